@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs a command inside a private test world: its own settings and data folders, a virtual
+# display (Xvfb) and a PulseAudio server with one null sink "testsink" whose monitor can be
+# recorded. Everything is stopped again when the command ends; its exit status is kept.
+set -uo pipefail
+
+T=$(mktemp -d /tmp/korvel-test.XXXXXX)
+export KORVEL_TEST_ROOT=$T
+export HOME=$T/home XDG_CONFIG_HOME=$T/config XDG_DATA_HOME=$T/data XDG_CACHE_HOME=$T/cache
+export XDG_RUNTIME_DIR=$T/run PULSE_RUNTIME_PATH=$T/run/pulse PULSE_SERVER=unix:$T/run/pulse/native
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$PULSE_RUNTIME_PATH"
+chmod 700 "$XDG_RUNTIME_DIR" "$PULSE_RUNTIME_PATH"
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$T"
+}
+trap cleanup EXIT
+
+# A free display number: another process may hold :99.
+for n in $(seq 91 140); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then DISPLAY_NUMBER=$n; break; fi
+done
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x900x24 -nolisten tcp >"$T/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=":$DISPLAY_NUMBER"
+
+pulseaudio --daemonize=no --system=false -n --exit-idle-time=-1 --disallow-exit \
+  --log-target=file:"$T/pulse.log" \
+  -L "module-native-protocol-unix socket=$PULSE_RUNTIME_PATH/native auth-anonymous=1" \
+  -L "module-null-sink sink_name=testsink norewinds=1 rate=48000 channels=2" \
+  -L "module-always-sink" >/dev/null 2>&1 &
+pids+=($!)
+
+for _ in $(seq 1 100); do
+  if pactl info >/dev/null 2>&1 && xdpyinfo >/dev/null 2>&1; then break; fi
+  sleep 0.1
+done
+pactl info >/dev/null 2>&1 || echo "test-env: PulseAudio did not come up; sound tests will use the null output" >&2
+
+"$@"

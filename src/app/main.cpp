@@ -1,0 +1,56 @@
+#include "config/preferencesstore.h"
+#include "core/ui/frmmain.h"
+#include "platform/inisettingsbackend.h"
+#include "platform/playerfactory.h"
+#include "platform/singleinstance.h"
+#include "platform/terminationwatcher.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QStringList>
+
+namespace {
+
+// The command line is one text: everything after the program's name, as typed.
+QString commandLineText(const QStringList& arguments) {
+  return arguments.mid(1).join(' ');
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication::setApplicationName("Korvel");
+  QApplication::setApplicationVersion(KORVEL_VERSION);
+  QApplication::setDesktopFileName("korvel");
+  QApplication app(argc, argv);
+  const QString commandLine = commandLineText(QApplication::arguments());
+
+  SingleInstance instance;
+  if (!instance.TryBecomePrimary()) {
+    // Korvel already runs: it takes this command line; this process stores nothing.
+    return instance.SendToPrimary(commandLine) ? 0 : 1;
+  }
+
+  IniSettingsBackend settings;
+  PreferencesStore store(settings);
+  std::unique_ptr<ServerPlayerFactory> players = MakePlayerFactory();
+  frmMain window(store, *players, commandLine);
+
+  QObject::connect(&instance, &SingleInstance::commandLineReceived, &window,
+                   [&window](const QString& received) {
+                     window.raise();
+                     window.activateWindow();
+                     if (!received.isEmpty() && window.isStarted()) {
+                       window.HandleCommandLine(received);
+                     }
+                   });
+  TerminationWatcher termination;
+  QObject::connect(&termination, &TerminationWatcher::terminationRequested, &window,
+                   &frmMain::Shutdown);
+  // Logging out: save as the close button does before the session ends the process.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, &frmMain::Shutdown);
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// The one table of everything Korvel remembers between runs (besides the playlist file and the
+// song data files). Each key names its section and the text it reads as when absent.
+
+struct PreferenceKey {
+  const char* section;
+  const char* key;
+  const char* defaultText;
+};
+
+namespace prefs {
+
+inline constexpr char kPreferences[] = "Preferences";
+inline constexpr char kCustomMixer[] = "CustomMixer";
+
+// Crossfade length in seconds, 0 (off) to 10.
+inline constexpr PreferenceKey XFading{kPreferences, "XFading", "5"};
+// Crossfade point: 0 "Ending Point", 1 "PunchOut".
+inline constexpr PreferenceKey XFadingPos{kPreferences, "XFadingPos", "0"};
+inline constexpr PreferenceKey StopOnPunchOut{kPreferences, "StopOnPunchOut", "0"};
+inline constexpr PreferenceKey AutoFade{kPreferences, "AutoFade", "1"};
+inline constexpr PreferenceKey AutoPunchIn{kPreferences, "AutoPunchIn", "1"};
+// Tick interval of the deck volume faders in milliseconds, 1 to 100.
+inline constexpr PreferenceKey FadeTiming{kPreferences, "FadeTiming", "5"};
+// Volume slider positions, 0 to 6000 (player volume = position - 6000).
+inline constexpr PreferenceKey VolA{kPreferences, "VolA", "3000"};
+inline constexpr PreferenceKey VolB{kPreferences, "VolB", "3000"};
+// Volume lock button: 0 up, 1 pressed.
+inline constexpr PreferenceKey VolLock{kPreferences, "VolLock", "0"};
+inline constexpr PreferenceKey Player1TimeMode{kPreferences, "Player1TimeMode", "0"};
+inline constexpr PreferenceKey Player2TimeMode{kPreferences, "Player2TimeMode", "0"};
+// Preset sample paths: Preset0 is F9 ... Preset3 is F12.
+inline constexpr PreferenceKey Preset[4] = {
+    {kPreferences, "Preset0", ""},
+    {kPreferences, "Preset1", ""},
+    {kPreferences, "Preset2", ""},
+    {kPreferences, "Preset3", ""},
+};
+// The folder the media browser showed last.
+inline constexpr PreferenceKey LastDir{kPreferences, "LastDir", "c:\\"};
+// Mixer device number shared by the four mixer strips.
+inline constexpr PreferenceKey Mixer{kCustomMixer, "Mixer", "0"};
+// Mixer line bound to strip i; -1 means none stored, the strip picks its default line.
+inline constexpr PreferenceKey Line[4] = {
+    {kCustomMixer, "Line0", "-1"},
+    {kCustomMixer, "Line1", "-1"},
+    {kCustomMixer, "Line2", "-1"},
+    {kCustomMixer, "Line3", "-1"},
+};
+
+}  // namespace prefs

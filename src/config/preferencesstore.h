@@ -1,0 +1,24 @@
+#pragma once
+
+#include "config/preferencekeys.h"
+
+#include <QString>
+
+class SettingsBackend;
+
+// Korvel's named text values. Reading an absent key gives its default as text; typed reading
+// is the caller's (see settingconversion.h).
+class PreferencesStore {
+public:
+  explicit PreferencesStore(SettingsBackend& backend) : backend_(backend) {}
+
+  QString ReadSetting(const QString& section, const QString& key, const QString& defaultText) const;
+  // False when the value could not be stored.
+  bool WriteSetting(const QString& section, const QString& key, const QString& text);
+
+  QString Read(const PreferenceKey& key) const;
+  bool Write(const PreferenceKey& key, const QString& text);
+
+private:
+  SettingsBackend& backend_;
+};

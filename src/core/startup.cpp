@@ -1,0 +1,195 @@
+#include "core/startup.h"
+
+#include "config/preferencesstore.h"
+#include "config/settingconversion.h"
+#include "core/consolecontrols.h"
+#include "core/deckstate.h"
+#include "core/usermessages.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QString kProgramName = QStringLiteral("Korvel");
+const QString kErrorTitle = QStringLiteral("Korvel Error");
+
+QString errorSuffix(int number, const QString& text) {
+  return QStringLiteral("Error: %1/%2").arg(number).arg(text);
+}
+
+using Step = std::function<std::optional<SettingError>()>;
+
+// Reads a key as T and hands the value on, or returns the conversion's error.
+template <typename T>
+std::optional<SettingError> readInto(const PreferencesStore& store, const PreferenceKey& key,
+                                     Converted<T> (*convert)(const QString&),
+                                     const std::function<std::optional<SettingError>(T)>& apply) {
+  const Converted<T> value = convert(store.Read(key));
+  if (const auto* error = std::get_if<SettingError>(&value)) {
+    return *error;
+  }
+  return apply(std::get<T>(value));
+}
+
+// Reads a key only to prove it converts; the decks do not use these values.
+template <typename T>
+std::optional<SettingError> checkConverts(const PreferencesStore& store, const PreferenceKey& key,
+                                          Converted<T> (*convert)(const QString&)) {
+  return readInto<T>(store, key, convert, [](T) { return std::optional<SettingError>(); });
+}
+
+}  // namespace
+
+CreatePlayersOutcome CreatePlayers(ServerPlayerFactory& factory, OwnedPlayers& players,
+                                   DeckState& decks, ConsoleControls& controls,
+                                   UserMessages& messages) {
+  controls.setArtistLine(kDeckA, QStringLiteral("Loading Server Players"));
+
+  struct Want {
+    PlayerRole role;
+    const char* missingMessage;
+  };
+  const Want wanted[] = {
+      {PlayerRole::Primary, "Error Loading Primary ServerPlayer"},
+      {PlayerRole::Secondary, "Error Loading Secondary ServerPlayer"},
+      {PlayerRole::Presets, "Error Loading Presets ServerPlayer"},
+  };
+  std::unique_ptr<ServerPlayer> made[3];
+  for (int i = 0; i < 3; ++i) {
+    PlayerCreation creation = factory.Create(wanted[i].role);
+    if (creation.failed()) {
+      messages.Show(kErrorTitle,
+                    "Korvel has been unable to start/load one of the ServerPlayers components. " +
+                        errorSuffix(creation.errorNumber, creation.errorText),
+                    UserMessages::Icon::Critical);
+      return CreatePlayersOutcome::Failed;
+    }
+    if (!creation.player) {
+      messages.Show(kProgramName, wanted[i].missingMessage, UserMessages::Icon::None);
+      return CreatePlayersOutcome::EndProgram;
+    }
+    made[i] = std::move(creation.player);
+  }
+
+  players.Player1 = std::move(made[0]);
+  players.Player2 = std::move(made[1]);
+  players.PresetPlayer = std::move(made[2]);
+  decks.DeckPlayers[kDeckA] = players.Player1.get();
+  decks.DeckPlayers[kDeckB] = players.Player2.get();
+  decks.PresetPlayer = players.PresetPlayer.get();
+  return CreatePlayersOutcome::Created;
+}
+
+void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, DeckState& decks,
+                     UserMessages& messages) {
+  using Result = std::optional<SettingError>;
+  const std::vector<Step> steps = {
+      [&] {
+        controls.setArtistLine(kDeckA, QStringLiteral("Loading UI Settings"));
+        return Result();
+      },
+      [&] {
+        return readInto<int16_t>(store, prefs::XFading, ToInt16, [&](int16_t seconds) {
+          decks.LiveCrossfadeSeconds = seconds;
+          return Result();
+        });
+      },
+      [&] { return checkConverts<int16_t>(store, prefs::XFadingPos, ToInt16); },
+      [&] { return checkConverts<bool>(store, prefs::StopOnPunchOut, ToSwitch); },
+      [&] { return checkConverts<bool>(store, prefs::AutoFade, ToSwitch); },
+      [&] { return checkConverts<bool>(store, prefs::AutoPunchIn, ToSwitch); },
+      [&] {
+        return readInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
+          return controls.setFaderIntervalMs(kDeckA, ms);
+        });
+      },
+      [&] {
+        return readInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
+          return controls.setFaderIntervalMs(kDeckB, ms);
+        });
+      },
+      [&] {
+        return readInto<int32_t>(store, prefs::VolA, ToInt32, [&](int32_t position) {
+          return controls.setVolumePosition(kDeckA, position);
+        });
+      },
+      [&] {
+        return readInto<int32_t>(store, prefs::VolB, ToInt32, [&](int32_t position) {
+          return controls.setVolumePosition(kDeckB, position);
+        });
+      },
+      [&] {
+        return readInto<int32_t>(store, prefs::VolLock, ToInt32, [&](int32_t state) -> Result {
+          // The lock button is up (0) or pressed (1); nothing else.
+          if (state != 0 && state != 1) {
+            return kInvalidPropertyValue;
+          }
+          controls.setVolumeLocked(state == 1);
+          return Result();
+        });
+      },
+      [&] {
+        return readInto<int16_t>(store, prefs::Player1TimeMode, ToInt16, [&](int16_t mode) {
+          return controls.setTimeMode(kDeckA, mode);
+        });
+      },
+      [&] {
+        return readInto<int16_t>(store, prefs::Player2TimeMode, ToInt16, [&](int16_t mode) {
+          return controls.setTimeMode(kDeckB, mode);
+        });
+      },
+      [&] {
+        // Deck B shows its released pictures from the start; deck A's get theirs at the first
+        // press.
+        controls.setTransportPicture(kDeckB, ConsoleControls::ImgCue, 102);
+        controls.setTransportPicture(kDeckB, ConsoleControls::ImgPlay, 104);
+        controls.setTransportPicture(kDeckB, ConsoleControls::ImgBack, 106);
+        return Result();
+      },
+      [&] {
+        controls.ShowVolumeLevel(kDeckA);
+        controls.ShowVolumeLevel(kDeckB);
+        return Result();
+      },
+  };
+
+  for (const Step& step : steps) {
+    if (const Result error = step()) {
+      messages.Show(kErrorTitle,
+                    "Korvel has been unable to load the saved settings or initialize the user UI. " +
+                        errorSuffix(error->number, error->text),
+                    UserMessages::Icon::Critical);
+      return;
+    }
+  }
+}
+
+int SaveSettingsAtShutdown(PreferencesStore& store, const ConsoleControls& controls) {
+  const std::pair<const PreferenceKey&, int> writes[] = {
+      {prefs::VolLock, controls.volumeLocked() ? 1 : 0},
+      {prefs::VolA, controls.volumePosition(kDeckA)},
+      {prefs::VolB, controls.volumePosition(kDeckB)},
+      {prefs::Player1TimeMode, controls.timeMode(kDeckA)},
+      {prefs::Player2TimeMode, controls.timeMode(kDeckB)},
+  };
+  int failed = 0;
+  for (const auto& [key, value] : writes) {
+    if (!store.Write(key, QString::number(value))) {
+      ++failed;
+    }
+  }
+  return failed;
+}
+
+void ReleasePlayers(OwnedPlayers& players, DeckState& decks) {
+  decks.DeckPlayers = {};
+  decks.PresetPlayer = nullptr;
+  for (std::unique_ptr<ServerPlayer>* player :
+       {&players.Player1, &players.Player2, &players.PresetPlayer}) {
+    if (*player) {
+      (*player)->Close();
+      player->reset();
+    }
+  }
+}

@@ -1,0 +1,11 @@
+#include "core/ui/messageboxes.h"
+
+#include <QMessageBox>
+
+void MessageBoxes::Show(const QString& title, const QString& text, Icon icon) {
+  static constexpr QMessageBox::Icon kIcons[] = {QMessageBox::NoIcon, QMessageBox::Critical,
+                                                  QMessageBox::Warning, QMessageBox::Information};
+  QMessageBox box(kIcons[static_cast<int>(icon)], title, text, QMessageBox::Ok, parent_);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}

@@ -1,0 +1,28 @@
+#include "core/ui/showbusy.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+QPointer<QWidget> gBusyWindow;
+}
+
+void ShowBusy(bool on) {
+  QWidget* active = QApplication::activeWindow();
+  if (on) {
+    if (!active) {
+      return;
+    }
+    active->setCursor(Qt::WaitCursor);
+    gBusyWindow = active;
+    return;
+  }
+  if (active) {
+    active->unsetCursor();
+  }
+  if (gBusyWindow) {
+    gBusyWindow->unsetCursor();
+    gBusyWindow = nullptr;
+  }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// One playback source: plays one media file at a time and reports through events.
+// Deck A, deck B, the preset sampler and the properties preview each own one.
+//
+// Contract relied on by the decks:
+//  - SetFileName starts opening; OpenComplete or Error follows later, on the UI thread.
+//  - State() is Running only between Run and the next Pause/Stop/end of file.
+//  - Position can be set to any value (negative or past the end is clamped by the player)
+//    and reads back right after.
+//  - Volume and Mute read back the last value set and are independent of each other.
+//  - Operations return false when the player could not carry them out (no file open,
+//    already closed); callers end their step quietly on false.
+// All operations and all events happen on the user-interface thread.
+class ServerPlayer : public QObject {
+  Q_OBJECT
+public:
+  enum PlayerState { Stopped = 0, Paused = 1, Running = 2 };
+  static constexpr int kSilentVolume = -6000;  // hundredths of a dB; the slider's bottom
+  static constexpr int kFullVolume = 0;
+
+  using QObject::QObject;
+  ~ServerPlayer() override = default;
+
+  virtual bool SetFileName(const QString& path) = 0;
+  virtual QString FileName() const = 0;
+  // Preset player only: true makes the sample loop until it is stopped.
+  virtual bool SetPresetOption(bool loop) = 0;
+
+  virtual int State() const = 0;
+  virtual bool Run() = 0;
+  virtual bool Pause() = 0;
+  virtual bool Stop() = 0;
+
+  virtual double Position() const = 0;
+  virtual bool SetPosition(double positionSeconds) = 0;
+  virtual double Duration() const = 0;
+
+  virtual bool SetRate(double speedFactor) = 0;
+  virtual int Volume() const = 0;
+  virtual bool SetVolume(int volumeHundredthsDb) = 0;
+  virtual bool Mute() const = 0;
+  virtual bool SetMute(bool muted) = 0;
+  // Non-zero while the player runs audibly, so a song on air is never replaced.
+  virtual int HoldFlag() const = 0;
+
+  // Called once before the player is released; later operations fail.
+  virtual void Close() = 0;
+
+signals:
+  void OpenComplete();
+  void Timer(double positionSeconds);
+  void Error(int code, const QString& description);
+};
+
+enum class PlayerRole { Primary, Secondary, Presets, Preview };
+
+// What creating a player gave: a player, no player at all, or an error with a number and text.
+struct PlayerCreation {
+  std::unique_ptr<ServerPlayer> player;
+  int errorNumber = 0;
+  QString errorText;
+
+  bool failed() const { return errorNumber != 0; }
+};
+
+// Makes the players. The program has one factory that makes real engine players; tests pass
+// one that makes fakes.
+class ServerPlayerFactory {
+public:
+  virtual ~ServerPlayerFactory() = default;
+  virtual PlayerCreation Create(PlayerRole role) = 0;
+};

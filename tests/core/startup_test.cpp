@@ -1,0 +1,174 @@
+#include "config/preferencesstore.h"
+#include "core/consolecontrols.h"
+#include "core/deckstate.h"
+#include "core/startup.h"
+#include "support/fakeserverplayer.h"
+#include "support/memorysettings.h"
+#include "support/recordingmessages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RestoreSettingsTest : public ::testing::Test {
+protected:
+  void restore() { RestoreSettings(store, controls, decks, messages); }
+
+  MemorySettings settings;
+  PreferencesStore store{settings};
+  ConsoleControls controls;
+  DeckState decks;
+  RecordingMessages messages;
+};
+
+TEST_F(RestoreSettingsTest, NothingStoredGivesTheDefaults) {
+  restore();
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(decks.LiveCrossfadeSeconds, 5);
+  EXPECT_EQ(controls.faderIntervalMs(kDeckA), 5);
+  EXPECT_EQ(controls.faderIntervalMs(kDeckB), 5);
+  EXPECT_EQ(controls.volumePosition(kDeckA), 3000);
+  EXPECT_EQ(controls.volumePosition(kDeckB), 3000);
+  EXPECT_FALSE(controls.volumeLocked());
+  EXPECT_EQ(controls.timeMode(kDeckA), 0);
+  EXPECT_EQ(controls.timeMode(kDeckB), 0);
+  EXPECT_EQ(controls.transportPicture(kDeckB, ConsoleControls::ImgPlay), 104);
+  EXPECT_EQ(controls.transportPicture(kDeckA, ConsoleControls::ImgPlay), ConsoleControls::kNoPicture);
+  EXPECT_EQ(controls.litLevelLines(kDeckA), 6);
+  EXPECT_EQ(controls.artistLine(kDeckA), "Loading UI Settings");
+}
+
+TEST_F(RestoreSettingsTest, StoredValuesLandInTheirControls) {
+  settings.Set("XFading", "8");
+  settings.Set("FadeTiming", "20");
+  settings.Set("VolA", "6000");
+  settings.Set("VolB", "0");
+  settings.Set("VolLock", "1");
+  settings.Set("Player1TimeMode", "1");
+  settings.Set("Player2TimeMode", "1");
+  restore();
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(decks.LiveCrossfadeSeconds, 8);
+  EXPECT_EQ(controls.faderIntervalMs(kDeckB), 20);
+  EXPECT_EQ(controls.volumePosition(kDeckA), 6000);
+  EXPECT_EQ(controls.litLevelLines(kDeckA), 10);
+  EXPECT_EQ(controls.volumePosition(kDeckB), 0);
+  EXPECT_EQ(controls.litLevelLines(kDeckB), 1);
+  EXPECT_TRUE(controls.volumeLocked());
+  EXPECT_EQ(controls.timeMode(kDeckA), 1);
+}
+
+TEST_F(RestoreSettingsTest, VolumeAboveTheSliderStopsTheRestoreThere) {
+  settings.Set("XFading", "3");
+  settings.Set("VolA", "6001");
+  settings.Set("VolB", "100");
+  settings.Set("VolLock", "1");
+  restore();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].title, "Korvel Error");
+  EXPECT_EQ(messages.shown[0].icon, UserMessages::Icon::Critical);
+  EXPECT_EQ(messages.shown[0].text,
+            "Korvel has been unable to load the saved settings or initialize the user UI. "
+            "Error: 380/Invalid property value");
+  // Read before the failing key: kept. After it: the window as laid out.
+  EXPECT_EQ(decks.LiveCrossfadeSeconds, 3);
+  EXPECT_EQ(controls.volumePosition(kDeckA), 3000);
+  EXPECT_EQ(controls.volumePosition(kDeckB), 3000);
+  EXPECT_FALSE(controls.volumeLocked());
+  EXPECT_EQ(controls.timeMode(kDeckA), 2);
+  EXPECT_EQ(controls.timeMode(kDeckB), 0);
+  EXPECT_EQ(controls.transportPicture(kDeckB, ConsoleControls::ImgCue), ConsoleControls::kNoPicture);
+}
+
+TEST_F(RestoreSettingsTest, TextThatIsNoNumberStopsAtThatKey) {
+  struct Case {
+    const char* key;
+    const char* text;
+    int crossfade;
+    int volumeA;
+  };
+  const Case cases[] = {
+      {"XFading", "five", 0, 3000},
+      {"AutoFade", "yes", 5, 3000},
+      {"XFadingPos", "99999", 5, 3000},
+      {"Player2TimeMode", "3", 5, 1200},
+  };
+  for (const Case& c : cases) {
+    MemorySettings fresh;
+    fresh.Set("VolA", "1200");
+    fresh.Set(c.key, c.text);
+    PreferencesStore freshStore(fresh);
+    ConsoleControls freshControls;
+    DeckState freshDecks;
+    RecordingMessages freshMessages;
+    RestoreSettings(freshStore, freshControls, freshDecks, freshMessages);
+    EXPECT_EQ(freshMessages.shown.size(), 1u) << c.key;
+    EXPECT_EQ(freshDecks.LiveCrossfadeSeconds, c.crossfade) << c.key;
+    EXPECT_EQ(freshControls.volumePosition(kDeckA), c.volumeA) << c.key;
+  }
+}
+
+TEST(SaveSettingsAtShutdown, EachWriteStandsAlone) {
+  MemorySettings settings;
+  settings.failingKeys = {"VolA", "Player1TimeMode"};
+  PreferencesStore store(settings);
+  ConsoleControls controls;
+  controls.setVolumePosition(kDeckB, 4500);
+  controls.setVolumeLocked(true);
+  controls.setTimeMode(kDeckB, 1);
+  EXPECT_EQ(SaveSettingsAtShutdown(store, controls), 2);
+  EXPECT_EQ(settings.writes,
+            QStringList({"VolLock", "VolA", "VolB", "Player1TimeMode", "Player2TimeMode"}));
+  EXPECT_EQ(settings.values["Preferences/VolLock"], "1");
+  EXPECT_EQ(settings.values["Preferences/VolB"], "4500");
+  EXPECT_EQ(settings.values["Preferences/Player2TimeMode"], "1");
+}
+
+class CreatePlayersTest : public ::testing::Test {
+protected:
+  CreatePlayersOutcome create() {
+    return CreatePlayers(factory, players, decks, controls, messages);
+  }
+  FakePlayerFactory factory;
+  OwnedPlayers players;
+  DeckState decks;
+  ConsoleControls controls;
+  RecordingMessages messages;
+};
+
+TEST_F(CreatePlayersTest, AllThreeAreAssignedToTheirDecks) {
+  EXPECT_EQ(create(), CreatePlayersOutcome::Created);
+  ASSERT_EQ(factory.made.size(), 3u);
+  EXPECT_EQ(decks.DeckPlayers[kDeckA], factory.made[0]);
+  EXPECT_EQ(decks.DeckPlayers[kDeckB], factory.made[1]);
+  EXPECT_EQ(decks.PresetPlayer, factory.made[2]);
+  EXPECT_EQ(controls.artistLine(kDeckA), "Loading Server Players");
+
+  ReleasePlayers(players, decks);
+  EXPECT_EQ(decks.DeckPlayers[kDeckA], nullptr);
+  EXPECT_EQ(decks.PresetPlayer, nullptr);
+  EXPECT_EQ(players.Player1, nullptr);
+}
+
+TEST_F(CreatePlayersTest, AMissingPlayerEndsTheProgramWithItsMessage) {
+  factory.SetOutcome(PlayerRole::Presets, FakePlayerFactory::Outcome::NoInstance);
+  EXPECT_EQ(create(), CreatePlayersOutcome::EndProgram);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].title, "Korvel");
+  EXPECT_EQ(messages.shown[0].text, "Error Loading Presets ServerPlayer");
+  EXPECT_EQ(decks.DeckPlayers[kDeckA], nullptr);
+}
+
+TEST_F(CreatePlayersTest, AnErrorAssignsNoneAndStartUpGoesOn) {
+  factory.SetOutcome(PlayerRole::Secondary, FakePlayerFactory::Outcome::Error);
+  EXPECT_EQ(create(), CreatePlayersOutcome::Failed);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].title, "Korvel Error");
+  EXPECT_EQ(messages.shown[0].text,
+            "Korvel has been unable to start/load one of the ServerPlayers components. "
+            "Error: 429/The audio engine could not start");
+  EXPECT_EQ(decks.DeckPlayers[kDeckA], nullptr);
+  EXPECT_EQ(players.Player1, nullptr);
+}
+
+}  // namespace
