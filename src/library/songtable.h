@@ -1,0 +1,46 @@
+#pragma once
+
+#include "library/songrecord.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+
+// The songs of this run, indexed 1 to 8192 (0 is never used). Append-only: a record is made for
+// every added file, also a file that is already in the playlist, and never removed or reused,
+// so a deck can keep a song whose playlist row is gone.
+class SongTable {
+public:
+  static constexpr int kCapacity = 8192;
+
+  // Makes a fresh record and returns its index, or 0 when the table is full.
+  int Create();
+  // The record at an index, or null for an index that names no song.
+  SongRecord* Find(int index);
+  const SongRecord* Find(int index) const;
+  bool IsValidIndex(int index) const { return index >= 1 && index <= SongCount(); }
+
+  // The index of the most recently created record; 0 before the first.
+  int SongCount() const { return static_cast<int>(songs_.size()); }
+  // How many creations were refused because the table was full.
+  int RefusedCount() const { return refused_; }
+
+  // Deck loaded songs: DeckSong[0] deck A, [1] deck B; 0 when none.
+  std::array<int16_t, 2> DeckSong{};
+  // The song the tap-tempo window edits: positive from a deck's tempo button, negated from the
+  // properties dialog; 0 none.
+  int16_t BPMSongIdx = 0;
+
+private:
+  // songs_[i - 1] is song i; a deque keeps every record in place as the table grows, so a
+  // pointer from Find stays valid for the run.
+  std::deque<SongRecord> songs_;
+  int refused_ = 0;
+};
+
+// Playlist row keys: ":" and the song index in plain decimal (song 17 is ":17").
+QString RowKey(int songIndex);
+// The number after the key's first character; 0 when it is none.
+int SongIndexFromKey(const QString& key);

@@ -1,0 +1,45 @@
+# Helpers for the scripted end-to-end tests; sourced, not run.
+# Each test gets private settings, data and runtime folders under one temporary folder.
+
+KORVEL=${KORVEL_BINARY_DIR:?}/src/korvel
+E2E_ROOT=$(mktemp -d /tmp/korvel-e2e.XXXXXX)
+export XDG_CONFIG_HOME=$E2E_ROOT/config XDG_DATA_HOME=$E2E_ROOT/data XDG_RUNTIME_DIR=$E2E_ROOT/run
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+SETTINGS_FILE=$XDG_CONFIG_HOME/Korvel/Korvel.ini
+
+e2e_cleanup() {
+  [ -n "${KORVEL_PID:-}" ] && kill -9 "$KORVEL_PID" 2>/dev/null
+  rm -rf "$E2E_ROOT"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Waits up to $2 seconds (default 20) for a command to succeed.
+wait_until() {
+  local condition=$1 limit=${2:-20} i
+  for i in $(seq 1 $((limit * 10))); do
+    eval "$condition" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts Korvel in the background with the given arguments; sets KORVEL_PID.
+start_korvel() {
+  "$KORVEL" "$@" >"$E2E_ROOT/korvel.log" 2>&1 &
+  KORVEL_PID=$!
+}
+
+korvel_window() { xdotool search --name '^Korvel$' 2>/dev/null | head -1; }
+
+# Korvel has finished starting once its start-up tick has run; the status text then clears.
+wait_for_window() {
+  wait_until '[ -n "$(korvel_window)" ]' 30 || { cat "$E2E_ROOT/korvel.log" >&2; fail "no Korvel window"; }
+  sleep 1
+}
