@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick
   pulseaudio pulseaudio-utils alsa-utils sox ffmpeg fluidsynth
-  adwaita-icon-theme hicolor-icon-theme shared-mime-info fonts-dejavu-core
+  adwaita-icon-theme hicolor-icon-theme shared-mime-info fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

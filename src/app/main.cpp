@@ -6,6 +6,7 @@
 #include "platform/terminationwatcher.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSessionManager>
 #include <QStringList>
 
@@ -33,7 +34,15 @@ int main(int argc, char* argv[]) {
 
   IniSettingsBackend settings;
   PreferencesStore store(settings);
-  std::unique_ptr<ServerPlayerFactory> players = MakePlayerFactory();
+  AudioOutputSettings audio;
+  audio.device = store.Read(prefs::AudioDevice);
+  audio.bufferMs = store.Read(prefs::AudioBufferMs).toInt();
+  audio.onOutputNotice = [](const QString& text) {
+    QMessageBox* notice = new QMessageBox(QMessageBox::Warning, "Korvel", text);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->show();  // not modal: the decks go on while it is shown
+  };
+  std::unique_ptr<ServerPlayerFactory> players = MakePlayerFactory(audio);
   frmMain window(store, *players, commandLine);
 
   QObject::connect(&instance, &SingleInstance::commandLineReceived, &window,

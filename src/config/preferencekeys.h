@@ -13,6 +13,7 @@ namespace prefs {
 
 inline constexpr char kPreferences[] = "Preferences";
 inline constexpr char kCustomMixer[] = "CustomMixer";
+inline constexpr char kAudio[] = "Audio";
 
 // Crossfade length in seconds, 0 (off) to 10.
 inline constexpr PreferenceKey XFading{kPreferences, "XFading", "5"};
@@ -48,5 +49,11 @@ inline constexpr PreferenceKey Line[4] = {
     {kCustomMixer, "Line2", "-1"},
     {kCustomMixer, "Line3", "-1"},
 };
+
+// The sound device the playback engine plays through: a PortAudio device name, empty for the
+// first of "pulse", "default" and the system's default output.
+inline constexpr PreferenceKey AudioDevice{kAudio, "Device", ""};
+// Output buffer in milliseconds; 0 lets the engine choose (about 50 ms on pulse/default).
+inline constexpr PreferenceKey AudioBufferMs{kAudio, "BufferMs", "0"};
 
 }  // namespace prefs

@@ -76,3 +76,59 @@ void ConsoleControls::setThirdLine(int deck, const QString& text) {
   third_[deck] = text;
   emit deckLinesChanged(deck);
 }
+
+void ConsoleControls::setTransportLamps(int deck, bool cueLit, bool playLit) {
+  if (cueLamp_[deck] != cueLit || playLamp_[deck] != playLit) {
+    cueLamp_[deck] = cueLit;
+    playLamp_[deck] = playLit;
+    emit lampsChanged(deck);
+  }
+}
+
+void ConsoleControls::setMuteLamp(int deck, bool lit) {
+  if (muteLamp_[deck] != lit) {
+    muteLamp_[deck] = lit;
+    emit statusChanged(deck);
+  }
+}
+
+void ConsoleControls::setStatusWord(int deck, const QString& word) {
+  if (statusWord_[deck] != word) {
+    statusWord_[deck] = word;
+    emit statusChanged(deck);
+  }
+}
+
+void ConsoleControls::setTempoText(int deck, const QString& text) {
+  if (tempo_[deck] != text) {
+    tempo_[deck] = text;
+    emit statusChanged(deck);
+  }
+}
+
+void ConsoleControls::setTimeText(int deck, const QString& text) {
+  if (time_[deck] != text) {
+    time_[deck] = text;
+    emit timeTextChanged(deck);
+  }
+}
+
+void ConsoleControls::setTimeBar(int deck, const TimeBarFill& fill) {
+  if (!(timeBar_[deck] == fill)) {
+    timeBar_[deck] = fill;
+    emit timeBarChanged(deck);
+  }
+}
+
+void ConsoleControls::setMarks(int deck, std::vector<StripMark> marks) {
+  // Every redraw clears the strip and paints it again, so the view repaints on each call.
+  marks_[deck] = std::move(marks);
+  emit marksChanged(deck);
+}
+
+void ConsoleControls::setCaption(const QString& caption) {
+  if (caption_ != caption) {
+    caption_ = caption;
+    emit captionChanged(caption);
+  }
+}

@@ -8,11 +8,14 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 // The values of the main window's controls that the logic sets and reads: volume slider
 // positions, the volume lock, the time-mode boxes, the fader timer intervals, the transport
-// pictures and the three text lines of each deck. The window's widgets are views of this
-// model; setters refuse values their control would refuse, with the error the user is shown.
+// pictures, the three text lines of each deck and the deck's indicators (lamps, status word,
+// tempo, time digits, progress bar and mark strip), and the window caption. The window's widgets
+// are views of this model; setters refuse values their control would refuse, with the error the
+// user is shown.
 class ConsoleControls : public QObject {
   Q_OBJECT
 public:
@@ -56,6 +59,53 @@ public:
   void setArtistLine(int deck, const QString& text);
   void setThirdLine(int deck, const QString& text);
 
+  // Lamps: the cue lamp "Q" starts lit, the play lamp "P" unlit; the mute lamp starts unlit.
+  bool cueLamp(int deck) const { return cueLamp_[deck]; }
+  bool playLamp(int deck) const { return playLamp_[deck]; }
+  void setTransportLamps(int deck, bool cueLit, bool playLit);
+  bool muteLamp(int deck) const { return muteLamp_[deck]; }
+  void setMuteLamp(int deck, bool lit);
+
+  // The status word "BUSY" or "ERROR" (always drawn unlit) and the whole tempo, "000" at first.
+  QString statusWord(int deck) const { return statusWord_[deck]; }
+  void setStatusWord(int deck, const QString& word);
+  QString tempoText(int deck) const { return tempo_[deck]; }
+  void setTempoText(int deck, const QString& text);
+
+  // The large digits, "00:00:00" at first.
+  QString timeText(int deck) const { return time_[deck]; }
+  void setTimeText(int deck, const QString& text);
+
+  // The progress bar picTime: its grey background, and once a time was shown one dark filled
+  // span in twips across its 3855 units (either end may lie outside; the view clips).
+  static constexpr int kTimeBarTwips = 3855;
+  struct TimeBarFill {
+    bool painted = false;
+    int fromTwips = 0;
+    int toTwips = 0;
+    bool operator==(const TimeBarFill& other) const {
+      return painted == other.painted && fromTwips == other.fromTwips && toTwips == other.toTwips;
+    }
+  };
+  TimeBarFill timeBar(int deck) const { return timeBar_[deck]; }
+  void setTimeBar(int deck, const TimeBarFill& fill);
+
+  // The mark strip picCuePoints: punch marks (blue) and cue marks (red), each a span in twips.
+  struct StripMark {
+    enum Kind { Punch, Cue } kind;
+    float leftTwips;
+    float rightTwips;
+  };
+  const std::vector<StripMark>& marks(int deck) const { return marks_[deck]; }
+  void setMarks(int deck, std::vector<StripMark> marks);
+
+  // The window: minimized or not (told by the view), and the caption the logic writes while
+  // it is minimized.
+  bool windowMinimized() const { return minimized_; }
+  void setWindowMinimized(bool minimized) { minimized_ = minimized; }
+  QString caption() const { return caption_; }
+  void setCaption(const QString& caption);
+
 signals:
   void volumePositionChanged(int deck, int position);
   void volumeLockChanged(bool pressed);
@@ -64,6 +114,12 @@ signals:
   void faderIntervalChanged(int deck, int intervalMs);
   void transportPictureChanged(int deck, int image, int resourceNumber);
   void deckLinesChanged(int deck);
+  void lampsChanged(int deck);
+  void statusChanged(int deck);
+  void timeTextChanged(int deck);
+  void timeBarChanged(int deck);
+  void marksChanged(int deck);
+  void captionChanged(const QString& caption);
 
 private:
   std::array<int, kDeckCount> volume_{kVolumeStart, kVolumeStart};
@@ -73,4 +129,14 @@ private:
   std::array<int, kDeckCount> faderInterval_{kFaderIntervalStartMs, kFaderIntervalStartMs};
   std::array<std::array<int, 3>, kDeckCount> pictures_{};
   std::array<QString, kDeckCount> song_, artist_, third_;
+  std::array<bool, kDeckCount> cueLamp_{true, true};
+  std::array<bool, kDeckCount> playLamp_{};
+  std::array<bool, kDeckCount> muteLamp_{};
+  std::array<QString, kDeckCount> statusWord_{QStringLiteral("BUSY"), QStringLiteral("BUSY")};
+  std::array<QString, kDeckCount> tempo_{QStringLiteral("000"), QStringLiteral("000")};
+  std::array<QString, kDeckCount> time_{QStringLiteral("00:00:00"), QStringLiteral("00:00:00")};
+  std::array<TimeBarFill, kDeckCount> timeBar_{};
+  std::array<std::vector<StripMark>, kDeckCount> marks_;
+  bool minimized_ = false;
+  QString caption_ = QStringLiteral("Korvel");
 };

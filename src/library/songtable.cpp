@@ -1,5 +1,9 @@
 #include "library/songtable.h"
 
+#include "library/textconversion.h"
+
+#include <cmath>
+
 int SongTable::Create() {
   if (SongCount() >= kCapacity) {
     ++refused_;
@@ -21,7 +25,8 @@ const SongRecord* SongTable::Find(int index) const {
 QString RowKey(int songIndex) { return QStringLiteral(":%1").arg(songIndex); }
 
 int SongIndexFromKey(const QString& key) {
-  bool ok = false;
-  const int index = key.mid(1).toInt(&ok);
-  return ok ? index : 0;
+  // Keys come back from drags and other windows, so they are read as leniently as any number.
+  const QStringView afterFirst = key.isEmpty() ? QStringView() : QStringView(key).mid(1);
+  const double number = std::nearbyint(LeadingNumber(afterFirst));
+  return number >= 1 && number <= SongTable::kCapacity ? static_cast<int>(number) : 0;
 }

@@ -42,5 +42,7 @@ private:
 
 // Playlist row keys: ":" and the song index in plain decimal (song 17 is ":17").
 QString RowKey(int songIndex);
-// The number after the key's first character; 0 when it is none.
+// The number that follows the key's first character, read leniently (":17", ": 17" and ":17x"
+// all give 17); 0 when there is none or when it lies outside 1 to 8192. The index may still
+// name no song when fewer songs exist.
 int SongIndexFromKey(const QString& key);

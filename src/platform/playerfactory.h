@@ -2,7 +2,19 @@
 
 #include "platform/serverplayer.h"
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 
-// The program's one factory: it makes players of the real playback engine.
-std::unique_ptr<ServerPlayerFactory> MakePlayerFactory();
+// The sound device the engine plays through (the "Audio" settings).
+struct AudioOutputSettings {
+  QString device;    // a PortAudio device name; empty picks "pulse", then "default"
+  int bufferMs = 0;  // 0 picks about 50 ms on pulse/default, 10 ms on other devices
+  // Told once when there is no sound device or it was lost and the engine plays on silently.
+  std::function<void(const QString& text)> onOutputNotice;
+};
+
+// The program's one factory: it makes players of the real playback engine, all mixed into one
+// output stream.
+std::unique_ptr<ServerPlayerFactory> MakePlayerFactory(const AudioOutputSettings& settings = {});

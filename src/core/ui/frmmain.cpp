@@ -1,74 +1,76 @@
 #include "core/ui/frmmain.h"
 
+#include "chrome/lowerpanel.h"
+#include "chrome/ui/consoleskin.h"
+#include "chrome/ui/frmabout.h"
+#include "chrome/ui/frmmenus.h"
+#include "chrome/windowoutline.h"
 #include "config/preferencesstore.h"
+#include "core/console.h"
+#include "core/deckdrop.h"
+#include "core/shiftstate.h"
 #include "core/ui/consolecolours.h"
-#include "core/ui/levellines.h"
+#include "core/ui/deckfaderview.h"
+#include "core/ui/deckview.h"
 #include "core/ui/messageboxes.h"
 #include "core/ui/picturebutton.h"
 #include "core/ui/showbusy.h"
-#include "core/ui/timebar.h"
 #include "core/ui/twips.h"
+#include "library/ui/playlistmenu.h"
+#include "library/ui/playlistview.h"
+#include "platform/ui/maskwindowshaper.h"
 #include "platform/userfolders.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
-#include <QSlider>
 #include <QToolButton>
 
 namespace {
 
 constexpr int kInitDelayMs = 50;
 
-// Places per deck (deck A, deck B), left, top, width, height in twips.
 struct TwipPlace {
   int left, top, width, height;
 };
-constexpr TwipPlace kSongPlace[] = {{930, 705, 3960, 285}, {5985, 705, 3885, 285}};
-constexpr TwipPlace kArtistPlace[] = {{930, 945, 3960, 240}, {5985, 945, 3960, 240}};
-constexpr TwipPlace kGenPlace[] = {{930, 1185, 3960, 240}, {5985, 1185, 3960, 240}};
-constexpr TwipPlace kVolumePlace[] = {{1590, 4125, 1890, 285}, {7995, 4125, 1890, 285}};
-constexpr TwipPlace kTimeModePlace[] = {{1005, 2115, 180, 210}, {6075, 2115, 180, 210}};
-constexpr TwipPlace kTimeBarPlace[] = {{1155, 2130, 3855, 180}, {6225, 2130, 3855, 180}};
-// Level line i lies at y = base - 60 * i, from x 5130 to 5505 (deck B: 10185 to 10560).
-constexpr TwipPlace kLevelLinesPlace[] = {{5130, 2220 - 570, 375, 600}, {10185, 2235 - 570, 375, 600}};
-constexpr TwipPlace kTransportPlace[2][3] = {
-    {{735, 2820, 600, 600}, {1350, 2820, 600, 600}, {2010, 2820, 600, 600}},
-    {{5730, 2820, 600, 600}, {6345, 2820, 600, 600}, {6990, 2820, 600, 600}},
-};
 constexpr TwipPlace kPlayModePlace{2700, 2880, 2940, 330};
 constexpr TwipPlace kClosePlace{10020, 180, 300, 300};
+constexpr TwipPlace kMinimizePlace{9630, 180, 300, 300};
+constexpr TwipPlace kAboutPlace{1050, 60, 2445, 465};
+constexpr TwipPlace kBrowserPlace{9420, 2850, 600, 420};
+constexpr TwipPlace kMixerPlace{10065, 2850, 600, 420};
+// The key-catching control lies outside the outline, where nobody sees or clicks it.
+constexpr TwipPlace kFocusPlace{0, 0, 15, 15};
+// The playlist fills the tall lower panel, inside its rounded outline.
+constexpr TwipPlace kPlayListPlace{900, 3700, 9720, 4860};
 
 void place(QWidget* widget, const TwipPlace& at) {
   PlaceInTwips(widget, at.left, at.top, at.width, at.height);
 }
 
-QLabel* deckLabel(QWidget* parent, const TwipPlace& at, qreal pointSize, bool bold) {
-  auto* label = new QLabel(parent);
-  // Titles and paths come from files: never let them be read as rich text.
-  label->setTextFormat(Qt::PlainText);
-  QFont font({"Tahoma", "DejaVu Sans", "sans-serif"}, -1, bold ? QFont::Bold : QFont::Normal);
-  font.setPointSizeF(pointSize);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, consolecolours::Lit);
-  label->setPalette(palette);
-  place(label, at);
-  return label;
-}
+QString skinPicture(const char* name) { return QStringLiteral(":/skin/%1.svg").arg(name); }
 
-QPixmap transportBitmap(int resourceNumber) {
-  if (resourceNumber == ConsoleControls::kNoPicture) {
-    return {};
-  }
-  return QPixmap(QStringLiteral(":/transport/%1.png").arg(resourceNumber));
+PictureButton* chromeButton(QWidget* parent, const char* name, const char* picture,
+                            const QString& toolTip, const TwipPlace& at) {
+  auto* button = new PictureButton(parent);
+  button->setObjectName(name);
+  button->setPicture(skinPicture(picture));
+  button->setPressedPicture(skinPicture((QByteArray(picture) + "-down").constData()));
+  button->setToolTip(toolTip);
+  place(button, at);
+  return button;
 }
 
 }  // namespace
+
+// The skin is compiled into this static library; make sure the program links it in.
+static void LoadSkinResources() { Q_INIT_RESOURCE(skin); }
 
 frmMain::frmMain(PreferencesStore& store, ServerPlayerFactory& players, const QString& commandLine,
                  UserMessages* messages, QWidget* parent)
@@ -77,11 +79,27 @@ frmMain::frmMain(PreferencesStore& store, ServerPlayerFactory& players, const QS
       playerFactory_(players),
       commandLine_(commandLine),
       ownMessages_(messages ? nullptr : std::make_unique<MessageBoxes>(this)),
-      messages_(messages ? messages : ownMessages_.get()) {
+      messages_(messages ? messages : ownMessages_.get()),
+      library_(songs_, userfolders::SongDataFolder()),
+      console_(std::make_unique<Console>(decks_, songs_, controls_,
+                                         static_cast<PlaylistSelection&>(*this))),
+      shaper_(std::make_unique<MaskWindowShaper>(this)),
+      outline_(std::make_unique<WindowOutline>(*shaper_)),
+      panel_(std::make_unique<LowerPanel>(*outline_)),
+      skin_(std::make_unique<ConsoleSkin>(":/skin/console.svg")) {
   setObjectName("frmMain");
   setWindowTitle("Korvel");
+  LoadSkinResources();
+  QFile style(":/skin/console.qss");
+  if (style.open(QIODevice::ReadOnly)) {
+    setStyleSheet(QString::fromUtf8(style.readAll()));
+  }
+  // The skin follows the smooth outline; the mask decides where the window is and takes clicks.
+  setAttribute(Qt::WA_TranslucentBackground);
   setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
   buildControls();
+  buildChrome();
+  buildPlaylist();
   bindControls();
   LoadWindow();
 }
@@ -93,39 +111,8 @@ frmMain::~frmMain() {
 
 void frmMain::buildControls() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    lblSong_[deck] = deckLabel(this, kSongPlace[deck], 12, true);
-    lblArtist_[deck] = deckLabel(this, kArtistPlace[deck], 9.75, false);
-    lblGen_[deck] = deckLabel(this, kGenPlace[deck], 9.75, false);
-
-    sldVolume_[deck] = new QSlider(Qt::Horizontal, this);
-    sldVolume_[deck]->setRange(ConsoleControls::kVolumeMin, ConsoleControls::kVolumeMax);
-    sldVolume_[deck]->setSingleStep(500);
-    sldVolume_[deck]->setPageStep(1000);
-    sldVolume_[deck]->setTickInterval(1000);
-    sldVolume_[deck]->setTickPosition(QSlider::TicksBelow);
-    sldVolume_[deck]->setValue(ConsoleControls::kVolumeStart);
-    place(sldVolume_[deck], kVolumePlace[deck]);
-
-    chkTimeMode_[deck] = new QCheckBox(this);
-    chkTimeMode_[deck]->setTristate(true);
-    place(chkTimeMode_[deck], kTimeModePlace[deck]);
-
-    picTime_[deck] = new TimeBar(this);
-    place(picTime_[deck], kTimeBarPlace[deck]);
-
-    levelLines_[deck] = new LevelLines(this);
-    place(levelLines_[deck], kLevelLinesPlace[deck]);
-
-    for (int image = 0; image < 3; ++image) {
-      transport_[deck][image] = new PictureButton(this);
-      place(transport_[deck][image], kTransportPlace[deck][image]);
-    }
-  }
-  transport_[kDeckA][ConsoleControls::ImgCue]->setToolTip("Cue");
-  transport_[kDeckB][ConsoleControls::ImgCue]->setToolTip("Stop");
-  for (int deck = 0; deck < kDeckCount; ++deck) {
-    transport_[deck][ConsoleControls::ImgPlay]->setToolTip("Play/Pause");
-    transport_[deck][ConsoleControls::ImgBack]->setToolTip("Back");
+    imgPlayer1_[deck] = new DeckView(deck, controls_, this);
+    deckFaders_[deck] = new DeckFaderView(deck, controls_, this);
   }
 
   tbPlayMode_ = new QWidget(this);
@@ -136,69 +123,97 @@ void frmMain::buildControls() {
   tbVolLock_->setObjectName("tbVolLock");
   tbVolLock_->setText("Volume Lock");
   tbVolLock_->setCheckable(true);
+  tbVolLock_->setFocusPolicy(Qt::NoFocus);
   playModeLayout->addWidget(tbVolLock_);
+  playModeLayout->addStretch();
   place(tbPlayMode_, kPlayModePlace);
-
-  imgClose_ = new PictureButton(this);
-  imgClose_->setObjectName("imgClose");
-  imgClose_->setToolTip("Close");
-  place(imgClose_, kClosePlace);
 
   tmrInit_.setSingleShot(true);
   tmrInit_.setInterval(kInitDelayMs);
-  for (int deck = 0; deck < kDeckCount; ++deck) {
-    tmrVolFader_[deck].setInterval(ConsoleControls::kFaderIntervalStartMs);
-  }
+}
+
+void frmMain::buildChrome() {
+  imgFocus_ = new QWidget(this);
+  imgFocus_->setObjectName("imgFocus");
+  imgFocus_->setFocusPolicy(Qt::StrongFocus);
+  place(imgFocus_, kFocusPlace);
+
+  imgAbout_ = chromeButton(this, "imgAbout", "about", "About...", kAboutPlace);
+  imgMinimize_ = chromeButton(this, "imgMinimize", "minimize", "Minimize", kMinimizePlace);
+  imgClose_ = chromeButton(this, "imgClose", "close", "Close", kClosePlace);
+  imgBrowser_ = chromeButton(this, "imgBrowser", "explorer", "Explorer", kBrowserPlace);
+  imgMixer_ = chromeButton(this, "imgMixer", "mixer", "Mixer", kMixerPlace);
+}
+
+void frmMain::buildPlaylist() {
+  lvPlayList_ = new PlaylistView(library_, *messages_, this);
+  lvPlayList_->SetFocusTarget(imgFocus_);
+  menus_ = new frmMenus(this);
+  ConnectPlaylistMenu(*menus_, *lvPlayList_);
+  library_.SetLoader(&console_->transport());
+  connect(panel_.get(), &LowerPanel::playlistVisibleChanged, lvPlayList_, [this](bool visible) {
+    lvPlayList_->setVisible(visible);
+    if (visible) lvPlayList_->raise();
+  });
 }
 
 void frmMain::bindControls() {
-  connect(&controls_, &ConsoleControls::deckLinesChanged, this, [this](int deck) {
-    lblSong_[deck]->setText(controls_.songLine(deck));
-    lblArtist_[deck]->setText(controls_.artistLine(deck));
-    lblGen_[deck]->setText(controls_.thirdLine(deck));
-  });
-  connect(&controls_, &ConsoleControls::volumePositionChanged, this,
-          [this](int deck, int position) { sldVolume_[deck]->setValue(position); });
-  connect(&controls_, &ConsoleControls::levelLinesChanged, this,
-          [this](int deck, int lit) { levelLines_[deck]->setLitLines(lit); });
-  connect(&controls_, &ConsoleControls::volumeLockChanged, tbVolLock_, &QToolButton::setChecked);
-  connect(&controls_, &ConsoleControls::timeModeChanged, this, [this](int deck, int mode) {
-    chkTimeMode_[deck]->setCheckState(static_cast<Qt::CheckState>(mode));
-  });
-  connect(&controls_, &ConsoleControls::faderIntervalChanged, this,
-          [this](int deck, int ms) { tmrVolFader_[deck].setInterval(ms); });
-  connect(&controls_, &ConsoleControls::transportPictureChanged, this,
-          [this](int deck, int image, int number) {
-            transport_[deck][image]->setPicture(transportBitmap(number));
-          });
-
+  Console& console = *console_;
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    connect(sldVolume_[deck], &QSlider::valueChanged, this,
-            [this, deck](int position) { controls_.setVolumePosition(deck, position); });
-    connect(chkTimeMode_[deck], &QCheckBox::stateChanged, this,
-            [this, deck](int state) { controls_.setTimeMode(deck, state); });
+    DeckView* view = imgPlayer1_[deck];
+    connect(view, &DeckView::transportPressed, &console, &Console::TransportPressed);
+    connect(view, &DeckView::transportReleased, &console, &Console::TransportReleased);
+    connect(view, &DeckView::transportClicked, &console, &Console::TransportClicked);
+    connect(view, &DeckView::timeModeClicked, this, &frmMain::GiveKeysFocus);
+    connect(view, &DeckView::mediaDropped, this,
+            [this](int d, const QStringList& files, const QString& text,
+                   Qt::KeyboardModifiers modifiers) {
+              DropOnDeck(library_, files, text, d, ShiftState(modifiers));
+            });
+
+    DeckFaderView* faders = deckFaders_[deck];
+    DeckFaders* logic = &console.faders();
+    connect(faders, &DeckFaderView::volumeScrolled, logic, &DeckFaders::VolumeScrolled);
+    connect(faders, &DeckFaderView::pitchScrolled, logic, &DeckFaders::PitchScrolled);
+    connect(faders, &DeckFaderView::faderClicked, logic, &DeckFaders::FaderClicked);
+    connect(faders, &DeckFaderView::matchTempoClicked, logic, &DeckFaders::MatchTempo);
+    connect(faders, &DeckFaderView::focusArrived, this, &frmMain::GiveKeysFocus);
   }
+  connect(&controls_, &ConsoleControls::volumeLockChanged, tbVolLock_, &QToolButton::setChecked);
   connect(tbVolLock_, &QToolButton::toggled, &controls_, &ConsoleControls::setVolumeLocked);
+  connect(&controls_, &ConsoleControls::captionChanged, this, &QWidget::setWindowTitle);
+
   connect(imgClose_, &PictureButton::doubleClicked, this, &frmMain::Shutdown);
+  connect(imgMinimize_, &PictureButton::clicked, this, &QWidget::showMinimized);
+  connect(imgAbout_, &PictureButton::clicked, this, [this] {
+    emit aboutBoxOpened(frmAbout::OpenHolding(this, console_->automixTimer()));
+  });
+  connect(imgBrowser_, &PictureButton::pressed, this,
+          [this](Qt::MouseButton, Qt::KeyboardModifiers modifiers) {
+            panel_->ExplorerPressed(modifiers);
+          });
+  connect(imgMixer_, &PictureButton::clicked, panel_.get(), &LowerPanel::MixerClicked);
+  // The play-mode toolbar lies on the lower panel and shows with it.
+  connect(panel_.get(), &LowerPanel::openChanged, tbPlayMode_, &QWidget::setVisible);
+  tbPlayMode_->hide();
+  connect(outline_.get(), &WindowOutline::outlineChanged, this, qOverload<>(&QWidget::update));
+
   connect(&tmrInit_, &QTimer::timeout, this, [this] {
     tmrInit_.stop();
     StartUp();
   });
-
-  // The time-mode boxes stand as laid out until the settings are restored.
-  for (int deck = 0; deck < kDeckCount; ++deck) {
-    chkTimeMode_[deck]->setCheckState(static_cast<Qt::CheckState>(controls_.timeMode(deck)));
-  }
 }
 
 void frmMain::LoadWindow() {
+  lvPlayList_->hide();
+  place(lvPlayList_, kPlayListPlace);
   ConfigureSpectrum();
   for (int deck = 0; deck < kDeckCount; ++deck) {
     controls_.setSongLine(deck, QString());
     controls_.setArtistLine(deck, QString());
     controls_.setThirdLine(deck, QString());
-    picTime_[deck]->setBackground(consolecolours::Unlit);
   }
+  outline_->ApplyShape();
   userfolders::EnsureSongDataFolder();
   tmrInit_.start();
 }
@@ -216,6 +231,7 @@ void frmMain::StartUp() {
     QCoreApplication::exit(1);
     return;
   }
+  console_->ConnectPlayers();
   RestoreSettings(store_, controls_, decks_, *messages_);
   BuildMixerStrips();
   LoadDefaultPlaylist();
@@ -224,6 +240,7 @@ void frmMain::StartUp() {
   if (!commandLine_.isEmpty()) {
     HandleCommandLine(commandLine_);
   }
+  library_.Playlist().SetSortMarker(PlaylistModel::ColTitle, PlaylistModel::kAscendingMarker);
   StartLevelMeter();
   ShowBusy(false);
   started_ = true;
@@ -254,15 +271,21 @@ void frmMain::Shutdown() {
     SaveMixerStrips();
   }
   CloseOtherWindows();
-  for (QTimer& fader : tmrVolFader_) {
-    fader.stop();
-  }
+  console_->faders().StopFades();
   ReleasePlayers(players_, decks_);
   close();
   QCoreApplication::quit();
 }
 
-void frmMain::HandleCommandLine(const QString&) {}
+void frmMain::HandleCommandLine(const QString& commandLine) {
+  library_.HandleCommandLine(commandLine);
+}
+
+QString frmMain::SelectedRowKey() const { return lvPlayList_->SelectedKey(); }
+
+void frmMain::SelectRowKey(const QString& key) { lvPlayList_->SelectKey(key); }
+
+void frmMain::GiveKeysFocus() { imgFocus_->setFocus(Qt::OtherFocusReason); }
 
 void frmMain::closeEvent(QCloseEvent* event) {
   // The window manager's close, logout and termination signals end here too.
@@ -272,18 +295,44 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange &&
-      !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-    setWindowTitle("Korvel");
+  if (event->type() == QEvent::WindowStateChange) {
+    controls_.setWindowMinimized(windowState() & Qt::WindowMinimized);
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+      controls_.setCaption("Korvel");
+      setWindowTitle("Korvel");
+    }
   }
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+    controls_.setCaption("Korvel");
     setWindowTitle("Korvel");
   }
 }
+
+void frmMain::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  skin_->Paint(painter, shaper_->outline(), size(), devicePixelRatioF());
+}
+
+void frmMain::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    dragging_ = true;
+    dragStart_ = event->position().toPoint();
+  } else {
+    menus_->mnuConfig()->popup(event->globalPosition().toPoint());
+  }
+}
+
+void frmMain::mouseMoveEvent(QMouseEvent* event) {
+  if (dragging_) {
+    move(pos() + event->position().toPoint() - dragStart_);
+  }
+}
+
+void frmMain::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
 
 void frmMain::CloseOtherWindows() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -296,8 +345,13 @@ void frmMain::CloseOtherWindows() {
 // Later parts of the program fill these at their places in start-up and shutdown.
 void frmMain::ConfigureSpectrum() {}
 void frmMain::BuildMixerStrips() {}
-void frmMain::LoadDefaultPlaylist() {}
-void frmMain::SaveDefaultPlaylist() {}
+void frmMain::LoadDefaultPlaylist() {
+  library_.LoadDefaultPlaylist(userfolders::DefaultPlaylistPath());
+}
+// A failed save leaves the last kvldpl.dat whole; shutdown goes on either way.
+void frmMain::SaveDefaultPlaylist() {
+  library_.SaveDefaultPlaylist(userfolders::DefaultPlaylistPath());
+}
 void frmMain::SaveMixerStrips() {}
 void frmMain::StartLevelMeter() {}
 void frmMain::StopLevelMeter() {}

@@ -1,5 +1,7 @@
 #include "core/ui/picturebutton.h"
 
+#include "core/ui/svgcache.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,25 +9,38 @@ PictureButton::PictureButton(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void PictureButton::setPicture(const QPixmap& picture) {
-  picture_ = picture;
+PictureButton::~PictureButton() = default;
+
+void PictureButton::setPicture(const QString& svgPath) {
+  if (picture_ != svgPath) {
+    picture_ = svgPath;
+    update();
+  }
+}
+
+void PictureButton::setPressedPicture(const QString& svgPath) {
+  pressedPicture_ = svgPath;
   update();
 }
 
 void PictureButton::paintEvent(QPaintEvent*) {
-  if (picture_.isNull()) {
+  const QString& shown = held_ && !pressedPicture_.isEmpty() ? pressedPicture_ : picture_;
+  if (shown.isEmpty()) {
     return;
   }
   QPainter painter(this);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawPixmap(rect(), picture_);
+  DrawSvg(painter, shown, rect());
 }
 
 void PictureButton::mousePressEvent(QMouseEvent* event) {
+  held_ = true;
+  update();
   emit pressed(event->button(), event->modifiers());
 }
 
 void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
+  held_ = false;
+  update();
   emit released(event->button(), event->modifiers());
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
     emit clicked();
@@ -33,6 +48,9 @@ void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PictureButton::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A double click is also a press: the picture stays down until the release.
+  held_ = true;
+  update();
   if (event->button() == Qt::LeftButton) {
     emit doubleClicked();
   }

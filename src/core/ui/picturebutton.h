@@ -1,17 +1,24 @@
 #pragma once
 
-#include <QPixmap>
+#include <QString>
 #include <QWidget>
 
+class QSvgRenderer;
+
 // A picture on the console that acts as a button: click, double click, and the buttons' down
-// and up events. It shows whatever picture it was last given, or nothing.
+// and up events. Its pictures are SVG resources drawn at the button's size, so they stay crisp
+// at any scale. It shows the picture it was last given (none at first); a button given a
+// pressed picture as well shows that one while a mouse button is held on it.
 class PictureButton : public QWidget {
   Q_OBJECT
 public:
   explicit PictureButton(QWidget* parent = nullptr);
+  ~PictureButton() override;
 
-  void setPicture(const QPixmap& picture);
-  const QPixmap& picture() const { return picture_; }
+  // An SVG resource path; empty for no picture.
+  void setPicture(const QString& svgPath);
+  void setPressedPicture(const QString& svgPath);
+  QString picture() const { return picture_; }
 
 signals:
   void pressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -26,5 +33,7 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-  QPixmap picture_;
+  QString picture_;
+  QString pressedPicture_;
+  bool held_ = false;
 };

@@ -1,6 +1,10 @@
 #include "core/ui/timebar.h"
 
+#include "core/ui/consolecolours.h"
+
 #include <QPainter>
+
+#include <algorithm>
 
 TimeBar::TimeBar(QWidget* parent) : QWidget(parent), background_(Qt::transparent) {}
 
@@ -9,7 +13,26 @@ void TimeBar::setBackground(const QColor& colour) {
   update();
 }
 
+void TimeBar::setFill(const ConsoleControls::TimeBarFill& fill) {
+  fill_ = fill;
+  update();
+}
+
+QRectF TimeBar::fillRect() const {
+  if (!fill_.painted) {
+    return {};
+  }
+  const qreal scale = qreal(width()) / ConsoleControls::kTimeBarTwips;
+  const qreal left = std::clamp(std::min(fill_.fromTwips, fill_.toTwips) * scale, 0.0, qreal(width()));
+  const qreal right = std::clamp(std::max(fill_.fromTwips, fill_.toTwips) * scale, 0.0, qreal(width()));
+  return QRectF(left, 0, right - left, height());
+}
+
 void TimeBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), background_);
+  const QRectF fill = fillRect();
+  if (!fill.isEmpty()) {
+    painter.fillRect(fill, consolecolours::Lit);
+  }
 }

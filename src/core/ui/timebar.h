@@ -1,20 +1,27 @@
 #pragma once
 
+#include "core/consolecontrols.h"
+
 #include <QColor>
 #include <QWidget>
 
-// A deck's progress bar: a picture box painted with a background colour, drawn on in twips
-// across its full width.
+// A deck's progress bar picTime: a grey picture box with one dark span drawn on it in twips
+// across its full width of 3855 units.
 class TimeBar : public QWidget {
   Q_OBJECT
 public:
   explicit TimeBar(QWidget* parent = nullptr);
   void setBackground(const QColor& colour);
   QColor background() const { return background_; }
+  void setFill(const ConsoleControls::TimeBarFill& fill);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  // The painted span in pixels, clipped to the bar; empty when nothing is painted.
+  QRectF fillRect() const;
+
   QColor background_;
+  ConsoleControls::TimeBarFill fill_;
 };

@@ -1,17 +1,40 @@
 #include "platform/playerfactory.h"
 
+#include "platform/audio/audioengine.h"
+#include "platform/audio/engineplayer.h"
+
 namespace {
 
-// Stands until the playback engine is built in: every creation reports that it is missing.
-class MissingEngineFactory : public ServerPlayerFactory {
+// Every player it makes shares one engine, started with the first player.
+class EnginePlayerFactory : public ServerPlayerFactory {
 public:
+  explicit EnginePlayerFactory(AudioOutputSettings settings) : settings_(std::move(settings)) {}
+
   PlayerCreation Create(PlayerRole) override {
-    return {nullptr, 429, "The playback engine is not part of this build"};
+    if (!engine_) {
+      EngineOptions options;
+      options.device = settings_.device;
+      options.bufferMs = settings_.bufferMs;
+      engine_ = std::make_shared<AudioEngine>(options);
+      if (settings_.onOutputNotice) {
+        QObject::connect(engine_.get(), &AudioEngine::OutputNotice, engine_.get(),
+                         settings_.onOutputNotice);
+      }
+    }
+    auto player = std::make_unique<EnginePlayer>(engine_);
+    if (!player->HasChannel()) {
+      return {nullptr, 430, "The audio engine has no free channel for another player"};
+    }
+    return {std::move(player), 0, {}};
   }
+
+private:
+  AudioOutputSettings settings_;
+  std::shared_ptr<AudioEngine> engine_;
 };
 
 }  // namespace
 
-std::unique_ptr<ServerPlayerFactory> MakePlayerFactory() {
-  return std::make_unique<MissingEngineFactory>();
+std::unique_ptr<ServerPlayerFactory> MakePlayerFactory(const AudioOutputSettings& settings) {
+  return std::make_unique<EnginePlayerFactory>(settings);
 }

@@ -1,0 +1,340 @@
+// The playback engine's figures: decoding, opening, seeking, mixing and memory, each against
+// its target and, where one does the same work, a peer run in the same session:
+//   NAME: korvel X UNIT; PEER Y UNIT; ratio R     (R above 1: Korvel is faster)
+// With --soak SECONDS it instead plays two decks and the preset for that long on the null
+// output at 256-frame periods and reports late periods (bench/soak/engine_soak.sh).
+
+#include "platform/audio/audioengine.h"
+#include "platform/audio/engineplayer.h"
+#include "platform/audio/mediaopener.h"
+#include "platform/audio/nulloutput.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
+         usage.ru_stime.tv_usec * 1e-6;
+}
+
+double ResidentMegabytes() {
+  QFile status("/proc/self/status");
+  status.open(QIODevice::ReadOnly);
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) {
+      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+  }
+  return 0;
+}
+
+// Runs a shell command; returns its wall time in seconds, or -1 when it failed.
+double TimedCommand(const QString& command) {
+  const auto started = Clock::now();
+  const int status = QProcess::execute("sh", {"-c", command});
+  return status == 0 ? Seconds(started) : -1;
+}
+
+QString DataFolder() {
+  const QString folder = QDir::current().absoluteFilePath("bench-data");
+  QDir().mkpath(folder);
+  return folder;
+}
+
+// Material with a spread spectrum, so the encoder spends its bits as on music.
+QString MakeMedia(const QString& name, const QString& ffmpegOutput, double seconds, int rate) {
+  const QString path = DataFolder() + "/" + name;
+  if (!QFileInfo::exists(path)) {
+    const QString source =
+        QString("-f lavfi -i \"aevalsrc=0.3*sin(2*PI*440*t)+0.2*sin(2*PI*1234*t*(1+0.1*sin(t)))|"
+                "0.3*sin(2*PI*660*t)+0.2*sin(2*PI*2345*t):s=%1:d=%2\" -f lavfi -i "
+                "\"anoisesrc=a=0.05:r=%1:d=%2\" -filter_complex amix=inputs=2")
+            .arg(rate)
+            .arg(seconds);
+    TimedCommand(QString("ffmpeg -hide_banner -loglevel error -y %1 %2 '%3'").arg(source, ffmpegOutput, path));
+  }
+  return path;
+}
+
+void Line(const char* name, double korvel, const char* unit) {
+  std::printf("%s: korvel %.2f %s\n", name, korvel, unit);
+}
+void Line(const char* name, double korvel, const char* unit, const char* peer, double peerValue,
+          double ratio) {
+  std::printf("%s: korvel %.2f %s; %s %.2f %s; ratio %.2f\n", name, korvel, unit, peer, peerValue,
+              unit, ratio);
+}
+
+std::shared_ptr<AudioEngine> OfflineEngine() {
+  EngineOptions options;
+  options.output = EngineOptions::Output::Offline;
+  return std::make_shared<AudioEngine>(options);
+}
+
+// Waits (running events) for the player's open; returns the milliseconds it took, -1 on error.
+double OpenMs(EnginePlayer& player, const QString& path) {
+  QEventLoop loop;
+  double took = -1;
+  const auto started = Clock::now();
+  QObject::connect(&player, &ServerPlayer::OpenComplete, &loop, [&] {
+    took = Seconds(started) * 1000;
+    loop.quit();
+  });
+  QObject::connect(&player, &ServerPlayer::Error, &loop, [&] { loop.quit(); });
+  player.SetFileName(path);
+  loop.exec();
+  return took;
+}
+
+// Renders offline, waiting for decoding where needed; returns frames rendered.
+void Render(AudioEngine& engine, std::vector<float>& out, int frames) {
+  out.resize(static_cast<std::size_t>(frames) * 2);
+  for (int done = 0; done < frames; done += 256) {
+    while (!engine.RenderOffline(out.data() + 2 * done, std::min(256, frames - done))) {
+      QThread::usleep(200);
+    }
+  }
+}
+
+void BenchDecode() {
+  const QString mp3 = MakeMedia("5min-320k.mp3", "-c:a libmp3lame -b:a 320k", 300, 44100);
+  std::vector<double> korvel;
+  std::vector<double> peer;
+  std::vector<float> buffer(4096 * 2);
+  for (int run = 0; run < 3; ++run) {
+    const auto started = Clock::now();
+    OpenError error{};
+    auto decoder = OpenMedia(mp3, nullptr, error);
+    std::int64_t frames = 0;
+    for (int read; decoder && (read = decoder->Read(buffer.data(), 4096)) > 0;) {
+      frames += read;
+    }
+    korvel.push_back(Seconds(started));
+    if (frames < 299 * 44100) {
+      std::printf("decode: only %lld frames decoded\n", static_cast<long long>(frames));
+    }
+    peer.push_back(TimedCommand(QString("ffmpeg -hide_banner -loglevel error -i '%1' -f f32le -y /dev/null").arg(mp3)));
+  }
+  const double korvelX = 300 / Median(korvel);
+  const double peerX = 300 / Median(peer);
+  Line("decode_mp3_320k_5min", korvelX, "x", "ffmpeg", peerX, korvelX / peerX);
+}
+
+void BenchOpen() {
+  const QString mp3 = MakeMedia("10min-320k.mp3", "-c:a libmp3lame -b:a 320k", 600, 44100);
+  auto engine = OfflineEngine();
+  std::vector<double> times;
+  for (int run = 0; run < 21; ++run) {
+    EnginePlayer player(engine);
+    times.push_back(OpenMs(player, mp3));
+  }
+  Line("open_mp3_10min_median", Median(times), "ms");
+}
+
+void BenchSeek() {
+  // Cached: silence, then from 10 s on a tone; the whole file fits the cache.
+  const QString marked = DataFolder() + "/tone-after-10s.wav";
+  if (!QFileInfo::exists(marked)) {
+    TimedCommand(QString("ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
+                         "\"aevalsrc=if(gte(t\\,10)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=20\" "
+                         "-c:a pcm_f32le '%1'").arg(marked));
+  }
+  auto engine = OfflineEngine();
+  std::vector<float> out;
+  {
+    EnginePlayer player(engine);
+    OpenMs(player, marked);
+    QThread::msleep(500);  // decoded ahead: the whole file is in the cache
+    player.Run();
+    std::vector<double> heardMs;
+    for (int run = 0; run < 20; ++run) {
+      player.SetPosition(1.0);
+      Render(*engine, out, 2048);
+      player.SetPosition(12.0);
+      Render(*engine, out, 256);
+      int frame = 0;
+      while (frame < 256 && std::abs(out[2 * frame]) < 0.01f) {
+        ++frame;
+      }
+      heardMs.push_back(frame * 1000.0 / 48000);
+    }
+    std::printf("seek_cached_heard_median: korvel %.2f ms (one period of 256 frames: %.2f ms)\n",
+                Median(heardMs), 256 * 1000.0 / 48000);
+  }
+  // Uncached: places far apart in a 10-minute MP3, each beyond what was decoded ahead.
+  const QString mp3 = MakeMedia("10min-320k.mp3", "-c:a libmp3lame -b:a 320k", 600, 44100);
+  EnginePlayer player(engine);
+  OpenMs(player, mp3);
+  player.Run();
+  Render(*engine, out, 4800);
+  std::vector<double> readyMs;
+  for (int run = 0; run < 15; ++run) {
+    const double target = 120 + run * 29.3;
+    player.SetPosition(target);
+    const auto started = Clock::now();
+    std::vector<float> period(512);
+    while (!engine->RenderOffline(period.data(), 256)) {
+      QThread::usleep(100);
+    }
+    // The sound is then heard after the 128-frame fade of the jump.
+    readyMs.push_back(Seconds(started) * 1000 + 128 * 1000.0 / 48000);
+    Render(*engine, out, 2400);
+  }
+  Line("seek_uncached_heard_median", Median(readyMs), "ms");
+}
+
+void BenchMix() {
+  // Two decks of 44.1 kHz sound at the pitch slider's ends plus a 48 kHz preset, each short
+  // enough to sit whole in its cache, so only mixing is measured.
+  const double seconds = 60;
+  const QString deckA = MakeMedia("deck-a-60s.wav", "-c:a pcm_s16le", seconds, 44100);
+  const QString deckB = MakeMedia("deck-b-60s.wav", "-c:a pcm_s16le", seconds, 44100);
+  const QString preset = MakeMedia("preset-60s.wav", "-c:a pcm_s16le", seconds, 48000);
+  auto engine = OfflineEngine();
+  std::vector<std::unique_ptr<EnginePlayer>> players;
+  const std::pair<QString, double> setups[] = {{deckA, 1.16}, {deckB, 0.84}, {preset, 1.0}};
+  for (const auto& [path, speed] : setups) {
+    players.push_back(std::make_unique<EnginePlayer>(engine));
+    OpenMs(*players.back(), path);
+    players.back()->SetRate(speed);
+    players.back()->SetVolume(-600);
+  }
+  QThread::msleep(1500);  // decoded ahead: everything is in the caches
+  for (auto& player : players) {
+    player->Run();
+  }
+  const int outputFrames = 48000 * 50;  // 50 s: every deck still plays
+  std::vector<float> out(256 * 2);
+  const double cpuStart = ThreadCpuSeconds();
+  for (int done = 0; done < outputFrames; done += 256) {
+    while (!engine->RenderOffline(out.data(), 256)) {
+      QThread::usleep(100);
+    }
+  }
+  const double korvelX = 50 / (ThreadCpuSeconds() - cpuStart);
+
+  const double childrenBefore = ChildrenCpuSeconds();
+  TimedCommand(QString("sox -m -v 0.5 \"|sox '%1' -p speed 1.16 rate 48000 trim 0 50\" "
+                       "-v 0.5 \"|sox '%2' -p speed 0.84 rate 48000 trim 0 50\" "
+                       "-v 0.5 \"|sox '%3' -p trim 0 50\" -t f32 /dev/null")
+                   .arg(deckA, deckB, preset));
+  const double soxX = 50 / (ChildrenCpuSeconds() - childrenBefore);
+  Line("mix_two_decks_1.16_0.84_and_preset_cpu", korvelX, "x", "sox", soxX, korvelX / soxX);
+}
+
+void BenchMemory() {
+  const QString mp3 = MakeMedia("10min-320k.mp3", "-c:a libmp3lame -b:a 320k", 600, 44100);
+  auto engine = OfflineEngine();
+  std::vector<std::unique_ptr<EnginePlayer>> players;
+  // A first track brings in the libraries' own one-time memory.
+  players.push_back(std::make_unique<EnginePlayer>(engine));
+  OpenMs(*players.back(), mp3);
+  QThread::msleep(3000);
+  const double before = ResidentMegabytes();
+  constexpr int kTracks = 3;
+  for (int i = 0; i < kTracks; ++i) {
+    players.push_back(std::make_unique<EnginePlayer>(engine));
+    OpenMs(*players.back(), mp3);
+  }
+  QThread::msleep(4000);  // every cache filled to its budget
+  Line("memory_per_loaded_10min_track", (ResidentMegabytes() - before) / kTracks, "MB");
+}
+
+void Soak(int seconds) {
+  const QString deckA = MakeMedia("10min-320k.mp3", "-c:a libmp3lame -b:a 320k", 600, 44100);
+  const QString deckB = MakeMedia("5min-320k.mp3", "-c:a libmp3lame -b:a 320k", 300, 44100);
+  EngineOptions options;
+  options.output = EngineOptions::Output::Null;
+  options.nullPeriodFrames = 256;
+  auto engine = std::make_shared<AudioEngine>(options);
+  EnginePlayer a(engine);
+  EnginePlayer b(engine);
+  OpenMs(a, deckA);
+  OpenMs(b, deckB);
+  a.SetRate(1.16);
+  b.SetRate(0.84);
+  b.SetPresetOption(true);
+  a.Run();
+  b.Run();
+  const std::uint64_t starvedBefore = engine->GetMixer().Channel(0).Starvations() +
+                                      engine->GetMixer().Channel(1).Starvations();
+  QEventLoop loop;
+  // Moves now and then, as a DJ does: seeks and pitch changes while both decks play.
+  QTimer moves;
+  int step = 0;
+  QObject::connect(&moves, &QTimer::timeout, [&] {
+    ++step;
+    a.SetRate(0.9 + (step % 27) * 0.01);
+    if (step % 10 == 0) {
+      a.SetPosition((step * 37) % 500);
+    }
+    if (a.State() != ServerPlayer::Running) {
+      a.SetPosition(0);
+      a.Run();
+    }
+  });
+  moves.start(1000);
+  QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+  loop.exec();
+  const std::uint64_t starved = engine->GetMixer().Channel(0).Starvations() +
+                                engine->GetMixer().Channel(1).Starvations() - starvedBefore;
+  std::printf("soak_%ds_two_decks_256_frames: korvel %llu late periods, %llu starved renders\n",
+              seconds, static_cast<unsigned long long>(engine->NullOutputLatePeriods()),
+              static_cast<unsigned long long>(starved));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure shows as soon as it is measured
+  const QStringList arguments = QCoreApplication::arguments();
+  const int soakAt = arguments.indexOf("--soak");
+  if (soakAt >= 0) {
+    Soak(soakAt + 1 < arguments.size() ? arguments[soakAt + 1].toInt() : 600);
+    return 0;
+  }
+  // Memory first: memory freed by the other runs stays resident and would hide growth.
+  BenchMemory();
+  BenchDecode();
+  BenchOpen();
+  BenchSeek();
+  BenchMix();
+  return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QMenu;
+
+// The hidden form that holds Korvel's pop-up menus. Each entry only announces that it was chosen;
+// the windows that act on it connect to the signal.
+class frmMenus : public QWidget {
+  Q_OBJECT
+public:
+  explicit frmMenus(QWidget* parent = nullptr);
+
+  // mnuPlayList, the playlist's right-click menu: "Add...", "&Save...", "&Clear", "&Remove",
+  // "&Properties", with separators between the groups.
+  QMenu* mnuPlayList() const { return mnuPlayList_; }
+  // mnuConfig, opened by a right click on the console's background: "Configuration".
+  QMenu* mnuConfig() const { return mnuConfig_; }
+
+signals:
+  void playListAddClicked();
+  void playListSaveClicked();
+  void playListClearClicked();
+  void playListRemoveClicked();
+  void playListPropertiesClicked();
+  void configDialogClicked();
+
+private:
+  QMenu* mnuPlayList_;
+  QMenu* mnuConfig_;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/windowshaper.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <vector>
+
+// The console's outline: the two oval deck areas, the top bar and, while they are shown, the
+// lower panel and the title banner, as a list of tagged shapes handed to the window shaper.
+// Shapes carrying the tag "shaper" are part of the outline.
+class WindowOutline : public QObject {
+  Q_OBJECT
+public:
+  static inline const QString kShaperTag = QStringLiteral("shaper");
+  static constexpr int kTallPanelTwips = 5205;   // shpMixer2 with the playlist
+  static constexpr int kShortPanelTwips = 2370;  // shpMixer2 with the mixer strips
+  static constexpr int kBannerMs = 2000;
+
+  explicit WindowOutline(WindowShaper& shaper, QObject* parent = nullptr);
+
+  const std::vector<TaggedShape>& shapes() const { return shapes_; }
+  const TaggedShape* shape(const QString& name) const;
+
+  // Applies the shape for "shaper" again.
+  void ApplyShape();
+  // Opens or closes the lower panel: the panel's three shapes join or leave the outline, tall
+  // while the playlist is visible, short (the mixer strips) otherwise.
+  void SetLowerPanel(bool open, bool playlistVisible);
+  // Adds the title banner to the outline and starts tmrCloseBanner, which takes it out again
+  // after two seconds; a banner shown again meanwhile gets its full two seconds.
+  void ShowBannerShape();
+  bool bannerShown() const;
+  QTimer& closeBannerTimer() { return tmrCloseBanner_; }
+
+signals:
+  // The outline changed: the window repaints its skin for it.
+  void outlineChanged();
+
+private:
+  TaggedShape& find(const QString& name);
+  void setTagged(const QString& name, bool tagged);
+  void CloseBanner();
+
+  WindowShaper& shaper_;
+  std::vector<TaggedShape> shapes_;
+  QTimer tmrCloseBanner_;
+};

@@ -1,0 +1,87 @@
+#include "core/console.h"
+
+#include "core/consolecontrols.h"
+#include "core/deckstate.h"
+#include "platform/serverplayer.h"
+
+namespace {
+
+// Transport pictures by image (cue, play, back): pressed, released.
+constexpr int kPressedPicture[] = {101, 103, 105};
+constexpr int kReleasedPicture[] = {102, 104, 106};
+
+bool validImage(int deck, int image) {
+  return deck >= 0 && deck < kDeckCount && image >= ConsoleControls::ImgCue &&
+         image <= ConsoleControls::ImgBack;
+}
+
+}  // namespace
+
+Console::Console(DeckState& decks, SongTable& songs, ConsoleControls& controls,
+                 PlaylistSelection& playlist, QObject* parent)
+    : QObject(parent),
+      decks_(decks),
+      controls_(controls),
+      transport_(decks, songs, controls, playlist, tmrTimer_),
+      timeDisplay_(decks, songs, controls),
+      faders_(decks, songs, controls) {
+  tmrTimer_.setInterval(kAutomixTickMs);
+  connect(&tmrTimer_, &QTimer::timeout, this, &Console::AutomixTick);
+  tmrTimer_.start();
+}
+
+void Console::ConnectPlayers() {
+  for (int d = 0; d < kDeckCount; ++d) {
+    ServerPlayer* player = decks_.DeckPlayers[d];
+    if (!player) {
+      continue;
+    }
+    connect(player, &ServerPlayer::OpenComplete, this, [this, d] { transport_.OpenComplete(d); });
+    connect(player, &ServerPlayer::Timer, this,
+            [this, d](double position) { timeDisplay_.Timer(d, position); });
+    connect(player, &ServerPlayer::Error, this, [this, d](int code, const QString& description) {
+      transport_.Error(d, code, description);
+    });
+  }
+}
+
+void Console::TransportPressed(int deck, int image) {
+  if (validImage(deck, image)) {
+    controls_.setTransportPicture(deck, static_cast<ConsoleControls::TransportImage>(image),
+                                  kPressedPicture[image]);
+  }
+}
+
+void Console::TransportReleased(int deck, int image) {
+  if (validImage(deck, image)) {
+    controls_.setTransportPicture(deck, static_cast<ConsoleControls::TransportImage>(image),
+                                  kReleasedPicture[image]);
+  }
+}
+
+void Console::TransportClicked(int deck, int image) {
+  if (!validImage(deck, image)) {
+    return;
+  }
+  switch (image) {
+    case ConsoleControls::ImgCue:
+      transport_.CueButton(deck);
+      break;
+    case ConsoleControls::ImgPlay:
+      transport_.PlayButton(deck);
+      break;
+    case ConsoleControls::ImgBack:
+      transport_.BackButton(deck);
+      break;
+  }
+  timeDisplay_.RefreshDecks();
+}
+
+void Console::AutomixTick() {
+  // The song-to-song stepping joins this tick with automix; the mark strips are redrawn here.
+  for (int d = 0; d < kDeckCount; ++d) {
+    if (decks_.DeckDuration[d] != 0) {
+      timeDisplay_.DrawMarks(d);
+    }
+  }
+}

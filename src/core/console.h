@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/deckfaders.h"
+#include "core/decktimedisplay.h"
+#include "core/decktransport.h"
+
+#include <QObject>
+#include <QTimer>
+
+class ConsoleControls;
+class PlaylistSelection;
+class SongTable;
+struct DeckState;
+
+// The two decks as one instrument: transport, time display and faders over the shared deck
+// state, the automix timer tmrTimer, and the wiring of the deck players' events. The main
+// window owns one and forwards its controls' events here.
+class Console : public QObject {
+  Q_OBJECT
+public:
+  static constexpr int kAutomixTickMs = 500;
+
+  Console(DeckState& decks, SongTable& songs, ConsoleControls& controls,
+          PlaylistSelection& playlist, QObject* parent = nullptr);
+
+  DeckTransport& transport() { return transport_; }
+  DeckTimeDisplay& timeDisplay() { return timeDisplay_; }
+  DeckFaders& faders() { return faders_; }
+  // Runs from the console's creation; the decks' OpenComplete starts it again, the about box
+  // holds it while it is open.
+  QTimer& automixTimer() { return tmrTimer_; }
+
+  // Connects the deck players' OpenComplete, Timer and Error to the decks. Called once the
+  // players exist; a missing player is left out.
+  void ConnectPlayers();
+
+  // The transport pictures (cue, play, back) of each deck: pressed and released pictures, and
+  // a click that acts as the deck's key and then refreshes both time displays.
+  void TransportPressed(int deck, int image);
+  void TransportReleased(int deck, int image);
+  void TransportClicked(int deck, int image);
+
+private:
+  void AutomixTick();
+
+  DeckState& decks_;
+  ConsoleControls& controls_;
+  DeckTransport transport_;
+  DeckTimeDisplay timeDisplay_;
+  DeckFaders faders_;
+  QTimer tmrTimer_;
+};

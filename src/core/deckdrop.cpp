@@ -1,0 +1,18 @@
+#include "core/deckdrop.h"
+
+#include "core/shiftstate.h"
+#include "library/fileaccess.h"
+#include "library/songlibrary.h"
+
+void DropOnDeck(SongLibrary& library, const QStringList& files, const QString& text, int deck,
+                int shiftState) {
+  const bool load = shiftState == kCtrlBit;
+  if (!files.isEmpty()) {
+    library.AddFileList(files, deck, load);
+    return;
+  }
+  const QString named = ExistingFilePath(text);
+  if (!named.isEmpty()) {
+    library.AddToPlayList(named, load, deck, false);
+  }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/deckstate.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+
+class ConsoleControls;
+class SongTable;
+
+// The volume and pitch sliders' effect on the deck players, the three fader buttons per deck
+// (fade out, mute, fade in) with one fade timer per deck, and tempo matching.
+//
+// A fade moves the volume slider by 50 per tick of the deck's timer, tmrVolFader, until it
+// passes its target: idle -> fading -> idle. Fade In climbs back to where the last Fade Out
+// began; before the first Fade Out, or at or above that level, it does nothing.
+class DeckFaders : public QObject {
+  Q_OBJECT
+public:
+  // Fader buttons 0 to 5: deck A's fade out, mute, fade in, then deck B's.
+  enum FaderButton { FadeOutA = 0, MuteA, FadeInA, FadeOutB, MuteB, FadeInB };
+  static constexpr int kFadeStep = 50;
+  static constexpr int kPitchCentre = 16;  // the pitch slider's normal-speed position
+  static constexpr int kPitchMax = 32;
+
+  DeckFaders(DeckState& decks, const SongTable& songs, ConsoleControls& controls,
+             QObject* parent = nullptr);
+
+  // The user moved deck d's volume slider: the player follows at once.
+  void VolumeScrolled(int d, int position);
+  // The user moved deck d's pitch slider: rate (position - 16) / 100 + 1, 0.84 to 1.16.
+  void PitchScrolled(int d, int position);
+  // A fader button; an index outside 0 to 5 does nothing.
+  void FaderClicked(int Index);
+  // One step of deck d's fade.
+  void FaderTick(int d);
+  // Deck Index's rate follows the other deck's tempo: deck A's button matches deck A to B.
+  void MatchTempo(int Index);
+
+  bool isFading(int d) const { return tmrVolFader_[d].isActive(); }
+  void StopFades();
+
+private:
+  DeckState& decks_;
+  const SongTable& songs_;
+  ConsoleControls& controls_;
+  std::array<QTimer, kDeckCount> tmrVolFader_;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/deckstate.h"
+
+#include <QString>
+
+class ConsoleControls;
+class SongTable;
+
+// A time split for the deck displays: whole minutes (not limited to two digits), seconds and
+// hundredths, each cut toward zero, so a time past the end of a song shows minus signs.
+struct DeckTimeFields {
+  long minutes = 0;
+  long seconds = 0;
+  long hundredths = 0;
+};
+DeckTimeFields SplitDeckTime(double TimeValue);
+// "mm:ss:hh", each field with at least two digits: 83.456 gives "01:23:45".
+QString DeckTimeText(const DeckTimeFields& fields);
+
+// Each deck's large digits, progress bar and mark strip, and the caption of the minimized
+// window with its scrolling artist and title. Follows the deck players' Timer events.
+class DeckTimeDisplay {
+public:
+  DeckTimeDisplay(DeckState& decks, const SongTable& songs, ConsoleControls& controls);
+
+  // A Timer event of deck d's player. A deck with no known duration ignores it.
+  void Timer(int d, double Position);
+  // Shows TimeValue on the deck's digits, or in the caption while the window is minimized and
+  // the deck runs; every call steps the marquee.
+  void DisplayTime(int plyId, double TimeValue);
+  // After a key or a transport picture: both decks as if their players had just reported.
+  void RefreshDecks();
+  // Redraws deck i's punch and cue marks (the automix tick does, for every deck with a duration).
+  void DrawMarks(int i);
+
+  static constexpr int kMarqueeWidth = 20;
+
+private:
+  void StepMarquee();
+
+  DeckState& decks_;
+  const SongTable& songs_;
+  ConsoleControls& controls_;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/deckstate.h"
+#include "library/songloader.h"
+
+#include <QString>
+
+class ConsoleControls;
+class PlaylistSelection;
+class QTimer;
+class ServerPlayer;
+class SongTable;
+
+// Loads songs onto the two decks and runs their transport: Play/Pause, Cue, Back, and the deck
+// players' OpenComplete and Error events. It keeps each deck's text lines, lamps, status word
+// and tempo in the console controls.
+//
+// Per deck: empty -> loading (LoadSong; not open, "BUSY") -> open (OpenComplete; at 0, cue lamp
+// lit) -> running or paused (PlayButton) -> open again at the cue position (CueButton). A new
+// load returns to loading from any state; an Error leaves the deck not open until the next load.
+// A step the player refuses ends the operation there, quietly.
+class DeckTransport : public SongLoader {
+public:
+  DeckTransport(DeckState& decks, SongTable& songs, ConsoleControls& controls,
+                PlaylistSelection& playlist, QTimer& automixTimer);
+
+  // Shows the song whose row key is sSongIdx on deck PlayerID and, unless UpdateInfoOnly, hands
+  // its file to the deck's player with the song's (or the locked slider's) volume and normal
+  // speed. Loading never starts playback. UpdateInfoOnly refreshes the lines, tempo, DeckSong and
+  // row selection only, leaving playback undisturbed.
+  void LoadSong(const QString& sSongIdx, int PlayerID, bool UpdateInfoOnly) override;
+  // Runs or pauses the deck; on a deck with no open file loads the selected playlist row.
+  void PlayButton(int Index);
+  // Returns an open deck to its cue position and leaves it paused there.
+  void CueButton(int Index);
+  // Back to the start: position and cue position 0, on an open deck only.
+  void BackButton(int Index);
+  // Position and cue position to 0, whether or not a file is open (the Ctrl+Z / Ctrl+N keys).
+  void ReturnToStart(int Index);
+
+  // Events of deck d's player.
+  void OpenComplete(int d);
+  void Error(int d, int Code, const QString& Description);
+
+  // The whole tempo with at least three digits: 96.5 gives "096", 0 gives "000".
+  static QString TempoText(float bpm);
+  // Longest part of an error description shown on the artist line; the rest goes below.
+  static constexpr int kErrorLineLength = 45;
+
+private:
+  ServerPlayer* player(int deck) const;
+
+  DeckState& decks_;
+  SongTable& songs_;
+  ConsoleControls& controls_;
+  PlaylistSelection& playlist_;
+  QTimer& automixTimer_;
+};

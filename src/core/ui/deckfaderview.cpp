@@ -1,0 +1,121 @@
+#include "core/ui/deckfaderview.h"
+
+#include "core/deckfaders.h"
+#include "core/ui/consolecolours.h"
+#include "core/ui/picturebutton.h"
+#include "core/ui/twips.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QSlider>
+
+namespace {
+
+struct FaderPlaces {
+  QRect volume, volumeCaption, pitch, pitchCaption, match, tempo;
+  QRect faders[3];
+  const char* matchTip;
+  const char* faderTips[3];
+};
+const FaderPlaces kPlaces[kDeckCount] = {
+    {QRect(1590, 4125, 1890, 285), QRect(1635, 3930, 1200, 195),
+     QRect(1635, 5235, 1875, 285), QRect(1680, 5040, 1200, 195), QRect(3675, 5250, 360, 255),
+     QRect(1065, 5220, 405, 285),
+     {QRect(2505, 4605, 270, 270), QRect(2865, 4605, 270, 270), QRect(3225, 4605, 270, 270)},
+     "Match to Player B BPM",
+     {"Fade Out", "Mute", ""}},
+    {QRect(7995, 4125, 1890, 285), QRect(8040, 3930, 1200, 195),
+     QRect(8040, 5235, 1875, 285), QRect(8085, 5040, 1200, 195), QRect(10095, 5235, 360, 255),
+     QRect(7485, 5235, 405, 285),
+     {QRect(8880, 4605, 270, 270), QRect(9240, 4605, 270, 270), QRect(9600, 4605, 270, 270)},
+     "Match to Player A BPM",
+     {"Fade Out", "Mute", "Fade In"}},
+};
+const char* const kFaderPictures[3] = {"fadeout", "mute", "fadein"};
+
+QString skinButton(const QString& name) { return QStringLiteral(":/skin/%1.svg").arg(name); }
+
+}  // namespace
+
+DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* window)
+    : QObject(window), deck_(deck), controls_(controls), window_(window) {
+  const FaderPlaces& at = kPlaces[deck];
+
+  caption("VOLUME", at.volumeCaption);
+  caption("PITCH", at.pitchCaption);
+  sldVolume_ = slider("sldVolume", at.volume);
+  sldVolume_->setRange(ConsoleControls::kVolumeMin, ConsoleControls::kVolumeMax);
+  sldVolume_->setSingleStep(500);
+  sldVolume_->setPageStep(1000);
+  sldVolume_->setTickInterval(1000);
+  sldVolume_->setValue(controls_.volumePosition(deck));
+  sldPitch_ = slider("sldPitch", at.pitch);
+  sldPitch_->setRange(0, DeckFaders::kPitchMax);
+  sldPitch_->setSingleStep(1);
+  sldPitch_->setPageStep(1);
+  sldPitch_->setTickInterval(4);
+  sldPitch_->setValue(DeckFaders::kPitchCentre);
+
+  for (int i = 0; i < 3; ++i) {
+    btnFaders_[i] = button("btnFaders", kFaderPictures[i], at.faders[i], at.faderTips[i]);
+    const int index = deck * 3 + i;
+    connect(btnFaders_[i], &PictureButton::clicked, this, [this, index] { emit faderClicked(index); });
+  }
+  imgMatchBPM_ = button("imgMatchBPM", "match", at.match, at.matchTip);
+  connect(imgMatchBPM_, &PictureButton::clicked, this, [this] { emit matchTempoClicked(deck_); });
+  imgBPM_ = button("imgBPM", "bpm", at.tempo, "Set BPM");
+  connect(imgBPM_, &PictureButton::clicked, this, [this] { emit tempoClicked(deck_); });
+
+  // The volume slider is a view of the deck's volume position; the user's moves go to the
+  // player at once (scroll), every change relights the level lines (through the model).
+  connect(&controls_, &ConsoleControls::volumePositionChanged, this, [this](int d, int position) {
+    if (d == deck_) sldVolume_->setValue(position);
+  });
+  connect(sldVolume_, &QSlider::valueChanged, this,
+          [this](int position) { controls_.setVolumePosition(deck_, position); });
+  connect(sldVolume_, &QSlider::actionTriggered, this,
+          [this] { emit volumeScrolled(deck_, sldVolume_->sliderPosition()); });
+  connect(sldPitch_, &QSlider::actionTriggered, this,
+          [this] { emit pitchScrolled(deck_, sldPitch_->sliderPosition()); });
+}
+
+void DeckFaderView::place(QWidget* widget, const QRect& twips) {
+  PlaceInTwips(widget, twips.x(), twips.y(), twips.width(), twips.height());
+}
+
+QSlider* DeckFaderView::slider(const char* name, const QRect& twips) {
+  auto* slider = new QSlider(Qt::Horizontal, window_);
+  slider->setObjectName(name);
+  slider->setTickPosition(QSlider::TicksBelow);
+  slider->installEventFilter(this);
+  place(slider, twips);
+  return slider;
+}
+
+PictureButton* DeckFaderView::button(const char* name, const QString& picture, const QRect& twips,
+                                     const QString& toolTip) {
+  auto* button = new PictureButton(window_);
+  button->setObjectName(name);
+  button->setPicture(skinButton(picture));
+  button->setPressedPicture(skinButton(picture + "-down"));
+  button->setToolTip(toolTip);
+  place(button, twips);
+  return button;
+}
+
+void DeckFaderView::caption(const QString& text, const QRect& twips) {
+  auto* label = new QLabel(text, window_);
+  label->setObjectName("caption");
+  label->setFont(consolecolours::ConsoleFont(6.5, true));
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, consolecolours::Engraving);
+  label->setPalette(palette);
+  place(label, twips);
+}
+
+bool DeckFaderView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    emit focusArrived();
+  }
+  return QObject::eventFilter(watched, event);
+}

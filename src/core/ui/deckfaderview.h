@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/consolecontrols.h"
+
+#include <QObject>
+#include <QRect>
+
+#include <array>
+
+class PictureButton;
+class QSlider;
+class QWidget;
+
+// One deck's controls in the short lower panel: the volume slider (0 to 6000), the pitch slider
+// (0 to 32, normal speed at 16), the fade out, mute and fade in buttons, tempo match and the
+// tempo button. The volume slider shows the console controls' position; the pitch slider is the
+// user's alone. Its widgets are the window's own, laid on the lower panel of the skin.
+class DeckFaderView : public QObject {
+  Q_OBJECT
+public:
+  DeckFaderView(int deck, ConsoleControls& controls, QWidget* window);
+
+signals:
+  void volumeScrolled(int deck, int position);
+  void pitchScrolled(int deck, int position);
+  // Fader buttons are numbered 0 to 2 for deck A and 3 to 5 for deck B.
+  void faderClicked(int index);
+  void matchTempoClicked(int deck);
+  void tempoClicked(int deck);
+  // A slider took the keyboard focus: it goes on to the key-catching control.
+  void focusArrived();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QSlider* slider(const char* name, const QRect& twips);
+  PictureButton* button(const char* name, const QString& picture, const QRect& twips,
+                        const QString& toolTip);
+  void caption(const QString& text, const QRect& twips);
+  void place(QWidget* widget, const QRect& twips);
+
+  int deck_;
+  ConsoleControls& controls_;
+  QWidget* window_;
+  QSlider* sldVolume_ = nullptr;
+  QSlider* sldPitch_ = nullptr;
+  std::array<PictureButton*, 3> btnFaders_{};
+  PictureButton* imgMatchBPM_ = nullptr;
+  PictureButton* imgBPM_ = nullptr;
+};

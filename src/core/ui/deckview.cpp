@@ -1,0 +1,252 @@
+#include "core/ui/deckview.h"
+
+#include "core/ui/consolecolours.h"
+#include "core/ui/lamp.h"
+#include "core/ui/levellines.h"
+#include "core/ui/markstrip.h"
+#include "core/ui/picturebutton.h"
+#include "core/ui/svgcache.h"
+#include "core/ui/timebar.h"
+#include "core/ui/twips.h"
+
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+
+namespace {
+
+// Places in the window's twips, deck A then deck B.
+struct DeckPlaces {
+  QRect area, song, artist, gen, bpm, busy, mute, cue, playing, time, bar, marks, timeMode, levels;
+  QRect transport[3];
+};
+const DeckPlaces kPlaces[kDeckCount] = {
+    {QRect(735, 525, 4995, 2925), QRect(930, 705, 3960, 285), QRect(930, 945, 3960, 240),
+     QRect(930, 1185, 3960, 240), QRect(1605, 1695, 735, 300), QRect(1005, 1695, 570, 165),
+     QRect(1005, 1845, 570, 165), QRect(5310, 930, 210, 285), QRect(5310, 1170, 210, 285),
+     QRect(2340, 1455, 2550, 675), QRect(1155, 2130, 3855, 180), QRect(1155, 2063, 3855, 300),
+     QRect(1005, 2115, 180, 210),
+     // Level line i at y = 2220 - 60 * i, from x 5130 to 5505.
+     QRect(5130, 2220 - 570, 375, 600),
+     {QRect(735, 2820, 600, 600), QRect(1350, 2820, 600, 600), QRect(2010, 2820, 600, 600)}},
+    {QRect(5730, 525, 5070, 2925), QRect(5985, 705, 3885, 285), QRect(5985, 945, 3960, 240),
+     QRect(5985, 1185, 3960, 240), QRect(6675, 1695, 735, 300), QRect(6075, 1695, 570, 165),
+     QRect(6075, 1845, 570, 165), QRect(10290, 930, 210, 285), QRect(10290, 1170, 210, 285),
+     QRect(7395, 1455, 2550, 675), QRect(6225, 2130, 3855, 180), QRect(6225, 2063, 3855, 300),
+     QRect(6075, 2115, 180, 210), QRect(10185, 2235 - 570, 375, 600),
+     {QRect(5730, 2820, 600, 600), QRect(6345, 2820, 600, 600), QRect(6990, 2820, 600, 600)}},
+};
+
+// The time-mode box: a click turns remaining (pressed or greyed) into elapsed and elapsed into
+// remaining.
+class TimeModeBox : public QCheckBox {
+public:
+  using QCheckBox::QCheckBox;
+
+protected:
+  void nextCheckState() override {
+    setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked);
+  }
+};
+
+QString transportSvg(int resourceNumber) {
+  return resourceNumber == ConsoleControls::kNoPicture
+             ? QString()
+             : QStringLiteral(":/transport/%1.svg").arg(resourceNumber);
+}
+
+void colourText(QLabel* label, const QColor& colour) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+}
+
+}  // namespace
+
+DeckView::DeckView(int deck, ConsoleControls& controls, QWidget* parent)
+    : QWidget(parent), deck_(deck), controls_(controls) {
+  setObjectName(QStringLiteral("imgPlayer1_%1").arg(deck));
+  setAcceptDrops(true);
+  place(this, kPlaces[deck].area);
+  build();
+  bind();
+}
+
+void DeckView::place(QWidget* widget, const QRect& twips) {
+  if (widget == this) {
+    PlaceInTwips(this, twips.x(), twips.y(), twips.width(), twips.height());
+  } else {
+    PlaceInWindowTwips(widget, kPlaces[deck_].area, twips.x(), twips.y(), twips.width(),
+                       twips.height());
+  }
+}
+
+QLabel* DeckView::label(const char* name, const QRect& twips, qreal pointSize, bool bold) {
+  auto* text = new QLabel(this);
+  text->setObjectName(name);
+  // Titles, artists, folders and error texts come from files and players: never rich text.
+  text->setTextFormat(Qt::PlainText);
+  text->setFont(consolecolours::ConsoleFont(pointSize, bold));
+  colourText(text, consolecolours::Lit);
+  place(text, twips);
+  return text;
+}
+
+void DeckView::build() {
+  const DeckPlaces& at = kPlaces[deck_];
+  // The mark strip lies under the bar, so its marks show above and below it.
+  picCuePoints_ = new MarkStrip(this);
+  picCuePoints_->setObjectName("picCuePoints");
+  place(picCuePoints_, at.marks);
+  picTime_ = new TimeBar(this);
+  picTime_->setObjectName("picTime");
+  place(picTime_, at.bar);
+
+  lblSong_ = label("lblSong", at.song, 12, true);
+  lblArtist_ = label("lblArtist", at.artist, 9.75, false);
+  lblGen_ = label("lblGen", at.gen, 9.75, false);
+  lblBPM_ = label("lblBPM", at.bpm, 12, true);
+  lblBusy_ = label("lblBusy", at.busy, 8.25, false);
+  colourText(lblBusy_, consolecolours::Unlit);  // the status word is never lit
+  lblMute_ = label("lblMute", at.mute, 8.25, false);
+  lblMute_->setText("MUTE");
+  lblTime_ = label("lblTime", at.time, 27.75, true);
+  lblTime_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // The digits take the narrow cut of the face so that "00:00:00" fits its box.
+  QFont digits = lblTime_->font();
+  digits.setStretch(QFont::SemiCondensed);
+  lblTime_->setFont(digits);
+
+  shpCue_ = new Lamp("Q", this);
+  shpCue_->setObjectName("shpCue");
+  place(shpCue_, at.cue);
+  shpPlaying_ = new Lamp("P", this);
+  shpPlaying_->setObjectName("shpPlaying");
+  place(shpPlaying_, at.playing);
+
+  chkTimeMode_ = new TimeModeBox(this);
+  chkTimeMode_->setObjectName("chkTimeMode");
+  chkTimeMode_->setTristate(true);
+  chkTimeMode_->setFocusPolicy(Qt::NoFocus);
+  chkTimeMode_->setToolTip("Elapsed / Remaining");
+  place(chkTimeMode_, at.timeMode);
+
+  levelLines_ = new LevelLines(this);
+  levelLines_->setObjectName("lnVol");
+  place(levelLines_, at.levels);
+
+  static const char* const kTransportNames[3] = {"imgCue1", "imgPlay1", "imgBack1"};
+  for (int image = 0; image < 3; ++image) {
+    transport_[image] = new PictureButton(this);
+    transport_[image]->setObjectName(kTransportNames[image]);
+    place(transport_[image], at.transport[image]);
+  }
+  transport_[ConsoleControls::ImgCue]->setToolTip(deck_ == 0 ? "Cue" : "Stop");
+  transport_[ConsoleControls::ImgPlay]->setToolTip("Play/Pause");
+  transport_[ConsoleControls::ImgBack]->setToolTip("Back");
+}
+
+void DeckView::bind() {
+  const auto refreshLines = [this] {
+    lblSong_->setText(controls_.songLine(deck_));
+    lblArtist_->setText(controls_.artistLine(deck_));
+    lblGen_->setText(controls_.thirdLine(deck_));
+  };
+  const auto refreshStatus = [this] {
+    lblBusy_->setText(controls_.statusWord(deck_));
+    lblBPM_->setText(controls_.tempoText(deck_));
+    colourText(lblMute_, controls_.muteLamp(deck_) ? consolecolours::Lit : consolecolours::Unlit);
+  };
+  const auto refreshLamps = [this] {
+    shpCue_->setLit(controls_.cueLamp(deck_));
+    shpPlaying_->setLit(controls_.playLamp(deck_));
+  };
+  const auto refreshTimeMode = [this] {
+    chkTimeMode_->setCheckState(static_cast<Qt::CheckState>(controls_.timeMode(deck_)));
+  };
+  const auto refreshPictures = [this] {
+    for (int image = 0; image < 3; ++image) {
+      transport_[image]->setPicture(transportSvg(
+          controls_.transportPicture(deck_, static_cast<ConsoleControls::TransportImage>(image))));
+    }
+    update();
+  };
+  const auto forThisDeck = [this](auto refresh) {
+    return [this, refresh](int deck) {
+      if (deck == deck_) refresh();
+    };
+  };
+  connect(&controls_, &ConsoleControls::deckLinesChanged, this, forThisDeck(refreshLines));
+  connect(&controls_, &ConsoleControls::statusChanged, this, forThisDeck(refreshStatus));
+  connect(&controls_, &ConsoleControls::lampsChanged, this, forThisDeck(refreshLamps));
+  connect(&controls_, &ConsoleControls::timeModeChanged, this, forThisDeck(refreshTimeMode));
+  connect(&controls_, &ConsoleControls::transportPictureChanged, this, forThisDeck(refreshPictures));
+  connect(&controls_, &ConsoleControls::timeTextChanged, this,
+          forThisDeck([this] { lblTime_->setText(controls_.timeText(deck_)); }));
+  connect(&controls_, &ConsoleControls::timeBarChanged, this,
+          forThisDeck([this] { picTime_->setFill(controls_.timeBar(deck_)); }));
+  connect(&controls_, &ConsoleControls::marksChanged, this,
+          forThisDeck([this] { picCuePoints_->setMarks(controls_.marks(deck_)); }));
+  connect(&controls_, &ConsoleControls::levelLinesChanged, this,
+          forThisDeck([this] { levelLines_->setLitLines(controls_.litLevelLines(deck_)); }));
+
+  connect(chkTimeMode_, &QCheckBox::stateChanged, this,
+          [this](int state) { controls_.setTimeMode(deck_, state); });
+  connect(chkTimeMode_, &QCheckBox::clicked, this, [this] { emit timeModeClicked(deck_); });
+  for (int image = 0; image < 3; ++image) {
+    PictureButton* button = transport_[image];
+    connect(button, &PictureButton::pressed, this,
+            [this, image] { emit transportPressed(deck_, image); });
+    connect(button, &PictureButton::released, this,
+            [this, image] { emit transportReleased(deck_, image); });
+    connect(button, &PictureButton::clicked, this,
+            [this, image] { emit transportClicked(deck_, image); });
+  }
+
+  refreshLines();
+  refreshStatus();
+  refreshLamps();
+  refreshTimeMode();
+  refreshPictures();
+  lblTime_->setText(controls_.timeText(deck_));
+  picTime_->setBackground(consolecolours::Unlit);
+  levelLines_->setLitLines(controls_.litLevelLines(deck_));
+}
+
+void DeckView::paintEvent(QPaintEvent*) {
+  // The console has its transport keys moulded in: a picture that has not been given one yet
+  // (deck A's until their first press) shows the released key printed on the deck.
+  static const int kReleased[3] = {102, 104, 106};
+  QPainter painter(this);
+  for (int image = 0; image < 3; ++image) {
+    if (transport_[image]->picture().isEmpty()) {
+      DrawSvg(painter, transportSvg(kReleased[image]), transport_[image]->geometry());
+    }
+  }
+}
+
+void DeckView::dragEnterEvent(QDragEnterEvent* event) {
+  const QMimeData* data = event->mimeData();
+  if (data->hasUrls() || data->hasText()) {
+    event->acceptProposedAction();
+  }
+}
+
+void DeckView::dropEvent(QDropEvent* event) {
+  const QMimeData* data = event->mimeData();
+  QStringList paths;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) {
+      paths.append(url.toLocalFile());
+    }
+  }
+  if (paths.isEmpty() && !data->hasText()) {
+    return;
+  }
+  emit mediaDropped(deck_, paths, paths.isEmpty() ? data->text() : QString(), event->modifiers());
+  event->acceptProposedAction();
+}

@@ -1,0 +1,25 @@
+#include "core/ui/markstrip.h"
+
+#include "core/ui/consolecolours.h"
+
+#include <QPainter>
+
+MarkStrip::MarkStrip(QWidget* parent) : QWidget(parent) {}
+
+void MarkStrip::setMarks(const std::vector<ConsoleControls::StripMark>& marks) {
+  marks_ = marks;
+  update();
+}
+
+void MarkStrip::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), consolecolours::MarkStrip);
+  const qreal scale = qreal(width()) / ConsoleControls::kTimeBarTwips;
+  for (const ConsoleControls::StripMark& mark : marks_) {
+    const QColor colour = mark.kind == ConsoleControls::StripMark::Punch ? consolecolours::PunchMark
+                                                                         : consolecolours::CueMark;
+    painter.fillRect(QRectF(mark.leftTwips * scale, 0, (mark.rightTwips - mark.leftTwips) * scale,
+                            height()),
+                     colour);
+  }
+}

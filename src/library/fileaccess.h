@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The few file operations the library's files need. Anything the user keeps is written to a
+// temporary file beside the target and renamed over it, so a crash or a full disk leaves the old
+// file whole.
+
+struct FileSaveResult {
+  bool saved = false;
+  QString error;  // why not, in words the user can act on; empty when saved
+};
+
+// Replaces the file at path with bytes as a whole, or leaves it as it was.
+FileSaveResult SaveFileAtomically(const QString& path, const QByteArray& bytes);
+
+// At most maxBytes from the start of the file; nothing when it cannot be opened or read.
+std::optional<QByteArray> ReadFileHead(const QString& path, qint64 maxBytes);
+
+// A path as a Linux path: one that does not start with "/" is taken from the folder. Qt alone would
+// take a path starting with ":" for one of the program's own built-in resources.
+QString AbsolutePath(const QString& path, const QString& folder);
+
+// The absolute path of an existing file (not a folder) for a path as it was given: the path
+// itself, or the path without the double quotes it came wrapped in; a relative path is taken from
+// the folder. Empty when neither names a file.
+QString ExistingFilePath(const QString& path, const QString& folder);
+// The same, a relative path taken from the folder Korvel runs in.
+QString ExistingFilePath(const QString& path);

@@ -1,0 +1,114 @@
+#include "library/playlistfile.h"
+
+#include "library/fileaccess.h"
+#include "library/textlines.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool isPls(const QStringList& lines, const QString& playlistPath) {
+  const auto firstUsed = std::find_if(lines.begin(), lines.end(),
+                                      [](const QString& line) { return !line.trimmed().isEmpty(); });
+  const bool header = firstUsed != lines.end() &&
+                      firstUsed->trimmed().compare(QLatin1String("[playlist]"), Qt::CaseInsensitive) == 0;
+  return header || playlistPath.endsWith(QLatin1String("pls"), Qt::CaseInsensitive);
+}
+
+// "File7=..." gives 7 and the value; other lines give nothing.
+std::optional<std::pair<qulonglong, QString>> plsFileEntry(const QString& line) {
+  const qsizetype equals = line.indexOf(u'=');
+  if (equals < 0) {
+    return std::nullopt;
+  }
+  const QString key = line.left(equals).trimmed();
+  if (!key.startsWith(QLatin1String("file"), Qt::CaseInsensitive)) {
+    return std::nullopt;
+  }
+  bool numbered = false;
+  const qulonglong number = key.mid(4).toULongLong(&numbered);
+  if (!numbered) {
+    return std::nullopt;
+  }
+  return std::make_pair(number, line.mid(equals + 1));
+}
+
+QStringList plsEntries(const QStringList& lines) {
+  std::vector<std::pair<qulonglong, QString>> entries;
+  for (const QString& line : lines) {
+    if (auto entry = plsFileEntry(line)) {
+      entries.push_back(std::move(*entry));
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  QStringList values;
+  for (auto& entry : entries) {
+    values.append(std::move(entry.second));
+  }
+  return values;
+}
+
+QStringList m3uEntries(const QStringList& lines) {
+  QStringList values;
+  for (const QString& line : lines) {
+    if (!line.trimmed().isEmpty() && !line.startsWith(u'#')) {
+      values.append(line);
+    }
+  }
+  return values;
+}
+
+// The local path an entry names, or nothing for an empty entry or a URL that is not a local file.
+std::optional<QString> localPath(const QString& entry, const QString& playlistFolder) {
+  // "C:\Music\a.mp3" from a Windows playlist or "Live: 1999.mp3" are no URLs; "http://..." is.
+  static const QRegularExpression kRemoteUrl(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+  QString path = entry;
+  if (entry.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+    QUrl url(entry);
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+      url.setHost(QString());
+    }
+    if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty()) {
+      return std::nullopt;
+    }
+    path = url.toLocalFile();
+  } else if (kRemoteUrl.match(entry).hasMatch()) {
+    return std::nullopt;
+  }
+  if (path.isEmpty()) {
+    return std::nullopt;
+  }
+  return AbsolutePath(path, playlistFolder);
+}
+
+}  // namespace
+
+QByteArray FormatPls(const QStringList& paths) {
+  QStringList lines{QStringLiteral("[playlist]")};
+  for (qsizetype row = 0; row < paths.size(); ++row) {
+    lines.append(QLatin1String("File") + QString::number(row + 1) + u'=' + paths[row]);
+  }
+  lines.append(QStringLiteral("NumberOfEntries=%1").arg(paths.size()));
+  return EncodeLines(lines);
+}
+
+QStringList ParsePlaylistFile(const QByteArray& content, const QString& playlistPath) {
+  const QStringList lines = DecodeLines(content);
+  const QStringList entries = isPls(lines, playlistPath) ? plsEntries(lines) : m3uEntries(lines);
+  const QString folder = QFileInfo(playlistPath).absolutePath();
+  QStringList paths;
+  for (const QString& entry : entries) {
+    if (std::optional<QString> path = localPath(entry, folder)) {
+      paths.append(*path);
+    }
+  }
+  return paths;
+}

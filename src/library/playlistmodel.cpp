@@ -1,0 +1,211 @@
+#include "library/playlistmodel.h"
+
+#include "library/songtable.h"
+#include "library/textconversion.h"
+
+#include <QCollator>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+const char* const kCaptions[PlaylistModel::kColumnCount] = {"Title", "Artist", "Album", "Genre",
+                                                            "BPM"};
+
+// Text columns compare without regard to case, in the user's language order. The C locale
+// compares code points, where case matters, so there the language-neutral order is used.
+QCollator caseInsensitiveCollator() {
+  const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+  QCollator collator(locale);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  return collator;
+}
+
+// The order of the rows (old positions, in their new sequence) by one column; rows that compare
+// equal keep their order.
+template <typename Key>
+std::vector<int> stableOrder(const std::vector<Key>& keys, Qt::SortOrder order,
+                             bool (*less)(const Key&, const Key&)) {
+  std::vector<int> positions(keys.size());
+  std::iota(positions.begin(), positions.end(), 0);
+  std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
+    return order == Qt::AscendingOrder ? less(keys[a], keys[b]) : less(keys[b], keys[a]);
+  });
+  return positions;
+}
+
+bool numberLess(const double& a, const double& b) { return a < b; }
+bool sortKeyLess(const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; }
+
+}  // namespace
+
+PlaylistModel::PlaylistModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+PlaylistModel::Row PlaylistModel::RowForSong(int songIndex, const SongRecord& song, int picture) {
+  Row row;
+  row.songIndex = songIndex;
+  row.texts = {song.Title, ProperCase(song.Artist), ProperCase(song.Album),
+               ProperCase(song.Genre), QString::number(static_cast<double>(song.BPM), 'f', 2)};
+  row.picture = picture;
+  return row;
+}
+
+QString PlaylistModel::KeyAt(int row) const { return RowKey(RowAt(row).songIndex); }
+
+int PlaylistModel::RowOfKey(const QString& key) const {
+  const int songIndex = SongIndexFromKey(key);
+  const auto found = std::find_if(rows_.begin(), rows_.end(),
+                                  [songIndex](const Row& row) { return row.songIndex == songIndex; });
+  return songIndex != 0 && found != rows_.end() ? static_cast<int>(found - rows_.begin()) : -1;
+}
+
+int PlaylistModel::AppendRow(Row row) {
+  const int position = RowCount();
+  beginInsertRows(QModelIndex(), position, position);
+  rows_.push_back(std::move(row));
+  endInsertRows();
+  return position;
+}
+
+void PlaylistModel::RemoveRowAt(int row) {
+  if (row < 0 || row >= RowCount()) {
+    return;
+  }
+  beginRemoveRows(QModelIndex(), row, row);
+  rows_.erase(rows_.begin() + row);
+  endRemoveRows();
+}
+
+void PlaylistModel::Clear() {
+  beginResetModel();
+  rows_.clear();
+  endResetModel();
+}
+
+bool PlaylistModel::MoveRow(int row, int beforeRow) {
+  if (row < 0 || row >= RowCount() || beforeRow < 0 || beforeRow > RowCount() ||
+      beforeRow == row || beforeRow == row + 1) {
+    return false;
+  }
+  beginMoveRows(QModelIndex(), row, row, QModelIndex(), beforeRow);
+  Row moved = std::move(rows_[static_cast<size_t>(row)]);
+  rows_.erase(rows_.begin() + row);
+  rows_.insert(rows_.begin() + (beforeRow > row ? beforeRow - 1 : beforeRow), std::move(moved));
+  endMoveRows();
+  return true;
+}
+
+void PlaylistModel::SetRowTexts(int row, const std::array<QString, kColumnCount>& texts) {
+  if (row < 0 || row >= RowCount()) {
+    return;
+  }
+  rows_[static_cast<size_t>(row)].texts = texts;
+  emit dataChanged(index(row, 0), index(row, kColumnCount - 1), {Qt::DisplayRole});
+}
+
+void PlaylistModel::HeaderClick(int column) {
+  if (column < 0 || column >= kColumnCount) {
+    return;
+  }
+  markers_.fill(kNoMarker);
+  if (column != sortColumn_) {
+    sortColumn_ = column;
+    sortOrder_ = Qt::AscendingOrder;
+  } else {
+    sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+  }
+  markers_[static_cast<size_t>(column)] =
+      sortOrder_ == Qt::AscendingOrder ? kAscendingMarker : kDescendingMarker;
+  emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
+  sortRows();
+}
+
+void PlaylistModel::SetSortMarker(int column, SortMarker marker) {
+  if (column < 0 || column >= kColumnCount) {
+    return;
+  }
+  markers_[static_cast<size_t>(column)] = marker;
+  emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void PlaylistModel::sortRows() {
+  std::vector<int> order;
+  if (sortColumn_ == ColBPM) {
+    // Tempos compare as numbers, so 98.00 comes before 128.00.
+    std::vector<double> keys;
+    keys.reserve(rows_.size());
+    for (const Row& row : rows_) keys.push_back(LeadingNumber(row.texts[ColBPM]));
+    order = stableOrder(keys, sortOrder_, numberLess);
+  } else {
+    const QCollator collator = caseInsensitiveCollator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(rows_.size());
+    for (const Row& row : rows_) keys.push_back(collator.sortKey(row.texts[sortColumn_]));
+    order = stableOrder(keys, sortOrder_, sortKeyLess);
+  }
+
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  std::vector<Row> sorted;
+  sorted.reserve(rows_.size());
+  std::vector<int> newPosition(rows_.size());
+  for (size_t position = 0; position < order.size(); ++position) {
+    sorted.push_back(std::move(rows_[static_cast<size_t>(order[position])]));
+    newPosition[static_cast<size_t>(order[position])] = static_cast<int>(position);
+  }
+  rows_.swap(sorted);
+  // Selection and current row follow their rows to the new places.
+  const QModelIndexList before = persistentIndexList();
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const QModelIndex& old : before) {
+    after.append(index(newPosition[static_cast<size_t>(old.row())], old.column()));
+  }
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int PlaylistModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : RowCount();
+}
+
+int PlaylistModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= RowCount()) {
+    return {};
+  }
+  const Row& row = RowAt(index.row());
+  switch (role) {
+    case Qt::DisplayRole:
+      return row.texts[static_cast<size_t>(index.column())];
+    case KeyRole:
+      return RowKey(row.songIndex);
+    case PictureRole:
+      return index.column() == ColTitle ? row.picture : kNoPicture;
+    default:
+      return {};
+  }
+}
+
+QVariant PlaylistModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) {
+    return {};
+  }
+  if (role == Qt::DisplayRole) {
+    return QString::fromLatin1(kCaptions[section]);
+  }
+  if (role == PictureRole) {
+    return static_cast<int>(markers_[static_cast<size_t>(section)]);
+  }
+  return {};
+}
+
+Qt::ItemFlags PlaylistModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) {
+    return Qt::NoItemFlags;
+  }
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}

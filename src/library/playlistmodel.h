@@ -1,0 +1,77 @@
+#pragma once
+
+#include "library/songrecord.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+// The rows of the playlist lvPlayList: one row per added song, bound to its record in the song
+// table by its key (":" and the song index). A row keeps the texts it was given, so the table's
+// records are never touched by sorting, moving or removing rows.
+//
+// Sorting happens on a header click and places the rows once; rows added or moved later stay
+// where they are put until the next click, so the order a DJ builds by dragging holds.
+class PlaylistModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  enum Column { ColTitle, ColArtist, ColAlbum, ColGenre, ColBPM, kColumnCount };
+  // Pictures of the image lists: ilSongIcons for rows, ilColHeadIcons for column headers.
+  enum Picture { kNoPicture = 0, kNewSongPicture = 1, kSavedSongPicture = 2 };
+  enum SortMarker { kNoMarker = 0, kDescendingMarker = 1, kAscendingMarker = 2 };
+  // Data roles beside the texts: the row's key, and the picture number of a row or a header.
+  enum Role { KeyRole = Qt::UserRole + 1, PictureRole };
+
+  struct Row {
+    int songIndex = 0;
+    std::array<QString, kColumnCount> texts;
+    int picture = kNoPicture;
+  };
+
+  explicit PlaylistModel(QObject* parent = nullptr);
+
+  // The row of a song as it is added: title, then artist, album and genre in proper case, then the
+  // tempo with two decimals.
+  static Row RowForSong(int songIndex, const SongRecord& song, int picture);
+
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+  const Row& RowAt(int row) const { return rows_[static_cast<size_t>(row)]; }
+  QString KeyAt(int row) const;
+  // The row holding the key, or -1.
+  int RowOfKey(const QString& key) const;
+
+  // Appends a row and returns its position.
+  int AppendRow(Row row);
+  void RemoveRowAt(int row);
+  void Clear();
+  // Moves a row so that it stands before the row now at position beforeRow (RowCount() for the
+  // end). The row keeps its key, texts and icon. False when nothing moved.
+  bool MoveRow(int row, int beforeRow);
+  // Shows new texts in a row (the properties dialog's values, as typed).
+  void SetRowTexts(int row, const std::array<QString, kColumnCount>& texts);
+
+  // A click on a column header: a new column sorts ascending, the sort column again turns its
+  // direction; the rows are sorted and only that header shows its marker.
+  void HeaderClick(int column);
+  void SetSortMarker(int column, SortMarker marker);
+  SortMarker SortMarkerAt(int column) const { return markers_[static_cast<size_t>(column)]; }
+  int SortColumn() const { return sortColumn_; }
+  Qt::SortOrder SortOrder() const { return sortOrder_; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+  void sortRows();
+
+  std::vector<Row> rows_;
+  int sortColumn_ = ColTitle;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  std::array<SortMarker, kColumnCount> markers_{};
+};

@@ -1,0 +1,173 @@
+#include "library/songdatafile.h"
+
+#include "library/textconversion.h"
+#include "library/textlines.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A data file is a few hundred bytes; reading stops here so a stray huge file costs nothing.
+constexpr qint64 kMaxDataFileBytes = 1 << 20;
+constexpr char kCueSeparator = '\xFF';
+constexpr int kFixedLines = 9;
+
+// A number in decimal with "." as the decimal point, no more than the given significant digits,
+// no trailing zeros of a fraction and no decimal point for a whole number.
+QString decimal(double value, int significantDigits) {
+  if (!std::isfinite(value) || value == 0) {
+    return QStringLiteral("0");  // also turns -0 into 0
+  }
+  return QString::number(value, 'g', significantDigits);
+}
+
+// " 1999 ", "-3000 ", " .5 ", "-.5 ": the sign's place holds a space for a positive number, and a
+// fraction between -1 and 1 has no digit before its point.
+QString numberLine(double value, int significantDigits) {
+  QString text = decimal(value, significantDigits);
+  if (text.startsWith(u'-')) {
+    text.remove(0, 1);
+    if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
+    return u'-' + text + u' ';
+  }
+  if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
+  return u' ' + text + u' ';
+}
+
+QString oneLine(const QString& text) {
+  QString line = text;
+  line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  line.replace(u'\r', u' ');
+  line.replace(u'\n', u' ');
+  return line;
+}
+
+bool slotInUse(const SongRecord& record, int slot) {
+  return record.CueTime[slot] != 0 || !record.CueDesc[slot].isEmpty();
+}
+
+// A whole number from a number line; nothing when it does not fit the field.
+template <typename T>
+bool readWhole(QByteArrayView line, T& field) {
+  const double rounded = std::nearbyint(LeadingNumber(DecodeLine(line)));
+  if (rounded < std::numeric_limits<T>::min() || rounded > std::numeric_limits<T>::max()) {
+    return false;
+  }
+  field = static_cast<T>(rounded);
+  return true;
+}
+
+void readNumberLines(const QList<QByteArrayView>& lines, SongRecord& record) {
+  auto number = [&lines](int line) { return LeadingNumber(DecodeLine(lines[line])); };
+  const int count = static_cast<int>(lines.size());
+  if (count > 4) readWhole(lines[4], record.Year);
+  if (count > 5) {
+    const auto bpm = static_cast<float>(number(5));
+    record.BPM = std::isfinite(bpm) ? bpm : 0.0f;
+  }
+  if (count > 6) readWhole(lines[6], record.Volume);
+  if (count > 7) record.PunchIn = number(7);
+  if (count > 8) record.PunchOut = number(8);
+}
+
+void readCueLine(QByteArrayView line, QString& description, double& time) {
+  const qsizetype separator = line.indexOf(kCueSeparator);
+  time = LeadingNumber(DecodeLine(line.first(separator)));
+  QByteArrayView rest = line.sliced(separator + 1);
+  const qsizetype further = rest.indexOf(kCueSeparator);
+  description = DecodeLine(further >= 0 ? rest.first(further) : rest);
+}
+
+}  // namespace
+
+QString SongDataFile::PathFor(const QString& baseName) const {
+  return folder_ + u'/' + baseName + QLatin1String(".dat");
+}
+
+bool SongDataFile::Exists(const QString& baseName) const {
+  return QFileInfo(PathFor(baseName)).isFile();
+}
+
+QSet<QString> SongDataFile::ListBaseNames() const {
+  QSet<QString> baseNames;
+  // Files and links to files, as Exists counts them; ".dat" itself belongs to the empty base name.
+  const QStringList names =
+      QDir(folder_).entryList({QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden);
+  for (const QString& name : names) {
+    baseNames.insert(name.chopped(4));
+  }
+  return baseNames;
+}
+
+bool SongDataFile::Read(const QString& baseName, SongRecord& record) const {
+  const std::optional<QByteArray> content = ReadFileHead(PathFor(baseName), kMaxDataFileBytes);
+  if (!content) {
+    return false;
+  }
+  ParseSongData(*content, record);
+  return true;
+}
+
+FileSaveResult SongDataFile::Write(const SongRecord& record) const {
+  if (!QDir().mkpath(folder_)) {
+    return {false, QStringLiteral("The folder %1 cannot be created.").arg(folder_)};
+  }
+  return SaveFileAtomically(PathFor(SongBaseName(record.FilePath)), FormatSongData(record));
+}
+
+QString SongBaseName(const QString& filePath) {
+  const QString fileName = filePath.mid(filePath.lastIndexOf(u'/') + 1);
+  const qsizetype dot = fileName.lastIndexOf(u'.');
+  return dot < 0 ? QString() : fileName.left(dot).toLower();
+}
+
+QByteArray FormatSongData(const SongRecord& record) {
+  QStringList lines{oneLine(record.Title),
+                    oneLine(record.Artist),
+                    oneLine(record.Album),
+                    oneLine(record.Genre),
+                    numberLine(record.Year, 15),
+                    numberLine(record.BPM, 7),
+                    numberLine(record.Volume, 15),
+                    numberLine(record.PunchIn, 15),
+                    numberLine(record.PunchOut, 15)};
+  QByteArray bytes = EncodeLines(lines);
+  for (int slot = 0; slot < SongRecord::kCuePoints; ++slot) {
+    if (slotInUse(record, slot)) {
+      bytes += decimal(record.CueTime[slot], 15).toUtf8();
+      bytes += kCueSeparator;
+      bytes += oneLine(record.CueDesc[slot]).toUtf8();
+      bytes += "\r\n";
+    }
+  }
+  QString comments = record.Comments;
+  comments.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  comments.replace(u'\r', u'\n');
+  return bytes + EncodeLines(comments.split(u'\n'));
+}
+
+void ParseSongData(const QByteArray& content, SongRecord& record) {
+  const QList<QByteArrayView> lines = SplitLines(content);
+  const int count = static_cast<int>(lines.size());
+  QString* texts[] = {&record.Title, &record.Artist, &record.Album, &record.Genre};
+  for (int line = 0; line < 4 && line < count; ++line) {
+    *texts[line] = DecodeLine(lines[line]);
+  }
+  readNumberLines(lines, record);
+
+  int line = kFixedLines;
+  for (int slot = 0; line < count && lines[line].contains(kCueSeparator); ++line, ++slot) {
+    if (slot < SongRecord::kCuePoints) {
+      readCueLine(lines[line], record.CueDesc[slot], record.CueTime[slot]);
+    }
+  }
+  QStringList comments;
+  for (; line < count; ++line) {
+    comments.append(DecodeLine(lines[line]));
+  }
+  record.Comments = comments.join(u'\n');
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "library/fileaccess.h"
+#include "library/playlistmodel.h"
+#include "library/songdatafile.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class PlaylistDisplay;
+class SongLoader;
+class SongTable;
+
+// How a playlist save went: whether the file was replaced, and which songs could not be written
+// into it because their paths hold a line break.
+struct PlaylistSaveResult {
+  FileSaveResult file;
+  QStringList leftOut;
+};
+
+// The song library's front door: every song enters through AddToPlayList, which makes its record
+// in the song table and its playlist row; the playlist goes to and comes from kvldpl.dat and
+// playlist files here.
+class SongLibrary : public QObject {
+  Q_OBJECT
+public:
+  // songs: the run's one song table, owned by the caller. songDataFolder: where song data files
+  // are read from and written to.
+  SongLibrary(SongTable& songs, const QString& songDataFolder, QObject* parent = nullptr);
+
+  PlaylistModel& Playlist() { return playlist_; }
+  const PlaylistModel& Playlist() const { return playlist_; }
+  const SongDataFile& DataFiles() const { return dataFiles_; }
+
+  // The list on screen (selects rows, fits columns) and the decks (load songs); either may be
+  // absent, and the steps that need it are then left out.
+  void SetDisplay(PlaylistDisplay* display) { display_ = display; }
+  void SetLoader(SongLoader* loader) { loader_ = loader; }
+
+  // Makes a song of the media file and appends its row: an mp3 takes its stored data file or,
+  // lacking one, its names from the file name ("artist - title - album.mp3"). The path is kept
+  // exactly as given. Load: select the row and load the song onto deck PlayerID.
+  // CancelFormatting: leave the columns unfitted (a caller adding many fits them once).
+  // Returns the new song's index, or 0 when the song table is full.
+  int AddToPlayList(const QString& FileName, bool Load, int PlayerID, bool CancelFormatting);
+
+  // Adds dropped files in their order; with loadFirst, the first one is loaded onto PlayerID.
+  void AddFileList(const QStringList& files, int PlayerID, bool loadFirst);
+
+  // Adds the command line's song when it names an existing file (see commandline.h).
+  void HandleCommandLine(const QString& commandLine);
+
+  // kvldpl.dat at path: every line becomes a song, then the columns are fitted.
+  void LoadDefaultPlaylist(const QString& path);
+  PlaylistSaveResult SaveDefaultPlaylist(const QString& path) const;
+
+  // Adds the songs a PLS or M3U file names; with verifyFiles only those whose files exist.
+  // Returns how many songs were added, or -1 when the file could not be read.
+  int ReadPlaylistFile(const QString& path, bool verifyFiles);
+  PlaylistSaveResult SavePlaylistFile(const QString& path) const;
+
+signals:
+  // The first add of the run that the full song table refused.
+  void songTableFull(const QString& fileName);
+  // The first song of the run whose path holds a line break: it cannot be kept in kvldpl.dat.
+  void unkeepableSongAdded(const QString& fileName);
+
+private:
+  class Batch;
+  bool hasDataFile(const QString& baseName) const;
+  void fillFromFileName(SongRecord& song, const QString& baseName) const;
+  // The rows' paths from top to bottom, without the ones no line-based file can hold.
+  QStringList keepablePaths(QStringList* leftOut) const;
+
+  SongTable& songs_;
+  SongDataFile dataFiles_;
+  PlaylistModel playlist_;
+  PlaylistDisplay* display_ = nullptr;
+  SongLoader* loader_ = nullptr;
+  // While a batch of songs is added: the base names with a data file, listed once. Nothing can
+  // write a data file in the meantime, for the batch runs on the one user-interface thread.
+  std::optional<QSet<QString>> listedDataFiles_;
+  bool toldUnkeepable_ = false;
+};

@@ -1,0 +1,61 @@
+#include "library/textlines.h"
+
+#include <QStringDecoder>
+
+QList<QByteArrayView> SplitLines(QByteArrayView bytes) {
+  QList<QByteArrayView> lines;
+  qsizetype start = 0;
+  while (start < bytes.size()) {
+    qsizetype end = bytes.indexOf('\n', start);
+    const bool terminated = end >= 0;
+    if (!terminated) {
+      end = bytes.size();
+    }
+    qsizetype length = end - start;
+    if (terminated && length > 0 && bytes[end - 1] == '\r') {
+      --length;
+    }
+    lines.append(bytes.sliced(start, length));
+    start = end + 1;
+  }
+  return lines;
+}
+
+QString DecodeLine(QByteArrayView bytes) {
+  // A byte-order mark inside a line is text like any other; only the file's first one is dropped.
+  QStringDecoder utf8(QStringDecoder::Utf8,
+                      QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  QString text = utf8.decode(bytes);
+  if (!utf8.hasError()) {
+    return text;
+  }
+  QStringDecoder windows1252("windows-1252");
+  return windows1252.isValid() ? windows1252.decode(bytes) : QString::fromLatin1(bytes);
+}
+
+QStringList DecodeLines(QByteArrayView bytes) {
+  static constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
+  if (bytes.startsWith(kByteOrderMark)) {
+    bytes = bytes.sliced(kByteOrderMark.size());
+  }
+  const QList<QByteArrayView> lines = SplitLines(bytes);
+  QStringList texts;
+  texts.reserve(lines.size());
+  for (QByteArrayView line : lines) {
+    texts.append(DecodeLine(line));
+  }
+  return texts;
+}
+
+QByteArray EncodeLines(const QStringList& lines) {
+  QByteArray bytes;
+  for (const QString& line : lines) {
+    bytes += line.toUtf8();
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+bool HoldsLineBreak(const QString& text) {
+  return text.contains(u'\n') || text.contains(u'\r');
+}

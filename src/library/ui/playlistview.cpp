@@ -1,0 +1,291 @@
+#include "library/ui/playlistview.h"
+
+#include "core/usermessages.h"
+#include "library/songlibrary.h"
+#include "library/ui/songicons.h"
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+// Shows the model's picture numbers as the pictures of the two image lists.
+class PicturesProxy : public QIdentityProxyModel {
+public:
+  explicit PicturesProxy(QObject* parent) : QIdentityProxyModel(parent) {}
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DecorationRole) {
+      return icons_.Song(QIdentityProxyModel::data(index, PlaylistModel::PictureRole).toInt());
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (role == Qt::DecorationRole && orientation == Qt::Horizontal) {
+      return icons_.ColumnHeader(
+          QIdentityProxyModel::headerData(section, orientation, PlaylistModel::PictureRole).toInt());
+    }
+    return QIdentityProxyModel::headerData(section, orientation, role);
+  }
+
+private:
+  SongIcons icons_;
+};
+
+QString chooseWithDialog(QWidget* parent) {
+  QFileDialog dlgSave(parent);
+  ConfigureSaveDialog(dlgSave);
+  if (dlgSave.exec() != QDialog::Accepted) {
+    return QString();
+  }
+  return dlgSave.selectedFiles().value(0);
+}
+
+QStringList localFiles(const QList<QUrl>& urls) {
+  QStringList files;
+  for (const QUrl& url : urls) {
+    // Only files of this machine: a dropped web or network address is never fetched.
+    if (url.isLocalFile()) files.append(url.toLocalFile());
+  }
+  return files;
+}
+
+}  // namespace
+
+PlaylistView::PlaylistView(SongLibrary& library, UserMessages& messages, QWidget* parent)
+    : QTreeView(parent),
+      library_(library),
+      libraryAlive_(&library),
+      messages_(messages),
+      chooseSaveFile_(chooseWithDialog) {
+  setObjectName("lvPlayList");
+  auto* pictures = new PicturesProxy(this);
+  pictures->setSourceModel(&library_.Playlist());
+  setModel(pictures);
+
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);  // every row has one line: lets a long list lay out at once
+  setAllColumnsShowFocus(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDropIndicatorShown(false);
+  header()->setSectionsClickable(true);
+  header()->setSectionsMovable(false);
+  header()->setStretchLastSection(false);
+  connect(header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { library_.Playlist().HeaderClick(column); });
+
+  library_.SetDisplay(this);
+  // Queued: a notice may arise in the middle of a drop, which a modal box must not interrupt.
+  connect(&library_, &SongLibrary::songTableFull, this, [this](const QString& fileName) {
+    tellUser(QStringLiteral("The song table is full: Korvel holds at most 8192 songs in one run. "
+                            "\"%1\" was not added to the playlist, and no further songs can be "
+                            "added until Korvel is restarted.").arg(fileName), true);
+  }, Qt::QueuedConnection);
+  connect(&library_, &SongLibrary::unkeepableSongAdded, this, [this](const QString& fileName) {
+    tellUser(QStringLiteral("The path of \"%1\" holds a line break. The song is in the playlist and "
+                            "plays, but it cannot be written into the playlist file, so it will "
+                            "not be in the playlist after a restart.").arg(fileName), false);
+  }, Qt::QueuedConnection);
+}
+
+PlaylistView::~PlaylistView() {
+  if (libraryAlive_) {
+    library_.SetDisplay(nullptr);
+  }
+}
+
+void PlaylistView::ShowRow(int row) {
+  const QModelIndex index = model()->index(row, 0);
+  if (!index.isValid()) {
+    return;
+  }
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                               QItemSelectionModel::Rows);
+  scrollTo(index);
+}
+
+void PlaylistView::FitColumns() {
+  for (int column = 0; column < model()->columnCount(); ++column) {
+    resizeColumnToContents(column);
+  }
+}
+
+int PlaylistView::SelectedRow() const {
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QString PlaylistView::SelectedKey() const {
+  const int row = SelectedRow();
+  return row < 0 ? QString() : library_.Playlist().KeyAt(row);
+}
+
+void PlaylistView::SelectKey(const QString& key) { ShowRow(library_.Playlist().RowOfKey(key)); }
+
+void PlaylistView::SavePlaylistFile() {
+  const QString path = chooseSaveFile_(this);
+  if (path.isEmpty()) {
+    return;
+  }
+  const PlaylistSaveResult result = library_.SavePlaylistFile(path);
+  if (!result.file.saved) {
+    tellUser(QStringLiteral("The playlist could not be saved as \"%1\": %2\nAn earlier file of "
+                            "that name is left as it was.").arg(path, result.file.error), true);
+  } else if (!result.leftOut.isEmpty()) {
+    tellUser(QStringLiteral("The playlist was saved as \"%1\" without these songs, whose paths "
+                            "hold a line break that the file cannot hold:\n%2")
+                 .arg(path, result.leftOut.join(u'\n')), true);
+  }
+}
+
+void PlaylistView::ClearRows() { library_.Playlist().Clear(); }
+
+void PlaylistView::RemoveSelectedRow() {
+  const int row = SelectedRow();
+  if (row >= 0) {
+    library_.Playlist().RemoveRowAt(row);
+  }
+}
+
+void PlaylistView::RequestProperties() {
+  const QString key = SelectedKey();
+  if (!key.isEmpty()) {
+    emit propertiesRequested(key);
+  }
+}
+
+QMimeData* PlaylistView::BeginRowDrag() {
+  const QString key = SelectedKey();
+  if (key.isEmpty()) {
+    return nullptr;
+  }
+  draggedKey_ = key;
+  auto* data = new QMimeData;
+  data->setText(key);
+  return data;
+}
+
+void PlaylistView::focusInEvent(QFocusEvent* event) {
+  QTreeView::focusInEvent(event);
+  if (focusTarget_) {
+    focusTarget_->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void PlaylistView::keyPressEvent(QKeyEvent* event) {
+  // A typed character is dropped, so letters never move the selection behind the DJ's back.
+  const QString text = event->text();
+  if (!text.isEmpty() && text.front().isPrint()) {
+    event->accept();
+    return;
+  }
+  QTreeView::keyPressEvent(event);
+}
+
+void PlaylistView::keyboardSearch(const QString&) {}
+
+void PlaylistView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::RightButton) {
+    QTreeView::mousePressEvent(event);
+    return;
+  }
+  // Over a row it becomes the selected row; below the rows the selection stays as it is.
+  const QModelIndex under = indexAt(event->position().toPoint());
+  if (under.isValid()) {
+    ShowRow(under.row());
+  }
+  event->accept();
+  emit menuRequested(event->globalPosition().toPoint());
+}
+
+void PlaylistView::startDrag(Qt::DropActions) {
+  QMimeData* data = BeginRowDrag();
+  if (!data) {
+    return;
+  }
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  drag->exec(Qt::CopyAction, Qt::CopyAction);
+  EndRowDrag();
+}
+
+bool PlaylistView::takesDrop(const QMimeData* data) const {
+  return data && (data->hasUrls() || !draggedKey_.isEmpty());
+}
+
+void PlaylistView::dragEnterEvent(QDragEnterEvent* event) {
+  if (!takesDrop(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void PlaylistView::dragMoveEvent(QDragMoveEvent* event) {
+  if (!takesDrop(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  const QModelIndex under = indexAt(event->position().toPoint());
+  if (under.isValid()) {
+    ShowRow(under.row());
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void PlaylistView::dropEvent(QDropEvent* event) {
+  const QMimeData* data = event->mimeData();
+  if (!takesDrop(data)) {
+    event->ignore();
+    return;
+  }
+  if (data->hasUrls()) {
+    // With exactly Ctrl held, the first file goes straight onto deck A.
+    library_.AddFileList(localFiles(data->urls()), 0, event->modifiers() == Qt::ControlModifier);
+  } else {
+    const QModelIndex under = indexAt(event->position().toPoint());
+    moveDraggedRowBefore(under.isValid() ? under.row() : library_.Playlist().RowCount());
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void PlaylistView::moveDraggedRowBefore(int row) {
+  PlaylistModel& playlist = library_.Playlist();
+  const int dragged = playlist.RowOfKey(draggedKey_);
+  if (dragged < 0) {
+    return;  // the row was removed while it was being dragged
+  }
+  playlist.MoveRow(dragged, row);
+  ShowRow(playlist.RowOfKey(draggedKey_));
+}
+
+void PlaylistView::tellUser(const QString& text, bool warning) {
+  messages_.Show(QStringLiteral("Korvel"), text,
+                 warning ? UserMessages::Icon::Warning : UserMessages::Icon::Information);
+}
+
+void ConfigureSaveDialog(QFileDialog& dialog) {
+  dialog.setObjectName("dlgSave");
+  dialog.setWindowTitle(QStringLiteral("Save Play List"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QStringLiteral("PlayList (*.pls)"));
+  dialog.setDefaultSuffix(QString());
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "library/playlistdisplay.h"
+
+#include <QPointer>
+#include <QTreeView>
+
+#include <functional>
+
+class QFileDialog;
+class QMimeData;
+class SongLibrary;
+class UserMessages;
+
+// lvPlayList: the playlist in the main window's lower panel, in report view with the columns
+// Title, Artist, Album, Genre and BPM. A header click sorts; the right button selects the row
+// under the pointer and asks for the playlist menu; file lists dropped from any file manager are
+// added; a row dragged within the list moves to the row it is dropped on. The list never keeps
+// the keyboard focus: the main window's keys must go on working while the DJ uses it.
+class PlaylistView : public QTreeView, public PlaylistDisplay {
+  Q_OBJECT
+public:
+  // Asks for the name of a playlist file to save; empty when the user cancels.
+  using SaveFileChooser = std::function<QString(QWidget* parent)>;
+
+  // messages: where the library's notices and save failures are shown.
+  PlaylistView(SongLibrary& library, UserMessages& messages, QWidget* parent = nullptr);
+  ~PlaylistView() override;
+
+  // The widget that takes the keyboard focus whenever the list receives it (imgFocus).
+  void SetFocusTarget(QWidget* target) { focusTarget_ = target; }
+  void SetSaveFileChooser(SaveFileChooser chooser) { chooseSaveFile_ = std::move(chooser); }
+
+  void ShowRow(int row) override;
+  void FitColumns() override;
+
+  // The selected row and its key; -1 and empty when none is selected.
+  int SelectedRow() const;
+  QString SelectedKey() const;
+  // Selects the row with the key and scrolls it into view; nothing when no row holds it.
+  void SelectKey(const QString& key);
+
+  // The playlist menu's entries.
+  void SavePlaylistFile();
+  void ClearRows();
+  void RemoveSelectedRow();
+  void RequestProperties();
+
+  // A drag of the selected row out of the list: its data carry the row's key as plain text, and
+  // the row is remembered as the dragged row until EndRowDrag. Null when no row is selected.
+  QMimeData* BeginRowDrag();
+  void EndRowDrag() { draggedKey_.clear(); }
+
+signals:
+  // The right button went down on the list: the playlist menu opens here.
+  void menuRequested(const QPoint& globalPosition);
+  // "&Properties" with a row selected.
+  void propertiesRequested(const QString& key);
+
+protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyboardSearch(const QString& search) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void startDrag(Qt::DropActions supportedActions) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+private:
+  bool takesDrop(const QMimeData* data) const;
+  void moveDraggedRowBefore(int row);
+  void tellUser(const QString& text, bool warning);
+
+  SongLibrary& library_;
+  // Cleared when the library goes: a window's child widgets outlive its members.
+  QPointer<SongLibrary> libraryAlive_;
+  UserMessages& messages_;
+  QPointer<QWidget> focusTarget_;
+  SaveFileChooser chooseSaveFile_;
+  QString draggedKey_;
+};
+
+// Sets a file dialog up as dlgSave: "Save Play List", PlayList (*.pls), asking before an
+// existing file is replaced, adding no extension to a name typed without one.
+void ConfigureSaveDialog(QFileDialog& dialog);

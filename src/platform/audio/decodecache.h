@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// The decoded sound of one track, kept in chunks of kChunkFrames interleaved stereo frames
+// within a fixed memory budget. One loader thread stores chunks; the audio thread copies frames
+// out without locks and never waits.
+//
+// Eviction protocol (both sides sequentially consistent): a reader raises the slot's reader
+// count, then checks the slot still holds its chunk; the loader marks the slot free, then waits
+// for the reader count to fall to zero before it writes. Either the reader sees the slot freed
+// and backs off, or the loader sees the reader and waits; a reader never sees torn data.
+class DecodeCache {
+public:
+  static constexpr int kChunkFrames = 4096;
+  static constexpr std::size_t kChunkBytes = kChunkFrames * 2 * sizeof(float);
+  static constexpr std::int64_t kUnknownEnd = INT64_MAX;
+
+  // `frameCountEstimate` sizes the chunk index (with room for a length the file understated);
+  // `budgetBytes` bounds the memory of the decoded sound. Slots are only made resident as they
+  // are first written.
+  DecodeCache(std::int64_t frameCountEstimate, std::size_t budgetBytes);
+
+  // Audio thread. Copies frames from `frame` on into `destination` until `frames` are copied or
+  // a frame is missing; returns how many were copied.
+  int Copy(std::int64_t frame, float* destination, int frames) const;
+  // Audio thread. True when every frame of [frame, frame + frames) that lies before the end is
+  // decoded.
+  bool Contains(std::int64_t frame, int frames) const;
+  // The first frame after the sound: kUnknownEnd until the loader has reached it.
+  std::int64_t EndFrame() const { return endFrame_.load(std::memory_order_acquire); }
+
+  // Loader thread.
+  std::int64_t ChunkCapacity() const { return chunkCapacity_; }
+  int SlotCount() const { return slotCount_; }
+  bool HasChunk(std::int64_t chunk) const;
+  // Stores `frames` (at most kChunkFrames) frames as chunk `chunk`. When every slot is taken it
+  // reuses the one farthest from `focusChunk`, never one inside [keepFrom, keepUntil) nor next
+  // to `playChunk`, where playback reads now; false when no slot could be freed.
+  bool Store(std::int64_t chunk, const float* samples, int frames, std::int64_t focusChunk,
+             std::int64_t keepFrom, std::int64_t keepUntil, std::int64_t playChunk);
+  void MarkEnd(std::int64_t endFrame);
+
+private:
+  struct Slot {
+    std::atomic<std::int64_t> chunk{-1};
+    std::atomic<int> readers{0};
+    std::atomic<int> validFrames{0};
+  };
+  int FindSlotToFill(std::int64_t focusChunk, std::int64_t keepFrom, std::int64_t keepUntil,
+                     std::int64_t playChunk);
+
+  std::int64_t chunkCapacity_;
+  int slotCount_;
+  int slotsUsed_ = 0;
+  std::unique_ptr<std::atomic<std::int32_t>[]> slotOfChunk_;
+  std::unique_ptr<Slot[]> slots_;
+  std::unique_ptr<float[]> samples_;
+  std::atomic<std::int64_t> endFrame_{kUnknownEnd};
+};

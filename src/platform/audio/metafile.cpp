@@ -1,0 +1,84 @@
+#include "platform/audio/metafile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+
+namespace {
+
+// The first bytes of the binary formats that share these extensions.
+bool IsRealMediaContainer(const QByteArray& head) { return head.startsWith(".RMF"); }
+bool IsAsfContainer(const QByteArray& head) {
+  return head.startsWith(QByteArray::fromHex("3026b2758e66cf11"));
+}
+
+QStringList RealMediaEntries(const QString& text) {
+  QStringList entries;
+  for (const QString& rawLine : text.split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts)) {
+    const QString line = rawLine.trimmed();
+    if (line == "--stop--") {
+      break;
+    }
+    if (!line.isEmpty() && !line.startsWith('#')) {
+      entries << line;
+    }
+  }
+  return entries;
+}
+
+QString DecodeXmlEntities(QString value) {
+  value.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'");
+  return value.replace("&amp;", "&");
+}
+
+QStringList AsxEntries(const QString& text) {
+  static const QRegularExpression reference(
+      R"re(<\s*(?:ref|entryref)\b[^>]*\bhref\s*=\s*(?:"([^"]*)"|'([^']*)'))re",
+      QRegularExpression::CaseInsensitiveOption);
+  QStringList entries;
+  for (auto match = reference.globalMatch(text); match.hasNext();) {
+    const auto found = match.next();
+    entries << DecodeXmlEntities(found.captured(1).isEmpty() ? found.captured(2)
+                                                             : found.captured(1));
+  }
+  return entries;
+}
+
+// A local path for an entry, or empty for anything that names the network.
+QString LocalPathOf(const QString& entry, const QDir& folder) {
+  static const QRegularExpression scheme("^[A-Za-z][A-Za-z0-9+.-]+:");
+  if (entry.startsWith("file:", Qt::CaseInsensitive)) {
+    return QUrl(entry).toLocalFile();
+  }
+  if (scheme.match(entry).hasMatch()) {
+    return {};
+  }
+  return QDir::cleanPath(folder.absoluteFilePath(entry));
+}
+
+}  // namespace
+
+bool IsTextMetafile(const QString& extension, const QByteArray& head) {
+  if (extension == "ram" || extension == "rmm") {
+    return !IsRealMediaContainer(head);
+  }
+  if (extension == "asx") {
+    return !IsAsfContainer(head);
+  }
+  return false;
+}
+
+QString FirstLocalEntry(const QString& metafilePath, const QByteArray& text) {
+  const QString content = QString::fromUtf8(text);
+  const QDir folder = QFileInfo(metafilePath).absoluteDir();
+  const bool isAsx = QFileInfo(metafilePath).suffix().compare("asx", Qt::CaseInsensitive) == 0;
+  for (const QString& entry : isAsx ? AsxEntries(content) : RealMediaEntries(content)) {
+    const QString path = LocalPathOf(entry, folder);
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+      return QFileInfo(path).absoluteFilePath();
+    }
+  }
+  return {};
+}

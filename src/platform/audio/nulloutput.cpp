@@ -1,0 +1,44 @@
+#include "platform/audio/nulloutput.h"
+
+#include "platform/audio/mixer.h"
+#include "platform/audio/realtimeguard.h"
+
+#include <chrono>
+
+NullOutput::NullOutput(std::shared_ptr<Mixer> mixer, int outputId, int periodFrames)
+    : mixer_(std::move(mixer)),
+      outputId_(outputId),
+      periodFrames_(periodFrames),
+      buffer_(static_cast<std::size_t>(periodFrames) * 2) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+NullOutput::~NullOutput() {
+  stop_.store(true);
+  thread_.join();
+}
+
+void NullOutput::Run() {
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::nanoseconds(
+      static_cast<std::int64_t>(1e9 * periodFrames_ / mixer_->SampleRate()));
+  auto due = Clock::now();
+  while (!stop_.load(std::memory_order_relaxed)) {
+    const auto started = Clock::now();
+    if (started - due > period) {
+      late_.fetch_add(1, std::memory_order_relaxed);
+      due = started;  // catch up instead of rushing through the missed periods
+    }
+    {
+      realtime::Scope audioThread;
+      mixer_->Render(outputId_, buffer_.data(), periodFrames_);
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - started);
+    if (took.count() > longestRenderNs_.load(std::memory_order_relaxed)) {
+      longestRenderNs_.store(took.count(), std::memory_order_relaxed);
+    }
+    periods_.fetch_add(1, std::memory_order_relaxed);
+    due += period;
+    std::this_thread::sleep_until(due);
+  }
+}

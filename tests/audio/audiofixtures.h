@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Media files made at test time with the ffmpeg command-line tool (and a MIDI file written by
+// hand), once per test program, in a temporary folder that lives as long as the program.
+namespace fixtures {
+
+// The folder everything is made in.
+QString Folder();
+// Makes `name` in the folder with `ffmpeg -y <arguments> <path>` unless it exists; returns its
+// path, or an empty text when ffmpeg failed.
+QString Ffmpeg(const QString& name, const QStringList& arguments);
+// Writes `bytes` as `name` in the folder; returns its path.
+QString Write(const QString& name, const QByteArray& bytes);
+
+// A 48 kHz stereo 32-bit float WAV of a sine at `frequencyHz`, amplitude 0.5, starting at
+// phase 0.
+QString Sine(double frequencyHz, double seconds);
+// A Standard MIDI File: one note of about a second.
+QByteArray OneNoteMidi();
+
+}  // namespace fixtures

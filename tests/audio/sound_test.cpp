@@ -1,0 +1,156 @@
+// What comes out of the mixer: pitch, distortion, level, silence, clicks and position.
+
+#include "audiofixtures.h"
+#include "enginetesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr double kRate = OfflineEngine::kSampleRate;
+
+class SoundTest : public ::testing::Test {
+protected:
+  OfflineEngine offline;
+
+  std::unique_ptr<EnginePlayer> RunningTone(double speed = 1.0) {
+    auto player = offline.Open(fixtures::Sine(1000, 6));
+    EXPECT_TRUE(player->SetRate(speed));
+    EXPECT_TRUE(player->Run());
+    offline.Render(4800);  // past the start's fade-in
+    return player;
+  }
+};
+
+struct PitchCase {
+  double speed;
+  double maxThdPlusNoiseDb;
+};
+
+class PitchTest : public SoundTest, public ::testing::WithParamInterface<PitchCase> {};
+
+TEST_P(PitchTest, SpeedMovesThePitchCleanly) {
+  auto player = RunningTone(GetParam().speed);
+  const std::vector<float> left = LeftOf(offline.Render(48000));
+  const double expectedHz = 1000 * GetParam().speed;
+  EXPECT_NEAR(FrequencyHz(left, kRate), expectedHz, 0.05);
+  const double thdn = ThdPlusNoiseDb(left, expectedHz, kRate);
+  RecordProperty("thd_n_db", std::to_string(thdn));
+  std::printf("THD+N at speed %.2f: %.1f dB\n", GetParam().speed, thdn);
+  EXPECT_LE(thdn, GetParam().maxThdPlusNoiseDb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PitchTest,
+                         ::testing::Values(PitchCase{1.04, -90}, PitchCase{0.84, -90},
+                                           PitchCase{1.16, -90}, PitchCase{1.0, -90}));
+
+TEST_F(SoundTest, VolumeIsInHundredthsOfADecibel) {
+  auto player = RunningTone();
+  const double full = Rms(LeftOf(offline.Render(9600)));
+  ASSERT_TRUE(player->SetVolume(-600));
+  offline.Render(4800);  // past the ramp
+  const double lowered = Rms(LeftOf(offline.Render(9600)));
+  EXPECT_NEAR(20 * std::log10(lowered / full), -6.0, 0.01);
+  EXPECT_EQ(player->Volume(), -600);
+}
+
+TEST_F(SoundTest, MuteAndTheSlidersBottomAreSilence) {
+  auto player = RunningTone();
+  ASSERT_TRUE(player->SetMute(true));
+  offline.Render(4800);
+  for (float s : offline.Render(4800)) {
+    ASSERT_EQ(s, 0.0f);
+  }
+  ASSERT_TRUE(player->SetMute(false));
+  ASSERT_TRUE(player->SetVolume(-6000));
+  offline.Render(4800);
+  for (float s : offline.Render(4800)) {
+    ASSERT_EQ(s, 0.0f);
+  }
+  EXPECT_TRUE(player->Mute() == false && player->Volume() == -6000);
+}
+
+// Every change is heard without a click: no step between two samples is larger than the
+// tone's own steepest step (at the higher of the speeds involved), give or take the ramp.
+struct ClickCase {
+  const char* name;
+  std::function<void(EnginePlayer&)> change;
+  double fastestSpeed;
+};
+
+class ClickTest : public SoundTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ClickTest, ChangeMakesNoClick) {
+  auto player = RunningTone();
+  const std::vector<float> before = LeftOf(offline.Render(2400));
+  const double ownStep = MaxStep(before) * GetParam().fastestSpeed;
+  GetParam().change(*player);
+  const std::vector<float> during = LeftOf(offline.Render(9600));
+  EXPECT_LE(MaxStep(during), ownStep * 1.03) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ClickTest,
+    ::testing::Values(
+        ClickCase{"volume", [](EnginePlayer& p) { p.SetVolume(-3000); }, 1.0},
+        ClickCase{"volume to the bottom", [](EnginePlayer& p) { p.SetVolume(-6000); }, 1.0},
+        ClickCase{"mute", [](EnginePlayer& p) { p.SetMute(true); }, 1.0},
+        ClickCase{"rate up", [](EnginePlayer& p) { p.SetRate(1.16); }, 1.16},
+        ClickCase{"rate down", [](EnginePlayer& p) { p.SetRate(0.84); }, 1.0},
+        ClickCase{"seek", [](EnginePlayer& p) { p.SetPosition(2.00013); }, 1.0},
+        ClickCase{"pause", [](EnginePlayer& p) { p.Pause(); }, 1.0},
+        ClickCase{"stop", [](EnginePlayer& p) { p.Stop(); }, 1.0},
+        ClickCase{"start again", [](EnginePlayer& p) { p.Pause(); p.SetPosition(3.00007); p.Run(); }, 1.0}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+
+TEST_F(SoundTest, PositionPlaysTheSampleThatWasThere) {
+  // Silence, then from exactly 12.34 s a tone starting at phase 0.
+  const QString path = fixtures::Ffmpeg(
+      "tone-at-12.34s.wav",
+      {"-f", "lavfi", "-i",
+       "aevalsrc=if(gte(n\\,592320)\\,0.5*sin(2*PI*1000*(n-592320)/48000)\\,0)|"
+       "if(gte(n\\,592320)\\,0.5*sin(2*PI*1000*(n-592320)/48000)\\,0):s=48000:d=14.34",
+       "-c:a", "pcm_f32le"});
+  auto player = offline.Open(path);
+  ASSERT_TRUE(player->SetPosition(12.33));
+  EXPECT_DOUBLE_EQ(player->Position(), 12.33);
+  ASSERT_TRUE(player->Run());
+  const std::vector<float> left = LeftOf(offline.Render(4800));
+  std::size_t onset = 0;
+  while (onset < left.size() && std::fabs(left[onset]) < 0.02f) {
+    ++onset;
+  }
+  // 10 ms after 12.33 s, at 48 kHz: frame 480, where the tone's first rise lies.
+  EXPECT_NEAR(static_cast<double>(onset), 481, 2);
+  EXPECT_GT(left[onset + 11], 0.3f);  // a quarter period in: near the crest, not the trough
+}
+
+TEST_F(SoundTest, MasterTapHoldsWhatWasPlayed) {
+  auto player = RunningTone();
+  const std::vector<float> played = offline.Render(1024);
+  std::vector<float> tapped(2048);
+  ASSERT_EQ(offline.engine->Tap().ReadLatest(tapped.data(), 1024), 1024);
+  EXPECT_EQ(tapped, played);
+}
+
+TEST_F(SoundTest, DecksAndPresetMixAtTheirOwnLevels) {
+  auto deckA = offline.Open(fixtures::Sine(1000, 6));
+  auto deckB = offline.Open(fixtures::Sine(1000, 6));
+  deckA->SetVolume(-600);
+  deckB->SetVolume(-600);
+  deckA->Run();
+  deckB->Run();
+  offline.Render(4800);
+  // Two equal tones in phase, each 6 dB down, add up to the full level of one.
+  const double both = Rms(LeftOf(offline.Render(9600)));
+  EXPECT_NEAR(both, 0.5 / std::sqrt(2.0) * 2 * std::pow(10, -0.3), 0.002);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+#include "deckfixture.h"
+
+namespace {
+
+using DeckTransportTest = DeckFixture;
+
+TEST_F(DeckTransportTest, LoadShowsTheSongAndHandsItToThePlayerWithoutPlaying) {
+  const QString key = addSong("Sos", 96.5f, -1200);
+  console.transport().LoadSong(key, kDeckB, false);
+
+  EXPECT_EQ(controls.songLine(kDeckB), "Sos");
+  EXPECT_EQ(controls.artistLine(kDeckB), "Artist");
+  EXPECT_EQ(controls.thirdLine(kDeckB), "/music/");
+  EXPECT_EQ(controls.statusWord(kDeckB), "BUSY");
+  EXPECT_EQ(controls.tempoText(kDeckB), "096");
+  EXPECT_EQ(playerB.FileName(), "/music/Sos.mp3");
+  EXPECT_EQ(playerB.Volume(), -1200);
+  EXPECT_EQ(controls.volumePosition(kDeckB), 4800);
+  EXPECT_EQ(controls.litLevelLines(kDeckB), 9);
+  EXPECT_EQ(songs.DeckSong[kDeckB], 1);
+  EXPECT_EQ(playlist.selected, key);
+  EXPECT_FALSE(decks.DeckOpen[kDeckB]);
+  EXPECT_FALSE(playerB.calls().contains("Run"));
+  EXPECT_TRUE(playerA.calls().isEmpty());
+}
+
+TEST_F(DeckTransportTest, TheVolumeLockKeepsTheSliderWhereItIs) {
+  controls.setVolumeLocked(true);
+  controls.setVolumePosition(kDeckA, 5000);
+  console.transport().LoadSong(addSong("Locked", 0, -3000), kDeckA, false);
+  EXPECT_EQ(controls.volumePosition(kDeckA), 5000);
+  EXPECT_EQ(playerA.Volume(), -1000);
+}
+
+TEST_F(DeckTransportTest, LoadingResetsTheRateButNotThePitchSlider) {
+  console.faders().PitchScrolled(kDeckA, 20);
+  EXPECT_DOUBLE_EQ(playerA.rate(), 1.04);
+  console.transport().LoadSong(addSong("Next"), kDeckA, false);
+  EXPECT_DOUBLE_EQ(playerA.rate(), 1);
+}
+
+TEST_F(DeckTransportTest, TempoShowsItsWholePartWithThreeDigits) {
+  const struct {
+    float bpm;
+    const char* shown;
+  } cases[] = {{0, "000"}, {96.5f, "096"}, {128.9f, "128"}, {7, "007"}, {1000, "1000"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DeckTransport::TempoText(c.bpm), c.shown) << c.bpm;
+  }
+}
+
+TEST_F(DeckTransportTest, AFileThePlayerRefusesLeavesTheRestAsItWas) {
+  loadOpen(kDeckA, addSong("First", 120));
+  playerA.SetFailing(true);
+  console.transport().LoadSong(addSong("Second", 90, -6000), kDeckA, false);
+  // The new lines show; volume, tempo, DeckSong and the selection keep their old state.
+  EXPECT_EQ(controls.songLine(kDeckA), "Second");
+  EXPECT_EQ(controls.tempoText(kDeckA), "120");
+  EXPECT_EQ(controls.volumePosition(kDeckA), 3000);
+  EXPECT_EQ(songs.DeckSong[kDeckA], 1);
+  EXPECT_EQ(playlist.selected, ":1");
+  EXPECT_FALSE(decks.DeckOpen[kDeckA]);
+}
+
+TEST_F(DeckTransportTest, AKeyThatNamesNoSongLoadsNothing) {
+  for (const char* key : {":0", ":5", ":99999", "nonsense"}) {
+    console.transport().LoadSong(key, kDeckA, false);
+  }
+  EXPECT_TRUE(playerA.calls().isEmpty());
+  EXPECT_TRUE(controls.songLine(kDeckA).isEmpty());
+}
+
+TEST_F(DeckTransportTest, OpenCompleteCuesTheDeckAtZeroAndStartsTheAutomixTimer) {
+  console.automixTimer().stop();
+  console.transport().LoadSong(addSong("Song"), kDeckA, false);
+  playerA.SetPosition(42);
+  playerA.CompleteOpen(200);
+  EXPECT_TRUE(decks.DeckOpen[kDeckA]);
+  EXPECT_EQ(decks.DeckDuration[kDeckA], 200);
+  EXPECT_EQ(decks.DeckCuePos[kDeckA], 0);
+  EXPECT_EQ(playerA.Position(), 0);
+  EXPECT_TRUE(controls.cueLamp(kDeckA));
+  EXPECT_FALSE(controls.playLamp(kDeckA));
+  EXPECT_TRUE(console.automixTimer().isActive());
+  // "BUSY" stays after the file has opened.
+  EXPECT_EQ(controls.statusWord(kDeckA), "BUSY");
+}
+
+TEST_F(DeckTransportTest, PlayOnAnEmptyDeckLoadsTheSelectedRowThenASecondPlayStarts) {
+  console.transport().PlayButton(kDeckA);
+  EXPECT_TRUE(playerA.calls().isEmpty());  // no row selected: nothing
+
+  playlist.selected = addSong("Row", 0, -3000, "Band");
+  console.transport().PlayButton(kDeckA);
+  EXPECT_EQ(playerA.FileName(), "/music/Row.mp3");
+  EXPECT_EQ(playerA.State(), ServerPlayer::Stopped);
+
+  playerA.CompleteOpen(180);
+  console.transport().PlayButton(kDeckA);
+  EXPECT_EQ(playerA.State(), ServerPlayer::Running);
+  EXPECT_TRUE(controls.playLamp(kDeckA));
+  EXPECT_FALSE(controls.cueLamp(kDeckA));
+  EXPECT_EQ(decks.MarqueeText, QString::fromUtf8("Band - Row   \u2022   Band - Row"));
+}
+
+TEST_F(DeckTransportTest, CueAfterPauseStaysWhereTheDeckWasPaused) {
+  loadOpen(kDeckA, addSong("Song"));
+  console.transport().PlayButton(kDeckA);
+  playerA.SetPosition(83.45);
+  console.transport().PlayButton(kDeckA);  // pause at 1:23.45
+  EXPECT_EQ(playerA.State(), ServerPlayer::Paused);
+  EXPECT_EQ(decks.DeckCuePos[kDeckA], 83.45);
+
+  console.transport().CueButton(kDeckA);
+  EXPECT_EQ(playerA.Position(), 83.45);
+  EXPECT_EQ(playerA.State(), ServerPlayer::Paused);
+  EXPECT_TRUE(controls.cueLamp(kDeckA));
+
+  console.transport().PlayButton(kDeckA);
+  EXPECT_EQ(playerA.State(), ServerPlayer::Running);
+  EXPECT_EQ(playerA.Position(), 83.45);
+}
+
+TEST_F(DeckTransportTest, CueWhileRunningJumpsBackAndPauses) {
+  loadOpen(kDeckB, addSong("Song"));
+  console.transport().PlayButton(kDeckB);
+  playerB.SetPosition(120);
+  console.transport().CueButton(kDeckB);
+  EXPECT_EQ(playerB.Position(), 0);
+  EXPECT_EQ(playerB.State(), ServerPlayer::Paused);
+  EXPECT_FALSE(controls.playLamp(kDeckB));
+  EXPECT_TRUE(controls.cueLamp(kDeckB));
+}
+
+TEST_F(DeckTransportTest, TransportOnADeckWithoutAnOpenFileDoesNothing) {
+  console.transport().LoadSong(addSong("Loading"), kDeckA, false);
+  const int callsBefore = playerA.calls().size();
+  console.transport().CueButton(kDeckA);
+  console.transport().BackButton(kDeckA);
+  EXPECT_EQ(playerA.calls().size(), callsBefore);
+}
+
+TEST_F(DeckTransportTest, BackReturnsAnOpenDeckToTheStart) {
+  loadOpen(kDeckA, addSong("Song"));
+  playerA.SetPosition(50);
+  decks.DeckCuePos[kDeckA] = 50;
+  console.transport().BackButton(kDeckA);
+  EXPECT_EQ(playerA.Position(), 0);
+  EXPECT_EQ(decks.DeckCuePos[kDeckA], 0);
+}
+
+TEST_F(DeckTransportTest, AnErrorShowsOnTheDeckSplitAfter45Characters) {
+  loadOpen(kDeckB, addSong("Song"));
+  const QString description = QString(45, 'a') + "bcdef";  // 50 characters
+  playerB.RaiseError(-2147, description);
+  EXPECT_FALSE(decks.DeckOpen[kDeckB]);
+  EXPECT_EQ(controls.songLine(kDeckB), "ERROR: -2147");
+  EXPECT_EQ(controls.artistLine(kDeckB), QString(45, 'a'));
+  EXPECT_EQ(controls.thirdLine(kDeckB), "bcdef");
+  EXPECT_EQ(controls.statusWord(kDeckB), "ERROR");
+
+  playerB.RaiseError(5, "short");
+  EXPECT_EQ(controls.thirdLine(kDeckB), "");
+}
+
+TEST_F(DeckTransportTest, AnUpdateOnlyRefreshLeavesPlaybackUndisturbed) {
+  const QString key = addSong("Old title", 100);
+  loadOpen(kDeckA, key);
+  console.transport().PlayButton(kDeckA);
+  songs.Find(1)->Title = "New title";
+  songs.Find(1)->BPM = 101;
+  songs.Find(1)->Volume = 0;
+  const QStringList callsBefore = playerA.calls();
+  playlist.selected.clear();
+
+  console.transport().LoadSong(key, kDeckA, true);
+  EXPECT_EQ(playerA.calls(), callsBefore);
+  EXPECT_EQ(controls.songLine(kDeckA), "New title");
+  EXPECT_EQ(controls.tempoText(kDeckA), "101");
+  EXPECT_EQ(controls.volumePosition(kDeckA), 3000);
+  EXPECT_TRUE(decks.DeckOpen[kDeckA]);
+  EXPECT_EQ(playlist.selected, key);
+}
+
+TEST_F(DeckTransportTest, TransportPicturesShowPressedAndReleasedAndClickRefreshesTheTime) {
+  loadOpen(kDeckA, addSong("Song"));
+  console.TransportPressed(kDeckA, ConsoleControls::ImgPlay);
+  EXPECT_EQ(controls.transportPicture(kDeckA, ConsoleControls::ImgPlay), 103);
+  console.TransportReleased(kDeckA, ConsoleControls::ImgPlay);
+  EXPECT_EQ(controls.transportPicture(kDeckA, ConsoleControls::ImgPlay), 104);
+  controls.setTimeMode(kDeckA, 0);
+  playerA.SetPosition(83.456);
+  console.TransportClicked(kDeckA, ConsoleControls::ImgPlay);
+  EXPECT_EQ(playerA.State(), ServerPlayer::Running);
+  EXPECT_EQ(controls.timeText(kDeckA), "01:23:45");
+
+  const struct {
+    int image, pressed, released;
+  } pictures[] = {{ConsoleControls::ImgCue, 101, 102}, {ConsoleControls::ImgBack, 105, 106}};
+  for (const auto& p : pictures) {
+    console.TransportPressed(kDeckB, p.image);
+    EXPECT_EQ(controls.transportPicture(kDeckB, ConsoleControls::TransportImage(p.image)),
+              p.pressed);
+    console.TransportReleased(kDeckB, p.image);
+    EXPECT_EQ(controls.transportPicture(kDeckB, ConsoleControls::TransportImage(p.image)),
+              p.released);
+  }
+}
+
+}  // namespace

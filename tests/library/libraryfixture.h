@@ -1,0 +1,95 @@
+#pragma once
+
+#include "library/playlistdisplay.h"
+#include "library/songlibrary.h"
+#include "library/songloader.h"
+#include "library/songtable.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <utility>
+#include <vector>
+
+// Records what the adding of songs asked of the list on screen.
+class RecordingDisplay : public PlaylistDisplay {
+public:
+  void ShowRow(int row) override { shownRows.push_back(row); }
+  void FitColumns() override { ++fits; }
+  std::vector<int> shownRows;
+  int fits = 0;
+};
+
+// Records every song put onto a deck.
+class RecordingLoader : public SongLoader {
+public:
+  struct Load {
+    QString key;
+    int PlayerID;
+    bool UpdateInfoOnly;
+  };
+  void LoadSong(const QString& sSongIdx, int PlayerID, bool UpdateInfoOnly) override {
+    loads.push_back({sSongIdx, PlayerID, UpdateInfoOnly});
+  }
+  std::vector<Load> loads;
+};
+
+// A song library over a private temporary folder: song data files in <tmp>/Data, media and
+// playlist files wherever a test puts them.
+class LibraryTest : public ::testing::Test {
+protected:
+  LibraryTest() : library(songs, dir.filePath("Data")) {
+    QDir(dir.path()).mkpath("Data");
+    library.SetDisplay(&display);
+    library.SetLoader(&loader);
+  }
+
+  // Writes a file below the temporary folder (making its folders) and returns its full path.
+  QString writeFile(const QString& relativePath, const QByteArray& content = QByteArray()) {
+    const QString path = dir.filePath(relativePath);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+    return path;
+  }
+
+  QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  const SongRecord& song(int index) {
+    const SongRecord* record = songs.Find(index);
+    EXPECT_NE(record, nullptr) << "song " << index;
+    static const SongRecord kNone;
+    return record ? *record : kNone;
+  }
+
+  QStringList rowKeys() {
+    QStringList keys;
+    for (int row = 0; row < library.Playlist().RowCount(); ++row) {
+      keys.append(library.Playlist().KeyAt(row));
+    }
+    return keys;
+  }
+
+  QStringList rowTitles() {
+    QStringList titles;
+    for (int row = 0; row < library.Playlist().RowCount(); ++row) {
+      titles.append(library.Playlist().RowAt(row).texts[PlaylistModel::ColTitle]);
+    }
+    return titles;
+  }
+
+  QTemporaryDir dir;
+  SongTable songs;
+  SongLibrary library;
+  RecordingDisplay display;
+  RecordingLoader loader;
+};

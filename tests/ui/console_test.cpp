@@ -1,0 +1,178 @@
+#include "chrome/lowerpanel.h"
+#include "config/preferencesstore.h"
+#include "core/console.h"
+#include "core/ui/frmmain.h"
+#include "core/ui/picturebutton.h"
+#include "library/ui/playlistview.h"
+#include "platform/inisettingsbackend.h"
+#include "support/fakeserverplayer.h"
+#include "support/recordingmessages.h"
+#include "support/waitfor.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+// The console window started with fake players and private settings and data folders.
+class ConsoleWindowTest : public ::testing::Test {
+protected:
+  ConsoleWindowTest()
+      : savedDataHome(qgetenv("XDG_DATA_HOME")), settings(dir.filePath("Korvel.ini")), store(settings) {
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+    window = std::make_unique<frmMain>(store, factory, QString(), &messages);
+    window->show();
+    EXPECT_TRUE(WaitFor([&] { return window->isStarted(); }));
+  }
+  ~ConsoleWindowTest() override {
+    window.reset();
+    qputenv("XDG_DATA_HOME", savedDataHome);
+  }
+
+  QString mediaFile(const QString& name) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return path;
+  }
+  QWidget* deckArea(int deck) {
+    return window->findChild<QWidget*>(QStringLiteral("imgPlayer1_%1").arg(deck));
+  }
+  void drop(QWidget* target, QMimeData* data, Qt::KeyboardModifiers modifiers) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &dropped);
+  }
+  FakeServerPlayer& player(int deck) { return *factory.made[deck]; }
+
+  QByteArray savedDataHome;
+  QTemporaryDir dir;
+  IniSettingsBackend settings;
+  PreferencesStore store;
+  FakePlayerFactory factory;
+  RecordingMessages messages;
+  std::unique_ptr<frmMain> window;
+};
+
+TEST_F(ConsoleWindowTest, ThreeFilesDroppedOnDeckBWithCtrlAreAddedAndTheFirstIsLoaded) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(mediaFile("one - first.mp3")),
+                QUrl::fromLocalFile(mediaFile("two.mp3")), QUrl::fromLocalFile(mediaFile("three.wav"))});
+  drop(deckArea(kDeckB), &data, Qt::ControlModifier);
+
+  EXPECT_EQ(window->library().Playlist().RowCount(), 3);
+  EXPECT_EQ(player(kDeckB).FileName(), dir.filePath("one - first.mp3"));
+  EXPECT_TRUE(player(kDeckA).FileName().isEmpty());
+  EXPECT_EQ(window->controls().songLine(kDeckB), "First");
+  EXPECT_EQ(window->songs().DeckSong[kDeckB], 1);
+}
+
+TEST_F(ConsoleWindowTest, DropsWithoutExactlyCtrlOnlyAddAndARowKeyIsIgnored) {
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(mediaFile("a.mp3"))});
+  drop(deckArea(kDeckA), &files, Qt::ControlModifier | Qt::ShiftModifier);
+  QMimeData path;
+  path.setText(mediaFile("b.mp3"));
+  drop(deckArea(kDeckA), &path, Qt::NoModifier);
+  QMimeData rowKey;
+  rowKey.setText(":1");
+  drop(deckArea(kDeckA), &rowKey, Qt::ControlModifier);
+
+  EXPECT_EQ(window->library().Playlist().RowCount(), 2);
+  EXPECT_TRUE(player(kDeckA).FileName().isEmpty());
+}
+
+TEST_F(ConsoleWindowTest, TheOutlineFollowsTheLowerPanel) {
+  // Points in the window: a deck display, the short panel, the tall panel's bottom, and the
+  // corner outside every shape.
+  const QPoint deck(200, 100), shortPanel(400, 300), tallPanel(400, 500), corner(2, 2);
+  QRegion outline = window->mask();
+  EXPECT_TRUE(outline.contains(deck));
+  EXPECT_FALSE(outline.contains(shortPanel));
+  EXPECT_FALSE(outline.contains(corner));
+
+  window->lowerPanel().ExplorerPressed(Qt::NoModifier);
+  outline = window->mask();
+  EXPECT_TRUE(outline.contains(shortPanel));
+  EXPECT_TRUE(outline.contains(tallPanel));
+  EXPECT_TRUE(window->playList().isVisible());
+
+  window->lowerPanel().MixerClicked();
+  outline = window->mask();
+  EXPECT_TRUE(outline.contains(shortPanel));
+  EXPECT_FALSE(outline.contains(tallPanel));
+  EXPECT_FALSE(window->playList().isVisible());
+  EXPECT_FALSE(outline.contains(corner));
+}
+
+TEST_F(ConsoleWindowTest, TheTransportPicturesPlayTheDeck) {
+  window->library().AddToPlayList(mediaFile("song.mp3"), true, kDeckA, false);
+  player(kDeckA).CompleteOpen(100);
+  auto* play = window->findChild<QWidget*>("imgPlayer1_0")->findChild<PictureButton*>("imgPlay1");
+  ASSERT_NE(play, nullptr);
+  const QPointF centre(play->width() / 2.0, play->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, centre, play->mapToGlobal(centre), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(play, &press);
+  EXPECT_EQ(play->picture(), ":/transport/103.svg");
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, play->mapToGlobal(centre),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(play, &release);
+  EXPECT_EQ(play->picture(), ":/transport/104.svg");
+  EXPECT_EQ(player(kDeckA).State(), ServerPlayer::Running);
+}
+
+TEST_F(ConsoleWindowTest, TextFromFilesIsShownAsPlainText) {
+  player(kDeckA).RaiseError(7, "<b>bold</b> <img src=x>");
+  auto* artist = deckArea(kDeckA)->findChild<QLabel*>("lblArtist");
+  EXPECT_EQ(artist->text(), "<b>bold</b> <img src=x>");
+  for (const char* name : {"lblSong", "lblArtist", "lblGen"}) {
+    EXPECT_EQ(deckArea(kDeckB)->findChild<QLabel*>(name)->textFormat(), Qt::PlainText) << name;
+  }
+}
+
+TEST_F(ConsoleWindowTest, TheAboutBoxHoldsTheAutomixTimerWhileItIsOpen) {
+  QWidget* about = nullptr;
+  QObject::connect(window.get(), &frmMain::aboutBoxOpened, [&](QWidget* box) { about = box; });
+  QTimer& automix = window->console().automixTimer();
+  ASSERT_TRUE(automix.isActive());
+  emit window->findChild<PictureButton*>("imgAbout")->clicked();
+  ASSERT_NE(about, nullptr);
+  EXPECT_FALSE(automix.isActive());
+  EXPECT_TRUE(about->findChild<QLabel*>("lblVersion")->text().startsWith("Version "));
+  static_cast<QDialog*>(about)->accept();
+  EXPECT_TRUE(automix.isActive());
+
+  // A timer that was stopped stays stopped.
+  automix.stop();
+  emit window->findChild<PictureButton*>("imgAbout")->clicked();
+  static_cast<QDialog*>(about)->accept();
+  EXPECT_FALSE(automix.isActive());
+}
+
+TEST_F(ConsoleWindowTest, TheRightButtonOnTheBackgroundOpensTheConfigurationMenu) {
+  const QPointF at(400, 20);  // the top bar between the tabs is background
+  QMouseEvent press(QEvent::MouseButtonPress, at, window->mapToGlobal(at), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &press);
+  QMenu* menu = window->findChild<QMenu*>("mnuConfig");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return menu->isVisible(); }));
+  ASSERT_EQ(menu->actions().size(), 1);
+  EXPECT_EQ(menu->actions()[0]->text(), "Configuration");
+  menu->close();
+}
+
+}  // namespace

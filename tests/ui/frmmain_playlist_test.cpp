@@ -1,0 +1,110 @@
+#include "chrome/lowerpanel.h"
+#include "config/preferencesstore.h"
+#include "core/ui/frmmain.h"
+#include "library/ui/playlistview.h"
+#include "platform/inisettingsbackend.h"
+#include "platform/userfolders.h"
+#include "support/fakeserverplayer.h"
+#include "support/recordingmessages.h"
+#include "support/waitfor.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// The main window with its playlist, kvldpl.dat and song data files in a private data folder.
+class frmMainPlaylistTest : public ::testing::Test {
+protected:
+  frmMainPlaylistTest()
+      : savedDataHome(qgetenv("XDG_DATA_HOME")),
+        settings(dir.filePath("Korvel.ini")),
+        store(settings) {
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+    QDir().mkpath(userfolders::SongDataFolder());
+  }
+  ~frmMainPlaylistTest() override { qputenv("XDG_DATA_HOME", savedDataHome); }
+
+  std::unique_ptr<frmMain> start(const QString& commandLine = QString()) {
+    auto window = std::make_unique<frmMain>(store, factory, commandLine, &messages);
+    window->show();
+    EXPECT_TRUE(WaitFor([&] { return window->isStarted(); }));
+    return window;
+  }
+
+  QString writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return path;
+  }
+
+  QByteArray savedDataHome;
+  QTemporaryDir dir;
+  IniSettingsBackend settings;
+  PreferencesStore store;
+  FakePlayerFactory factory;
+  RecordingMessages messages;
+};
+
+TEST_F(frmMainPlaylistTest, StartUpBringsBackTheLastPlaylistHiddenInTheLowerPanel) {
+  writeFile(userfolders::DefaultPlaylistPath(), "/music/Kept Song.mp3\r\n/music/new - one.mp3\r\n");
+  writeFile(userfolders::SongDataFolder() + "/kept song.dat",
+            "Kept Title\r\nArtist\r\n\r\n\r\n 0 \r\n 126 \r\n-100 \r\n 0 \r\n 0 \r\n\r\n");
+  auto window = start();
+  PlaylistView& list = window->playList();
+  const PlaylistModel& rows = window->library().Playlist();
+  ASSERT_EQ(rows.RowCount(), 2);
+  EXPECT_EQ(rows.RowAt(0).texts[0], "Kept Title");
+  EXPECT_EQ(rows.RowAt(0).picture, PlaylistModel::kSavedSongPicture);
+  EXPECT_EQ(rows.RowAt(1).texts[1], "New");
+  EXPECT_EQ(rows.SortMarkerAt(PlaylistModel::ColTitle), PlaylistModel::kAscendingMarker);
+
+  EXPECT_FALSE(list.isVisible());
+  EXPECT_EQ(list.geometry(), QRect(60, 247, 648, 324));
+  window->lowerPanel().ExplorerPressed(Qt::NoModifier);
+  EXPECT_TRUE(list.isVisible());
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(frmMainPlaylistTest, ACommandLineSongIsAddedAfterThePlaylistAndLoadedOntoItsDeck) {
+  writeFile(userfolders::DefaultPlaylistPath(), "/music/first.mp3\r\n");
+  const QString song = writeFile(dir.filePath("in/Some Song.MP3"), "not really audio");
+  auto window = start("/b " + song);
+  const PlaylistModel& rows = window->library().Playlist();
+  ASSERT_EQ(rows.RowCount(), 2);
+  EXPECT_EQ(window->songs().Find(2)->FilePath, song);
+  EXPECT_EQ(window->playList().SelectedKey(), ":2");
+  ASSERT_EQ(factory.made.size(), 3u);
+  EXPECT_TRUE(factory.made[1]->calls().contains("SetFileName " + song));
+  EXPECT_FALSE(factory.made[0]->calls().join(' ').contains("SetFileName"));
+}
+
+TEST_F(frmMainPlaylistTest, ShutdownKeepsThePlaylistForTheNextStart) {
+  auto window = start();
+  window->library().AddToPlayList("/music/b.mp3", false, 0, true);
+  window->library().AddToPlayList("/music/a.wav", false, 0, true);
+  window->library().Playlist().HeaderClick(PlaylistModel::ColArtist);
+  window->library().Playlist().HeaderClick(PlaylistModel::ColTitle);  // a.wav has no title
+  window->Shutdown();
+  QFile saved(userfolders::DefaultPlaylistPath());
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), QByteArray("/music/a.wav\r\n/music/b.mp3\r\n"));
+}
+
+TEST_F(frmMainPlaylistTest, TheListHandsTheKeyboardFocusToTheMainWindowsKeys) {
+  auto window = start();
+  QApplication::setActiveWindow(window.get());
+  window->lowerPanel().ExplorerPressed(Qt::NoModifier);
+  window->playList().setFocus();
+  QWidget* imgFocus = window->findChild<QWidget*>("imgFocus");
+  ASSERT_NE(imgFocus, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return imgFocus->hasFocus(); }));
+}
+
+}  // namespace
