@@ -1,11 +1,13 @@
 #include "config/preferencesstore.h"
 #include "core/ui/frmmain.h"
+#include "library/commandline.h"
 #include "platform/inisettingsbackend.h"
 #include "platform/playerfactory.h"
 #include "platform/singleinstance.h"
 #include "platform/terminationwatcher.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QStringList>
@@ -28,8 +30,9 @@ int main(int argc, char* argv[]) {
 
   SingleInstance instance;
   if (!instance.TryBecomePrimary()) {
-    // Korvel already runs: it takes this command line; this process stores nothing.
-    return instance.SendToPrimary(commandLine) ? 0 : 1;
+    // Korvel already runs: it takes this command line; this process stores nothing. A relative
+    // path means this process's folder, which the running Korvel does not know.
+    return instance.SendToPrimary(WithAbsolutePath(commandLine, QDir::currentPath())) ? 0 : 1;
   }
 
   IniSettingsBackend settings;

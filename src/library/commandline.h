@@ -11,3 +11,7 @@ struct CommandLineSong {
 };
 
 CommandLineSong ParseCommandLine(const QString& commandLine);
+
+// The same command line with a relative path made absolute against the given folder, so another
+// process (the running Korvel) reads it as this one would.
+QString WithAbsolutePath(const QString& commandLine, const QString& folder);

@@ -1,3 +1,4 @@
+#include "library/commandline.h"
 #include "library/songlibrary.h"
 
 #include "filesizelimit.h"
@@ -290,6 +291,22 @@ TEST_F(CommandLineTest, ARelativePathIsStoredWhole) {
   QDir::setCurrent(before);
   ASSERT_EQ(library.Playlist().RowCount(), 1);
   EXPECT_EQ(song(1).FilePath, QFileInfo(existing).absoluteFilePath());
+}
+
+TEST(CommandLineText, ASwitchNeedsItsSeparatorAndRelativePathsTravelWhole) {
+  // A Linux path may start with "/a" or "/b": only a separator after it makes a switch.
+  const CommandLineSong plain = ParseCommandLine("/audio/set.mp3");
+  EXPECT_FALSE(plain.load);
+  EXPECT_EQ(plain.path, "/audio/set.mp3");
+  const CommandLineSong onB = ParseCommandLine("/b /audio/set.mp3");
+  EXPECT_TRUE(onB.load);
+  EXPECT_EQ(onB.PlayerID, 1);
+  EXPECT_EQ(onB.path, "/audio/set.mp3");
+
+  EXPECT_EQ(WithAbsolutePath("/a in/x.mp3", "/home/dj"), "/a /home/dj/in/x.mp3");
+  EXPECT_EQ(WithAbsolutePath("in/x.mp3", "/home/dj"), "/home/dj/in/x.mp3");
+  EXPECT_EQ(WithAbsolutePath("/b /music/x.mp3", "/home/dj"), "/b /music/x.mp3");
+  EXPECT_EQ(WithAbsolutePath("", "/home/dj"), "");
 }
 
 }  // namespace
