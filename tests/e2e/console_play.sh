@@ -5,10 +5,8 @@
 # the program and keeps the settings.
 set -uo pipefail
 source "$(dirname "$0")/common.bash"
-REC_PID=
-trap '[ -n "$REC_PID" ] && kill $REC_PID 2>/dev/null; e2e_cleanup' EXIT
-
-pactl info >/dev/null 2>&1 || fail "no PulseAudio server (scripts/test-env.sh starts one)"
+source "$(dirname "$0")/sound.bash"
+trap 'record_stop; e2e_cleanup' EXIT
 SONG="$E2E_ROOT/music/Test Band - Sine Song.mp3"
 mkdir -p "$(dirname "$SONG")"
 ffmpeg -hide_banner -loglevel error -f lavfi \
@@ -20,27 +18,15 @@ wait_for_window
 WID=$(korvel_window)
 sleep 1  # the engine opens the file; the deck is cued at 0
 
-parec -d testsink.monitor --latency-msec=20 --file-format=wav "$E2E_ROOT/rec.wav" &
-REC_PID=$!
-sleep 0.5
+record_start "$E2E_ROOT/rec.wav"
 xdotool mousemove --window "$WID" 111 208 click 1   # deck A: Play
 sleep 3
 xdotool mousemove --window "$WID" 111 208 click 1   # deck A: Pause
 sleep 0.5
-kill -INT "$REC_PID"; wait "$REC_PID" 2>/dev/null
-REC_PID=
+record_stop
 
-# Only the part where sound was heard: leading and trailing silence trimmed.
-stats=$(sox "$E2E_ROOT/rec.wav" -n remix 1 silence 1 0.05 0.5% reverse silence 1 0.05 0.5% reverse stat 2>&1)
-length=$(awk '/Length \(seconds\)/ {print $3}' <<<"$stats")
-rms=$(awk '/RMS +amplitude/ {print $3}' <<<"$stats")
-frequency=$(awk '/Rough +frequency/ {print $3}' <<<"$stats")
-echo "heard: ${length:-0} s, RMS ${rms:-0}, about ${frequency:-0} Hz"
-awk -v l="${length:-0}" -v r="${rms:-0}" -v f="${frequency:-0}" 'BEGIN {
-  # 0.9 full scale at -30 dB: RMS 0.9 / sqrt(2) * 10^(-30/20) = 0.020
-  ok = (l >= 2.5 && l <= 3.6 && r >= 0.013 && r <= 0.03 && f >= 420 && f <= 460)
-  if (!ok) { print "FAIL: the song did not play as loaded (3 s at 440 Hz, RMS 0.020)"; exit 1 }
-}' || { grep -vi jack "$E2E_ROOT/korvel.log" | head -20 >&2; exit 1; }
+# 0.9 full scale at -30 dB: RMS 0.9 / sqrt(2) * 10^(-30/20) = 0.020
+expect_heard "$E2E_ROOT/rec.wav" 0.5% 2.5 3.6 0.013 0.03 420 460 || { grep -vi jack "$E2E_ROOT/korvel.log" | head -20 >&2; exit 1; }
 
 xdotool mousemove --window "$WID" 678 22 click --repeat 2 --delay 80 1   # Close
 wait_until '! kill -0 $KORVEL_PID 2>/dev/null' 30 || fail "Korvel did not end on the close picture"

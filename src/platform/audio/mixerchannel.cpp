@@ -2,26 +2,11 @@
 
 #include "platform/audio/track.h"
 
-#include <samplerate.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace {
-// The resampler: band-limited sinc interpolation, its cheapest setting, whose distortion stays
-// far below what a listener hears (about -100 dB for a 1 kHz tone across the pitch range).
-constexpr int kResamplerType = SRC_SINC_FASTEST;
-// Input the sinc filter looks ahead, in frames at normal speed.
-constexpr int kResamplerLookahead = 64;
-}  // namespace
-
-MixerChannel::MixerChannel(int engineSampleRate) : engineRate_(engineSampleRate) {
-  int error = 0;
-  resampler_ = src_callback_new(&MixerChannel::PullInput, kResamplerType, 2, &error, this);
-}
-
-MixerChannel::~MixerChannel() { src_delete(resampler_); }
+MixerChannel::MixerChannel(int engineSampleRate) : engineRate_(engineSampleRate) {}
 
 void MixerChannel::Apply(const ChannelCommand& command) {
   switch (command.kind) {
@@ -80,21 +65,21 @@ bool MixerChannel::IsSilentAndHalted() const {
   return !running_ && transport_.Current() == 0.0f && transport_.IsSteady();
 }
 
-double MixerChannel::Ratio() const { return engineRate_ / (trackRate_ * speed_); }
+double MixerChannel::Step() const { return trackRate_ * speed_ / engineRate_; }
 
 std::int64_t MixerChannel::EndFrame() const { return track_->Cache().EndFrame(); }
 
+// The resampler reads whole pieces, and its kernel reaches half its length past the position.
 int MixerChannel::InputFramesFor(int outputFrames) const {
-  const double ratio = Ratio();
-  return static_cast<int>(std::ceil(outputFrames / ratio + kResamplerLookahead / std::min(ratio, 1.0))) +
-         2 * kInputFrames;
+  return static_cast<int>(std::ceil(outputFrames * Step())) + Resampler::kTaps +
+         2 * Resampler::kReadFrames;
 }
 
 void MixerChannel::JumpTo(std::int64_t frame) {
-  src_reset(resampler_);
+  resampler_.Reset();
   readFrame_ = frame;
   position_ = static_cast<double>(frame);
-  lastRatio_ = Ratio();
+  lastStep_ = Step();
   publishedPosition_.store(position_, std::memory_order_release);
 }
 
@@ -142,13 +127,9 @@ void MixerChannel::MixInto(float* mix, int frames) {
 }
 
 void MixerChannel::RenderSegment(float* mix, int frames) {
-  const double startRatio = lastRatio_;
-  const double ratio = Ratio();
-  const long made = src_callback_read(resampler_, ratio, frames, output_);
-  if (made < frames) {
-    std::fill(output_ + 2 * std::max(0L, made), output_ + 2 * frames, 0.0f);
-  }
-  lastRatio_ = ratio;
+  const double startStep = lastStep_;
+  lastStep_ = Step();
+  resampler_.Render(output_, frames, startStep, lastStep_);
   if (volume_.IsSteady() && mute_.IsSteady() && transport_.IsSteady()) {
     const float gain = volume_.Current() * mute_.Current() * transport_.Current();
     if (gain != 0.0f) {
@@ -163,13 +144,13 @@ void MixerChannel::RenderSegment(float* mix, int frames) {
       mix[2 * i + 1] += gain * output_[2 * i + 1];
     }
   }
-  AdvancePosition(frames, startRatio);
+  AdvancePosition(frames, startStep);
 }
 
-// The resampler moves its ratio in a straight line across a block, so the input consumed is the
+// The resampler moves its step in a straight line across a block, so the input consumed is the
 // block's length times the mean of the two steps.
-void MixerChannel::AdvancePosition(int frames, double startRatio) {
-  position_ += frames * 0.5 * (1.0 / startRatio + 1.0 / lastRatio_);
+void MixerChannel::AdvancePosition(int frames, double startStep) {
+  position_ += frames * 0.5 * (startStep + lastStep_);
   const std::int64_t end = EndFrame();
   if (end == DecodeCache::kUnknownEnd || position_ < static_cast<double>(end)) {
     return;
@@ -184,35 +165,26 @@ void MixerChannel::AdvancePosition(int frames, double startRatio) {
   endedRun_.store(run_, std::memory_order_release);
 }
 
-long MixerChannel::PullInput(void* self, float** data) {
-  auto* channel = static_cast<MixerChannel*>(self);
-  *data = channel->input_;
-  return channel->FillInput();
-}
-
-// Hands the resampler its next input: decoded frames, silence after the end (which lets the
-// filter's tail out), or the start again when looping.
-long MixerChannel::FillInput() {
+void MixerChannel::Read(float* interleavedStereo, int frames) {
   int filled = 0;
-  while (filled < kInputFrames) {
+  while (filled < frames) {
     const std::int64_t end = EndFrame();
     if (readFrame_ >= end) {
       if (loop_ && end > 0) {
         readFrame_ = 0;
         continue;
       }
-      std::fill(input_ + 2 * filled, input_ + 2 * kInputFrames, 0.0f);
-      readFrame_ += kInputFrames - filled;
+      std::fill(interleavedStereo + 2 * filled, interleavedStereo + 2 * frames, 0.0f);
+      readFrame_ += frames - filled;
       break;
     }
-    const int wanted = static_cast<int>(std::min<std::int64_t>(kInputFrames - filled, end - readFrame_));
-    const int copied = track_->Cache().Copy(readFrame_, input_ + 2 * filled, wanted);
+    const int wanted = static_cast<int>(std::min<std::int64_t>(frames - filled, end - readFrame_));
+    const int copied = track_->Cache().Copy(readFrame_, interleavedStereo + 2 * filled, wanted);
     if (copied < wanted) {
-      std::fill(input_ + 2 * (filled + copied), input_ + 2 * (filled + wanted), 0.0f);
+      std::fill(interleavedStereo + 2 * (filled + copied), interleavedStereo + 2 * (filled + wanted), 0.0f);
       starvations_.fetch_add(1, std::memory_order_relaxed);
     }
     readFrame_ += wanted;
     filled += wanted;
   }
-  return kInputFrames;
 }

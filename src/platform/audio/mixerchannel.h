@@ -2,16 +2,15 @@
 
 #include "platform/audio/channelcommand.h"
 #include "platform/audio/gainramp.h"
+#include "platform/audio/resampler.h"
 
 #include <atomic>
 #include <cstdint>
 
-struct SRC_STATE_tag;
-
 // The audio-thread side of one player: where it reads its track, at what speed, how loud.
 // Everything here runs on the audio thread except construction and the published values,
 // which any thread may read.
-class MixerChannel {
+class MixerChannel final : private Resampler::Input {
 public:
   static constexpr int kMaxBlockFrames = 1024;
   // Level ramps: about 10 ms for volume and mute, about 2.7 ms for starts, stops and jumps
@@ -20,7 +19,6 @@ public:
   static constexpr int kTransportRampFrames = 128;
 
   explicit MixerChannel(int engineSampleRate);
-  ~MixerChannel();
   MixerChannel(const MixerChannel&) = delete;
   MixerChannel& operator=(const MixerChannel&) = delete;
 
@@ -37,22 +35,24 @@ public:
   std::uint64_t Starvations() const { return starvations_.load(std::memory_order_relaxed); }
 
 private:
-  static long PullInput(void* self, float** data);
-  long FillInput();
+  // Hands the resampler its next input: decoded frames, silence after the end (which lets the
+  // filter's tail out), or the start again when looping.
+  void Read(float* interleavedStereo, int frames) override;
   bool IsSilentAndHalted() const;
   void JumpTo(std::int64_t frame);
-  double Ratio() const;
+  // Input frames per output frame.
+  double Step() const;
   std::int64_t EndFrame() const;
   int InputFramesFor(int outputFrames) const;
   void RenderSegment(float* mix, int frames);
-  void AdvancePosition(int frames, double startRatio);
+  void AdvancePosition(int frames, double startStep);
 
   const int engineRate_;
-  SRC_STATE_tag* resampler_ = nullptr;
+  Resampler resampler_{*this};
   Track* track_ = nullptr;
   double trackRate_ = 0;
   double speed_ = 1.0;
-  double lastRatio_ = 1.0;
+  double lastStep_ = 1.0;
   bool running_ = false;
   bool loop_ = false;
   std::int64_t pendingSeek_ = -1;
@@ -63,8 +63,6 @@ private:
   GainRamp mute_{1.0f, kLevelRampFrames};
   GainRamp transport_{0.0f, kTransportRampFrames};
 
-  static constexpr int kInputFrames = 256;
-  float input_[kInputFrames * 2];
   float output_[kMaxBlockFrames * 2];
 
   std::atomic<double> publishedPosition_{0};

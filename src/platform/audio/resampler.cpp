@@ -12,8 +12,8 @@ namespace {
 constexpr int kTapsBefore = Resampler::kTaps / 2 - 1;
 // History kept between blocks: refilling moves the few frames still needed to the front.
 constexpr int kBufferFrames = 4096;
-// Kaiser window shape: sidelobes near -95 dB, so the kernel's error across phases stays below
-// -90 dB even for a bare sine, the most exposing signal there is.
+// Kaiser window shape: stopband near -90 dB, and the kernel's error across phases near -100 dB
+// for a bare sine of 1 kHz, the most exposing signal there is.
 constexpr double kKaiserBeta = 9.0;
 // Cutoffs are rounded down to this grid, so a moving pitch rebuilds the table only now and then.
 constexpr double kCutoffGrid = 512;
@@ -57,12 +57,6 @@ constexpr int kLanes = 8;
 using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
 static_assert(Resampler::kTaps % kLanes == 0);
 
-Lanes Load(const float* at) {
-  Lanes lanes;
-  std::memcpy(&lanes, at, sizeof lanes);
-  return lanes;
-}
-
 // Where the output's position lies in the input history.
 struct Position {
   int next;         // the frame at or before it
@@ -90,14 +84,23 @@ int Interpolate(const float* table, const float* leftHistory, const float* right
     const float* differences = coefficients + kTaps;
     const float* left = leftHistory + position.next - kTapsBefore;
     const float* right = rightHistory + position.next - kTapsBefore;
-    // Eight taps at a time, in vector registers: one multiply-add per tap and channel.
+    // Eight taps at a time, in vector registers: one multiply-add per tap and channel. The
+    // copies are unaligned vector loads.
     const Lanes weight = Lanes{} + between;
     Lanes sumLeft = {};
     Lanes sumRight = {};
     for (int tap = 0; tap < kTaps; tap += kLanes) {
-      const Lanes c = Load(coefficients + tap) + weight * Load(differences + tap);
-      sumLeft += c * Load(left + tap);
-      sumRight += c * Load(right + tap);
+      Lanes c;
+      Lanes d;
+      Lanes l;
+      Lanes r;
+      std::memcpy(&c, coefficients + tap, sizeof c);
+      std::memcpy(&d, differences + tap, sizeof d);
+      std::memcpy(&l, left + tap, sizeof l);
+      std::memcpy(&r, right + tap, sizeof r);
+      c += weight * d;
+      sumLeft += c * l;
+      sumRight += c * r;
     }
     float outLeft = 0;
     float outRight = 0;
@@ -221,6 +224,9 @@ bool Resampler::IsPlainCopy(double stepFrom, double stepTo) const {
 }
 
 void Resampler::Render(float* interleavedStereo, int frames, double stepFrom, double stepTo) {
+  if (frames <= 0) {
+    return;
+  }
   UseCutoff(CutoffFor(std::max(stepFrom, stepTo)));
   if (IsPlainCopy(stepFrom, stepTo)) {
     // Same speed, on whole frames: the kernel is the frame itself.
