@@ -71,8 +71,9 @@ double TimedCommand(const QString& command) {
   return status == 0 ? Seconds(started) : -1;
 }
 
+// Generated media stays in the build tree beside the program, made once and reused.
 QString DataFolder() {
-  const QString folder = QDir::current().absoluteFilePath("bench-data");
+  const QString folder = QCoreApplication::applicationDirPath() + "/bench-data";
   QDir().mkpath(folder);
   return folder;
 }

@@ -4,7 +4,7 @@ set -uo pipefail
 BUILD_DIR=${1:-build/bench}
 status=0
 for program in "$BUILD_DIR"/bench/bench_*; do
-  [ -x "$program" ] || continue
+  [ -f "$program" ] && [ -x "$program" ] || continue
   echo "== $(basename "$program")"
   "$program" --benchmark_min_time=0.2 || status=1
 done
