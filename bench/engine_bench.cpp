@@ -309,6 +309,13 @@ void Soak(int seconds) {
       a.SetPosition(0);
       a.Run();
     }
+    if (step % 30 == 0) {
+      std::fprintf(stderr, "soak %4d s: deck A at %6.1f s, %llu starved; deck B at %6.1f s, %llu starved\n",
+                   step, a.Position(),
+                   static_cast<unsigned long long>(engine->GetMixer().Channel(0).Starvations()),
+                   b.Position(),
+                   static_cast<unsigned long long>(engine->GetMixer().Channel(1).Starvations()));
+    }
   });
   moves.start(1000);
   QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);

@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-OfflineEngine::OfflineEngine() {
+OfflineEngine::OfflineEngine(std::size_t cacheBytesPerTrack) {
   EngineOptions options;
+  options.cacheBytesPerTrack = cacheBytesPerTrack;
   options.output = EngineOptions::Output::Offline;
   options.sampleRate = kSampleRate;
   engine = std::make_shared<AudioEngine>(options);

@@ -15,7 +15,8 @@ public:
   static constexpr int kSampleRate = 48000;
   static constexpr int kPeriodFrames = 256;
 
-  OfflineEngine();
+  // cacheBytesPerTrack: a small budget makes a short fixture longer than its cache.
+  explicit OfflineEngine(std::size_t cacheBytesPerTrack = Track::kDefaultCacheBytes);
 
   std::shared_ptr<AudioEngine> engine;
 
