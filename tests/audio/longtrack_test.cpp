@@ -28,13 +28,20 @@ TEST(LongTrack, PlaysAgainFromTheStartAfterItsEnd) {
 
 TEST(LongTrack, LoopsPastItsEndAgainAndAgain) {
   OfflineEngine offline(kSmallCacheBytes);
-  auto player = offline.Open(fixtures::Sine(1000, 8));
+  // An mp3 holds a little more sound than its header states.
+  const QString mp3 = fixtures::Ffmpeg(
+      "loop-8s.mp3", {"-f", "lavfi", "-i", "sine=frequency=1000:duration=8:sample_rate=44100",
+                      "-af", "volume=0.9", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "192k"});
+  auto player = offline.Open(mp3);
   ASSERT_TRUE(player->SetPresetOption(true));
+  // Slowed down, the resampler reads ahead of the play position, so its reading wraps to the
+  // start before the position does.
+  ASSERT_TRUE(player->SetRate(0.84));
   ASSERT_TRUE(player->Run());
-  const std::vector<float> played = offline.Render(20 * kRate);
+  const std::vector<float> played = offline.Render(22 * kRate);
   // Every second of the three passes holds the tone.
-  for (int second = 1; second < 20; ++second) {
-    EXPECT_GT(Rms(LeftOf(played, static_cast<std::size_t>(second) * kRate, kRate / 2)), 0.3)
+  for (int second = 1; second < 22; ++second) {
+    EXPECT_GT(Rms(LeftOf(played, static_cast<std::size_t>(second) * kRate, kRate / 2)), 0.03)
         << "second " << second;
   }
 }

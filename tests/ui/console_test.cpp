@@ -5,9 +5,7 @@
 #include "core/ui/picturebutton.h"
 #include "library/ui/playlistview.h"
 #include "platform/inisettingsbackend.h"
-#include "support/fakeserverplayer.h"
-#include "support/recordingmessages.h"
-#include "support/waitfor.h"
+#include "support/mainwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +23,10 @@
 namespace {
 
 // The console window started with fake players and private settings and data folders.
-class ConsoleWindowTest : public ::testing::Test {
+class ConsoleWindowTest : public MainWindowFixture {
 protected:
-  ConsoleWindowTest()
-      : savedDataHome(qgetenv("XDG_DATA_HOME")), settings(dir.filePath("Korvel.ini")), store(settings) {
-    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
-    window = std::make_unique<frmMain>(store, factory, QString(), &messages);
-    window->show();
-    EXPECT_TRUE(WaitFor([&] { return window->isStarted(); }));
-  }
-  ~ConsoleWindowTest() override {
-    window.reset();
-    qputenv("XDG_DATA_HOME", savedDataHome);
-  }
+  ConsoleWindowTest() { window = start(); }
+  ~ConsoleWindowTest() override { window.reset(); }
 
   QString mediaFile(const QString& name) {
     const QString path = dir.filePath(name);
@@ -57,12 +46,6 @@ protected:
   }
   FakeServerPlayer& player(int deck) { return *factory.made[deck]; }
 
-  QByteArray savedDataHome;
-  QTemporaryDir dir;
-  IniSettingsBackend settings;
-  PreferencesStore store;
-  FakePlayerFactory factory;
-  RecordingMessages messages;
   std::unique_ptr<frmMain> window;
 };
 

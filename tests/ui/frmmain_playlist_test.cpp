@@ -4,9 +4,7 @@
 #include "library/ui/playlistview.h"
 #include "platform/inisettingsbackend.h"
 #include "platform/userfolders.h"
-#include "support/fakeserverplayer.h"
-#include "support/recordingmessages.h"
-#include "support/waitfor.h"
+#include "support/mainwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +16,9 @@
 namespace {
 
 // The main window with its playlist, kvldpl.dat and song data files in a private data folder.
-class frmMainPlaylistTest : public ::testing::Test {
+class frmMainPlaylistTest : public MainWindowFixture {
 protected:
-  frmMainPlaylistTest()
-      : savedDataHome(qgetenv("XDG_DATA_HOME")),
-        settings(dir.filePath("Korvel.ini")),
-        store(settings) {
-    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
-    QDir().mkpath(userfolders::SongDataFolder());
-  }
-  ~frmMainPlaylistTest() override { qputenv("XDG_DATA_HOME", savedDataHome); }
-
-  std::unique_ptr<frmMain> start(const QString& commandLine = QString()) {
-    auto window = std::make_unique<frmMain>(store, factory, commandLine, &messages);
-    window->show();
-    EXPECT_TRUE(WaitFor([&] { return window->isStarted(); }));
-    return window;
-  }
+  frmMainPlaylistTest() { QDir().mkpath(userfolders::SongDataFolder()); }
 
   QString writeFile(const QString& path, const QByteArray& content) {
     QDir().mkpath(QFileInfo(path).path());
@@ -44,12 +28,6 @@ protected:
     return path;
   }
 
-  QByteArray savedDataHome;
-  QTemporaryDir dir;
-  IniSettingsBackend settings;
-  PreferencesStore store;
-  FakePlayerFactory factory;
-  RecordingMessages messages;
 };
 
 TEST_F(frmMainPlaylistTest, StartUpBringsBackTheLastPlaylistHiddenInTheLowerPanel) {

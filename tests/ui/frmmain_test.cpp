@@ -1,9 +1,7 @@
 #include "config/preferencesstore.h"
 #include "core/ui/frmmain.h"
 #include "platform/inisettingsbackend.h"
-#include "support/fakeserverplayer.h"
-#include "support/recordingmessages.h"
-#include "support/waitfor.h"
+#include "support/mainwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +14,8 @@
 
 namespace {
 
-class frmMainTest : public ::testing::Test {
+class frmMainTest : public MainWindowFixture {
 protected:
-  frmMainTest() : settings(dir.filePath("Korvel.ini")), store(settings) {}
-
-  std::unique_ptr<frmMain> start() {
-    auto window = std::make_unique<frmMain>(store, factory, QString(), &messages);
-    window->show();
-    EXPECT_TRUE(WaitFor([&] { return window->isStarted(); }));
-    return window;
-  }
-
   QSlider* volumeSlider(frmMain& window, int deck) {
     // The volume sliders are the ones with the 0..6000 range, deck A's left of deck B's.
     QList<QSlider*> sliders;
@@ -38,11 +27,6 @@ protected:
     return sliders.value(deck);
   }
 
-  QTemporaryDir dir;
-  IniSettingsBackend settings;
-  PreferencesStore store;
-  FakePlayerFactory factory;
-  RecordingMessages messages;
 };
 
 TEST_F(frmMainTest, StartsAfterItsTickWithThePlayersAndStoredSettings) {

@@ -121,7 +121,10 @@ void MixerChannel::MixInto(float* mix, int frames) {
     RenderSegment(mix + 2 * done, segment);
     done += segment;
   }
-  track_->SetPlayFocus(static_cast<std::int64_t>(position_));
+  // The loader decodes ahead of where the resampler reads, not of the play position: slowed
+  // down on a looping track, the reading wraps to the start while the position is still at the
+  // end, and only decoding from the reading brings the start back in.
+  track_->SetPlayFocus(readFrame_);
   publishedPosition_.store(pendingSeek_ >= 0 ? static_cast<double>(pendingSeek_) : position_,
                            std::memory_order_release);
 }
