@@ -19,6 +19,7 @@ NullOutput::~NullOutput() {
 }
 
 void NullOutput::Run() {
+  realtime::RequestRealtimePriority();
   using Clock = std::chrono::steady_clock;
   const auto period = std::chrono::nanoseconds(
       static_cast<std::int64_t>(1e9 * periodFrames_ / mixer_->SampleRate()));

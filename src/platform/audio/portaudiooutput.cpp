@@ -4,6 +4,7 @@
 #include "platform/audio/realtimeguard.h"
 
 #include <alsa/asoundlib.h>
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
 
 #include <chrono>
@@ -119,6 +120,11 @@ void PortAudioOutput::Run(QString device, int bufferMs) {
                                 paFramesPerBufferUnspecified, paClipOff, &StreamCallback, this);
   if (error == paNoError) {
     Pa_SetStreamFinishedCallback(stream, &StreamFinished);
+    // ALSA's callback thread asks for real-time scheduling itself when told to; it keeps its
+    // normal priority where that is not allowed.
+    if (const PaHostApiInfo* host = Pa_GetHostApiInfo(info->hostApi); host && host->type == paALSA) {
+      PaAlsa_EnableRealtimeScheduling(stream, 1);
+    }
     error = Pa_StartStream(stream);
   }
   if (error != paNoError) {

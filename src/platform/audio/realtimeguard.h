@@ -21,6 +21,11 @@ private:
   bool wasRealtime_;
 };
 
+// Asks the scheduler to run the calling thread ahead of ordinary work (SCHED_FIFO), so a busy
+// machine does not make it miss a period. Needs the right to do so (root, or a real-time limit
+// from the system); without it the thread keeps its normal priority. True when granted.
+bool RequestRealtimePriority();
+
 }  // namespace realtime
 
 #define KORVEL_ASSERT_NOT_REALTIME() \
