@@ -1,5 +1,7 @@
 #include "library/fileaccess.h"
 
+#include "platform/localpath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,10 +52,6 @@ std::optional<QByteArray> ReadFileHead(const QString& path, qint64 maxBytes) {
     return std::nullopt;
   }
   return bytes;
-}
-
-QString AbsolutePath(const QString& path, const QString& folder) {
-  return path.startsWith(u'/') ? path : QDir::cleanPath(folder + u'/' + path);
 }
 
 QString ExistingFilePath(const QString& path, const QString& folder) {

@@ -20,10 +20,6 @@ FileSaveResult SaveFileAtomically(const QString& path, const QByteArray& bytes);
 // At most maxBytes from the start of the file; nothing when it cannot be opened or read.
 std::optional<QByteArray> ReadFileHead(const QString& path, qint64 maxBytes);
 
-// A path as a Linux path: one that does not start with "/" is taken from the folder. Qt alone would
-// take a path starting with ":" for one of the program's own built-in resources.
-QString AbsolutePath(const QString& path, const QString& folder);
-
 // The absolute path of an existing file (not a folder) for a path as it was given: the path
 // itself, or the path without the double quotes it came wrapped in; a relative path is taken from
 // the folder. Empty when neither names a file.

@@ -2,10 +2,9 @@
 
 #include "library/fileaccess.h"
 #include "library/textlines.h"
+#include "platform/localpath.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QUrl>
 
 #include <algorithm>
 #include <optional>
@@ -66,29 +65,6 @@ QStringList m3uEntries(const QStringList& lines) {
   return values;
 }
 
-// The local path an entry names, or nothing for an empty entry or a URL that is not a local file.
-std::optional<QString> localPath(const QString& entry, const QString& playlistFolder) {
-  // "C:\Music\a.mp3" from a Windows playlist or "Live: 1999.mp3" are no URLs; "http://..." is.
-  static const QRegularExpression kRemoteUrl(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-  QString path = entry;
-  if (entry.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-    QUrl url(entry);
-    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
-      url.setHost(QString());
-    }
-    if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty()) {
-      return std::nullopt;
-    }
-    path = url.toLocalFile();
-  } else if (kRemoteUrl.match(entry).hasMatch()) {
-    return std::nullopt;
-  }
-  if (path.isEmpty()) {
-    return std::nullopt;
-  }
-  return AbsolutePath(path, playlistFolder);
-}
-
 }  // namespace
 
 QByteArray FormatPls(const QStringList& paths) {
@@ -106,7 +82,7 @@ QStringList ParsePlaylistFile(const QByteArray& content, const QString& playlist
   const QString folder = QFileInfo(playlistPath).absolutePath();
   QStringList paths;
   for (const QString& entry : entries) {
-    if (std::optional<QString> path = localPath(entry, folder)) {
+    if (std::optional<QString> path = LocalPathOfEntry(entry, folder)) {
       paths.append(*path);
     }
   }

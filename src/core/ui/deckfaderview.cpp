@@ -80,7 +80,7 @@ DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* windo
 }
 
 void DeckFaderView::place(QWidget* widget, const QRect& twips) {
-  PlaceInTwips(widget, twips.x(), twips.y(), twips.width(), twips.height());
+  PlaceInTwips(widget, twips);
 }
 
 QSlider* DeckFaderView::slider(const char* name, const QRect& twips) {

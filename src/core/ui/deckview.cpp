@@ -78,10 +78,9 @@ DeckView::DeckView(int deck, ConsoleControls& controls, QWidget* parent)
 
 void DeckView::place(QWidget* widget, const QRect& twips) {
   if (widget == this) {
-    PlaceInTwips(this, twips.x(), twips.y(), twips.width(), twips.height());
+    PlaceInTwips(this, twips);
   } else {
-    PlaceInWindowTwips(widget, kPlaces[deck_].area, twips.x(), twips.y(), twips.width(),
-                       twips.height());
+    PlaceInWindowTwips(widget, kPlaces[deck_].area, twips);
   }
 }
 

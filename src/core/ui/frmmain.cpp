@@ -36,34 +36,28 @@ namespace {
 
 constexpr int kInitDelayMs = 50;
 
-struct TwipPlace {
-  int left, top, width, height;
-};
-constexpr TwipPlace kPlayModePlace{2700, 2880, 2940, 330};
-constexpr TwipPlace kClosePlace{10020, 180, 300, 300};
-constexpr TwipPlace kMinimizePlace{9630, 180, 300, 300};
-constexpr TwipPlace kAboutPlace{1050, 60, 2445, 465};
-constexpr TwipPlace kBrowserPlace{9420, 2850, 600, 420};
-constexpr TwipPlace kMixerPlace{10065, 2850, 600, 420};
+// Places in twips: left, top, width, height.
+const QRect kPlayModePlace(2700, 2880, 2940, 330);
+const QRect kClosePlace(10020, 180, 300, 300);
+const QRect kMinimizePlace(9630, 180, 300, 300);
+const QRect kAboutPlace(1050, 60, 2445, 465);
+const QRect kBrowserPlace(9420, 2850, 600, 420);
+const QRect kMixerPlace(10065, 2850, 600, 420);
 // The key-catching control lies outside the outline, where nobody sees or clicks it.
-constexpr TwipPlace kFocusPlace{0, 0, 15, 15};
+const QRect kFocusPlace(0, 0, 15, 15);
 // The playlist fills the tall lower panel, inside its rounded outline.
-constexpr TwipPlace kPlayListPlace{900, 3700, 9720, 4860};
-
-void place(QWidget* widget, const TwipPlace& at) {
-  PlaceInTwips(widget, at.left, at.top, at.width, at.height);
-}
+const QRect kPlayListPlace(900, 3700, 9720, 4860);
 
 QString skinPicture(const char* name) { return QStringLiteral(":/skin/%1.svg").arg(name); }
 
 PictureButton* chromeButton(QWidget* parent, const char* name, const char* picture,
-                            const QString& toolTip, const TwipPlace& at) {
+                            const QString& toolTip, const QRect& at) {
   auto* button = new PictureButton(parent);
   button->setObjectName(name);
   button->setPicture(skinPicture(picture));
   button->setPressedPicture(skinPicture((QByteArray(picture) + "-down").constData()));
   button->setToolTip(toolTip);
-  place(button, at);
+  PlaceInTwips(button, at);
   return button;
 }
 
@@ -126,7 +120,7 @@ void frmMain::buildControls() {
   tbVolLock_->setFocusPolicy(Qt::NoFocus);
   playModeLayout->addWidget(tbVolLock_);
   playModeLayout->addStretch();
-  place(tbPlayMode_, kPlayModePlace);
+  PlaceInTwips(tbPlayMode_, kPlayModePlace);
 
   tmrInit_.setSingleShot(true);
   tmrInit_.setInterval(kInitDelayMs);
@@ -136,7 +130,7 @@ void frmMain::buildChrome() {
   imgFocus_ = new QWidget(this);
   imgFocus_->setObjectName("imgFocus");
   imgFocus_->setFocusPolicy(Qt::StrongFocus);
-  place(imgFocus_, kFocusPlace);
+  PlaceInTwips(imgFocus_, kFocusPlace);
 
   imgAbout_ = chromeButton(this, "imgAbout", "about", "About...", kAboutPlace);
   imgMinimize_ = chromeButton(this, "imgMinimize", "minimize", "Minimize", kMinimizePlace);
@@ -206,7 +200,7 @@ void frmMain::bindControls() {
 
 void frmMain::LoadWindow() {
   lvPlayList_->hide();
-  place(lvPlayList_, kPlayListPlace);
+  PlaceInTwips(lvPlayList_, kPlayListPlace);
   ConfigureSpectrum();
   for (int deck = 0; deck < kDeckCount; ++deck) {
     controls_.setSongLine(deck, QString());

@@ -9,18 +9,18 @@ constexpr int kTwipsPerPixel = 15;
 
 constexpr int TwipsToPixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
-inline QRect TwipRect(int left, int top, int width, int height) {
-  return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
+// A place given in twips (left, top, width, height), in pixels.
+inline QRect TwipRect(const QRect& twips) {
+  return QRect(TwipsToPixels(twips.x()), TwipsToPixels(twips.y()), TwipsToPixels(twips.width()),
+               TwipsToPixels(twips.height()));
 }
 
-inline void PlaceInTwips(QWidget* widget, int left, int top, int width, int height) {
-  widget->setGeometry(TwipRect(left, top, width, height));
+inline void PlaceInTwips(QWidget* widget, const QRect& twips) {
+  widget->setGeometry(TwipRect(twips));
 }
 
 // Places a child of a panel at its place given in the window's twips: the panel's own place is
 // subtracted in pixels, so the child lands on the same pixel as if it were the window's own.
-inline void PlaceInWindowTwips(QWidget* widget, const QRect& panelTwips, int left, int top,
-                               int width, int height) {
-  const QRect panel = TwipRect(panelTwips.x(), panelTwips.y(), 0, 0);
-  widget->setGeometry(TwipRect(left, top, width, height).translated(-panel.topLeft()));
+inline void PlaceInWindowTwips(QWidget* widget, const QRect& panelTwips, const QRect& twips) {
+  widget->setGeometry(TwipRect(twips).translated(-TwipRect(panelTwips).topLeft()));
 }

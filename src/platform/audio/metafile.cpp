@@ -1,10 +1,10 @@
 #include "platform/audio/metafile.h"
 
-#include <QDir>
+#include "platform/localpath.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QUrl>
 
 namespace {
 
@@ -46,18 +46,6 @@ QStringList AsxEntries(const QString& text) {
   return entries;
 }
 
-// A local path for an entry, or empty for anything that names the network.
-QString LocalPathOf(const QString& entry, const QDir& folder) {
-  static const QRegularExpression scheme("^[A-Za-z][A-Za-z0-9+.-]+:");
-  if (entry.startsWith("file:", Qt::CaseInsensitive)) {
-    return QUrl(entry).toLocalFile();
-  }
-  if (scheme.match(entry).hasMatch()) {
-    return {};
-  }
-  return QDir::cleanPath(folder.absoluteFilePath(entry));
-}
-
 }  // namespace
 
 bool IsTextMetafile(const QString& extension, const QByteArray& head) {
@@ -72,12 +60,12 @@ bool IsTextMetafile(const QString& extension, const QByteArray& head) {
 
 QString FirstLocalEntry(const QString& metafilePath, const QByteArray& text) {
   const QString content = QString::fromUtf8(text);
-  const QDir folder = QFileInfo(metafilePath).absoluteDir();
+  const QString folder = QFileInfo(metafilePath).absolutePath();
   const bool isAsx = QFileInfo(metafilePath).suffix().compare("asx", Qt::CaseInsensitive) == 0;
   for (const QString& entry : isAsx ? AsxEntries(content) : RealMediaEntries(content)) {
-    const QString path = LocalPathOf(entry, folder);
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
-      return QFileInfo(path).absoluteFilePath();
+    const std::optional<QString> path = LocalPathOfEntry(entry, folder);
+    if (path && QFileInfo(*path).isFile()) {
+      return *path;
     }
   }
   return {};
