@@ -2,14 +2,27 @@
 
 #include <algorithm>
 
+namespace {
+
+// Stores the value; true when it differs from what was there, so the view needs telling.
+template <typename T>
+bool changeTo(T& slot, const T& value) {
+  if (slot == value) {
+    return false;
+  }
+  slot = value;
+  return true;
+}
+
+}  // namespace
+
 ConsoleControls::ConsoleControls(QObject* parent) : QObject(parent) {}
 
 std::optional<SettingError> ConsoleControls::setVolumePosition(int deck, int position) {
   if (position < kVolumeMin || position > kVolumeMax) {
     return kInvalidPropertyValue;
   }
-  if (volume_[deck] != position) {
-    volume_[deck] = position;
+  if (changeTo(volume_[deck], position)) {
     emit volumePositionChanged(deck, position);
     ShowVolumeLevel(deck);
   }
@@ -19,15 +32,13 @@ std::optional<SettingError> ConsoleControls::setVolumePosition(int deck, int pos
 void ConsoleControls::ShowVolumeLevel(int deck) {
   constexpr int kPositionPerLine = (kVolumeMax - kVolumeMin) / kLevelLines;
   const int lit = std::min(volume_[deck] / kPositionPerLine + 1, kLevelLines);
-  if (litLines_[deck] != lit) {
-    litLines_[deck] = lit;
+  if (changeTo(litLines_[deck], lit)) {
     emit levelLinesChanged(deck, lit);
   }
 }
 
 void ConsoleControls::setVolumeLocked(bool pressed) {
-  if (volLock_ != pressed) {
-    volLock_ = pressed;
+  if (changeTo(volLock_, pressed)) {
     emit volumeLockChanged(pressed);
   }
 }
@@ -36,28 +47,25 @@ std::optional<SettingError> ConsoleControls::setTimeMode(int deck, int mode) {
   if (mode < 0 || mode > 2) {
     return kInvalidPropertyValue;
   }
-  if (timeMode_[deck] != mode) {
-    timeMode_[deck] = mode;
+  if (changeTo(timeMode_[deck], mode)) {
     emit timeModeChanged(deck, mode);
   }
   return std::nullopt;
 }
 
 std::optional<SettingError> ConsoleControls::setFaderIntervalMs(int deck, int intervalMs) {
-  // A timer takes any non-negative interval; 0 would spin, so it runs at 1 ms at the least.
+  // A timer takes any non-negative interval; the faders run a stored 0 at 1 ms.
   if (intervalMs < 0) {
     return kInvalidPropertyValue;
   }
-  if (faderInterval_[deck] != intervalMs) {
-    faderInterval_[deck] = intervalMs;
+  if (changeTo(faderInterval_[deck], intervalMs)) {
     emit faderIntervalChanged(deck, intervalMs);
   }
   return std::nullopt;
 }
 
 void ConsoleControls::setTransportPicture(int deck, TransportImage image, int resourceNumber) {
-  if (pictures_[deck][image] != resourceNumber) {
-    pictures_[deck][image] = resourceNumber;
+  if (changeTo(pictures_[deck][image], resourceNumber)) {
     emit transportPictureChanged(deck, image, resourceNumber);
   }
 }
@@ -86,36 +94,31 @@ void ConsoleControls::setTransportLamps(int deck, bool cueLit, bool playLit) {
 }
 
 void ConsoleControls::setMuteLamp(int deck, bool lit) {
-  if (muteLamp_[deck] != lit) {
-    muteLamp_[deck] = lit;
+  if (changeTo(muteLamp_[deck], lit)) {
     emit statusChanged(deck);
   }
 }
 
 void ConsoleControls::setStatusWord(int deck, const QString& word) {
-  if (statusWord_[deck] != word) {
-    statusWord_[deck] = word;
+  if (changeTo(statusWord_[deck], word)) {
     emit statusChanged(deck);
   }
 }
 
 void ConsoleControls::setTempoText(int deck, const QString& text) {
-  if (tempo_[deck] != text) {
-    tempo_[deck] = text;
+  if (changeTo(tempo_[deck], text)) {
     emit statusChanged(deck);
   }
 }
 
 void ConsoleControls::setTimeText(int deck, const QString& text) {
-  if (time_[deck] != text) {
-    time_[deck] = text;
+  if (changeTo(time_[deck], text)) {
     emit timeTextChanged(deck);
   }
 }
 
 void ConsoleControls::setTimeBar(int deck, const TimeBarFill& fill) {
-  if (!(timeBar_[deck] == fill)) {
-    timeBar_[deck] = fill;
+  if (changeTo(timeBar_[deck], fill)) {
     emit timeBarChanged(deck);
   }
 }
@@ -127,8 +130,7 @@ void ConsoleControls::setMarks(int deck, std::vector<StripMark> marks) {
 }
 
 void ConsoleControls::setCaption(const QString& caption) {
-  if (caption_ != caption) {
-    caption_ = caption;
+  if (changeTo(caption_, caption)) {
     emit captionChanged(caption);
   }
 }

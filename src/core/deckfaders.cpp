@@ -4,15 +4,22 @@
 #include "library/songtable.h"
 #include "platform/serverplayer.h"
 
+#include <algorithm>
+
 DeckFaders::DeckFaders(DeckState& decks, const SongTable& songs, ConsoleControls& controls,
                        QObject* parent)
     : QObject(parent), decks_(decks), songs_(songs), controls_(controls) {
   for (int d = 0; d < kDeckCount; ++d) {
-    tmrVolFader_[d].setInterval(controls_.faderIntervalMs(d));
+    setFaderInterval(d, controls_.faderIntervalMs(d));
     connect(&tmrVolFader_[d], &QTimer::timeout, this, [this, d] { FaderTick(d); });
   }
-  connect(&controls_, &ConsoleControls::faderIntervalChanged, this,
-          [this](int d, int ms) { tmrVolFader_[d].setInterval(ms); });
+  connect(&controls_, &ConsoleControls::faderIntervalChanged, this, &DeckFaders::setFaderInterval);
+}
+
+void DeckFaders::setFaderInterval(int d, int intervalMs) {
+  // A stored 0 would make a zero timer that ticks whenever the event loop is idle; 1 ms is the
+  // fastest fade the setting can mean.
+  tmrVolFader_[d].setInterval(std::max(1, intervalMs));
 }
 
 void DeckFaders::VolumeScrolled(int d, int position) {

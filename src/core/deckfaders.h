@@ -43,6 +43,9 @@ public:
   void StopFades();
 
 private:
+  // The fader timer's interval, 1 ms at the least.
+  void setFaderInterval(int d, int intervalMs);
+
   DeckState& decks_;
   const SongTable& songs_;
   ConsoleControls& controls_;
