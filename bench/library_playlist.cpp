@@ -4,7 +4,7 @@
 #include "library/songlibrary.h"
 #include "library/songtable.h"
 #include "library/ui/playlistview.h"
-#include "core/usermessages.h"
+#include "platform/usermessages.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "config/settingconversion.h"
 #include "core/consolecontrols.h"
 #include "core/deckstate.h"
-#include "core/usermessages.h"
+#include "platform/usermessages.h"
 
 #include <functional>
 #include <vector>

@@ -12,7 +12,7 @@
 #include "core/ui/consolecolours.h"
 #include "core/ui/deckfaderview.h"
 #include "core/ui/deckview.h"
-#include "core/ui/messageboxes.h"
+#include "platform/ui/messageboxes.h"
 #include "core/ui/picturebutton.h"
 #include "core/ui/showbusy.h"
 #include "core/ui/twips.h"

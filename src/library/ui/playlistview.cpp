@@ -1,6 +1,6 @@
 #include "library/ui/playlistview.h"
 
-#include "core/usermessages.h"
+#include "platform/usermessages.h"
 #include "library/songlibrary.h"
 #include "library/ui/songicons.h"
 

@@ -1,4 +1,4 @@
-#include "core/ui/messageboxes.h"
+#include "platform/ui/messageboxes.h"
 
 #include <QMessageBox>
 
