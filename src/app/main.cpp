@@ -1,10 +1,13 @@
 #include "config/preferencesstore.h"
+#include "core/session.h"
 #include "core/ui/frmmain.h"
 #include "library/commandline.h"
 #include "platform/inisettingsbackend.h"
 #include "platform/playerfactory.h"
 #include "platform/singleinstance.h"
 #include "platform/terminationwatcher.h"
+#include "platform/ui/messageboxes.h"
+#include "platform/userfolders.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,7 +38,7 @@ int main(int argc, char* argv[]) {
     return instance.SendToPrimary(WithAbsolutePath(commandLine, QDir::currentPath())) ? 0 : 1;
   }
 
-  IniSettingsBackend settings;
+  IniSettingsBackend settings(userfolders::SettingsFilePath());
   PreferencesStore store(settings);
   AudioOutputSettings audio;
   audio.device = store.Read(prefs::AudioDevice);
@@ -45,24 +48,21 @@ int main(int argc, char* argv[]) {
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->show();  // not modal: the decks go on while it is shown
   };
-  std::unique_ptr<ServerPlayerFactory> players = MakePlayerFactory(audio);
-  frmMain window(store, *players, commandLine);
-
-  QObject::connect(&instance, &SingleInstance::commandLineReceived, &window,
-                   [&window](const QString& received) {
-                     window.raise();
-                     window.activateWindow();
-                     if (!received.isEmpty() && window.isStarted()) {
-                       window.HandleCommandLine(received);
-                     }
-                   });
+  MessageBoxes messages;
+  Session session(store, MakePlayerFactory(audio),
+                  {userfolders::SongDataFolder(), userfolders::DefaultPlaylistPath()}, messages,
+                  commandLine);
+  QObject::connect(&session, &Session::ended, &app, &QCoreApplication::exit);
+  QObject::connect(&instance, &SingleInstance::commandLineReceived, &session,
+                   &Session::CommandLineReceived);
   TerminationWatcher termination;
-  QObject::connect(&termination, &TerminationWatcher::terminationRequested, &window,
-                   &frmMain::Shutdown);
+  QObject::connect(&termination, &TerminationWatcher::terminationRequested, &session,
+                   &Session::Shutdown);
   // Logging out: save as the close button does before the session ends the process.
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, &frmMain::Shutdown);
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &session, &Session::Shutdown);
   QApplication::setQuitOnLastWindowClosed(false);
 
+  frmMain window(session);
   window.show();
   return QApplication::exec();
 }

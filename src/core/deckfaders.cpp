@@ -90,8 +90,8 @@ void DeckFaders::MatchTempo(int Index) {
     return;
   }
   const int other = 1 - Index;
-  const SongRecord* follower = songs_.Find(songs_.DeckSong[Index]);
-  const SongRecord* leader = songs_.Find(songs_.DeckSong[other]);
+  const SongRecord* follower = songs_.Find(decks_.DeckSong[Index]);
+  const SongRecord* leader = songs_.Find(decks_.DeckSong[other]);
   ServerPlayer* player = decks_.DeckPlayers[Index];
   // A missing song or a tempo of 0 on either deck leaves the rate alone.
   if (!follower || !leader || !player || follower->BPM == 0 || leader->BPM == 0) {

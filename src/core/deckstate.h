@@ -25,6 +25,10 @@ struct FadeRecord {
 // non-owning references that are cleared before the players are released.
 struct DeckState {
   std::array<ServerPlayer*, kDeckCount> DeckPlayers{};
+  std::array<int16_t, kDeckCount> DeckSong{};       // song table index of the deck's song; 0 none
+  // The song the tap-tempo window edits: positive from a deck's tempo button, negated from the
+  // properties dialog; 0 none.
+  int16_t BPMSongIdx = 0;
   ServerPlayer* PresetPlayer = nullptr;
   std::array<bool, kDeckCount> DeckOpen{};
   std::array<double, kDeckCount> DeckCuePos{};      // seconds Cue returns to

@@ -101,7 +101,7 @@ void DeckTimeDisplay::RefreshDecks() {
 
 void DeckTimeDisplay::DrawMarks(int i) {
   std::vector<ConsoleControls::StripMark> marks;
-  const SongRecord* song = songs_.Find(songs_.DeckSong[i]);
+  const SongRecord* song = songs_.Find(decks_.DeckSong[i]);
   const double duration = decks_.DeckDuration[i];
   if (song && duration != 0) {
     const auto add = [&](ConsoleControls::StripMark::Kind kind, double seconds) {

@@ -78,7 +78,7 @@ void DeckTransport::LoadSong(const QString& sSongIdx, int PlayerID, bool UpdateI
     }
   }
   controls_.setTempoText(d, TempoText(song->BPM));
-  songs_.DeckSong[d] = static_cast<int16_t>(index);
+  decks_.DeckSong[d] = static_cast<int16_t>(index);
   playlist_.SelectRowKey(sSongIdx);
 }
 
@@ -108,7 +108,7 @@ void DeckTransport::PlayButton(int Index) {
   }
   controls_.setTransportLamps(Index, false, true);
 
-  const SongRecord* song = songs_.Find(songs_.DeckSong[Index]);
+  const SongRecord* song = songs_.Find(decks_.DeckSong[Index]);
   const QString once = song ? song->Artist + QStringLiteral(" - ") + song->Title
                             : QStringLiteral(" - ");
   decks_.MarqueeText = once + kMarqueeGap + once;

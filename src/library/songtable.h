@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <array>
-#include <cstdint>
 #include <deque>
 
 // The songs of this run, indexed 1 to 8192 (0 is never used). Append-only: a record is made for
@@ -26,12 +24,6 @@ public:
   int SongCount() const { return static_cast<int>(songs_.size()); }
   // How many creations were refused because the table was full.
   int RefusedCount() const { return refused_; }
-
-  // Deck loaded songs: DeckSong[0] deck A, [1] deck B; 0 when none.
-  std::array<int16_t, 2> DeckSong{};
-  // The song the tap-tempo window edits: positive from a deck's tempo button, negated from the
-  // properties dialog; 0 none.
-  int16_t BPMSongIdx = 0;
 
 private:
   // songs_[i - 1] is song i; a deque keeps every record in place as the table grows, so a

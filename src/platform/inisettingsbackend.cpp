@@ -1,21 +1,13 @@
 #include "platform/inisettingsbackend.h"
 
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
 
 namespace {
 
-QString defaultSettingsPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         "/Korvel/Korvel.ini";
-}
-
 QString groupKey(const QString& section, const QString& key) { return section + "/" + key; }
 
 }  // namespace
-
-IniSettingsBackend::IniSettingsBackend() : filePath_(defaultSettingsPath()) {}
 
 IniSettingsBackend::IniSettingsBackend(const QString& filePath) : filePath_(filePath) {}
 

@@ -4,14 +4,11 @@
 
 #include <QString>
 
-// The settings file ~/.config/Korvel/Korvel.ini (INI, one group per section). Each write is
+// A settings file (INI, one group per section), ~/.config/Korvel/Korvel.ini for the program. Each write is
 // flushed at once; QSettings replaces the file through a temporary file, so a crash leaves
 // the old or the new file whole.
 class IniSettingsBackend : public SettingsBackend {
 public:
-  // The per-user file of the application.
-  IniSettingsBackend();
-  // A file of one's own choosing (tests).
   explicit IniSettingsBackend(const QString& filePath);
 
   std::optional<QString> Read(const QString& section, const QString& key) const override;

@@ -1,9 +1,13 @@
 #include "platform/userfolders.h"
 
-#include <QDir>
 #include <QStandardPaths>
 
 namespace userfolders {
+
+QString SettingsFilePath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         "/Korvel/Korvel.ini";
+}
 
 QString DataFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Korvel";
@@ -12,7 +16,5 @@ QString DataFolder() {
 QString SongDataFolder() { return DataFolder() + "/Data"; }
 
 QString DefaultPlaylistPath() { return DataFolder() + "/kvldpl.dat"; }
-
-void EnsureSongDataFolder() { QDir().mkpath(SongDataFolder()); }
 
 }  // namespace userfolders

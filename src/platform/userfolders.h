@@ -2,9 +2,13 @@
 
 #include <QString>
 
-// Where Korvel keeps what it remembers besides its settings: the per-user data folder
-// (~/.local/share/Korvel), because the program's own folder is not writable once installed.
+// Where Korvel keeps what it remembers: the settings file in the per-user configuration folder,
+// everything else in the per-user data folder (~/.local/share/Korvel), because the program's own
+// folder is not writable once installed. Only main asks; it hands the places to the session.
 namespace userfolders {
+
+// ~/.config/Korvel/Korvel.ini
+QString SettingsFilePath();
 
 // ~/.local/share/Korvel
 QString DataFolder();
@@ -12,7 +16,5 @@ QString DataFolder();
 QString SongDataFolder();
 // ~/.local/share/Korvel/kvldpl.dat: the playlist as it was at the last shutdown.
 QString DefaultPlaylistPath();
-// Creates the song data folder; failures are left for the first save to meet.
-void EnsureSongDataFolder();
 
 }  // namespace userfolders

@@ -17,7 +17,7 @@ TEST_F(DeckTransportTest, LoadShowsTheSongAndHandsItToThePlayerWithoutPlaying) {
   EXPECT_EQ(playerB.Volume(), -1200);
   EXPECT_EQ(controls.volumePosition(kDeckB), 4800);
   EXPECT_EQ(controls.litLevelLines(kDeckB), 9);
-  EXPECT_EQ(songs.DeckSong[kDeckB], 1);
+  EXPECT_EQ(decks.DeckSong[kDeckB], 1);
   EXPECT_EQ(playlist.selected, key);
   EXPECT_FALSE(decks.DeckOpen[kDeckB]);
   EXPECT_FALSE(playerB.calls().contains("Run"));
@@ -57,7 +57,7 @@ TEST_F(DeckTransportTest, AFileThePlayerRefusesLeavesTheRestAsItWas) {
   EXPECT_EQ(controls.songLine(kDeckA), "Second");
   EXPECT_EQ(controls.tempoText(kDeckA), "120");
   EXPECT_EQ(controls.volumePosition(kDeckA), 3000);
-  EXPECT_EQ(songs.DeckSong[kDeckA], 1);
+  EXPECT_EQ(decks.DeckSong[kDeckA], 1);
   EXPECT_EQ(playlist.selected, ":1");
   EXPECT_FALSE(decks.DeckOpen[kDeckA]);
 }

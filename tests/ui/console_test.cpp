@@ -44,7 +44,7 @@ protected:
     QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &dropped);
   }
-  FakeServerPlayer& player(int deck) { return *factory.made[deck]; }
+  FakeServerPlayer& player(int deck) { return *factory->made[deck]; }
 
   std::unique_ptr<frmMain> window;
 };
@@ -55,11 +55,11 @@ TEST_F(ConsoleWindowTest, ThreeFilesDroppedOnDeckBWithCtrlAreAddedAndTheFirstIsL
                 QUrl::fromLocalFile(mediaFile("two.mp3")), QUrl::fromLocalFile(mediaFile("three.wav"))});
   drop(deckArea(kDeckB), &data, Qt::ControlModifier);
 
-  EXPECT_EQ(window->library().Playlist().RowCount(), 3);
+  EXPECT_EQ(session->Library().Playlist().RowCount(), 3);
   EXPECT_EQ(player(kDeckB).FileName(), dir.filePath("one - first.mp3"));
   EXPECT_TRUE(player(kDeckA).FileName().isEmpty());
-  EXPECT_EQ(window->controls().songLine(kDeckB), "First");
-  EXPECT_EQ(window->songs().DeckSong[kDeckB], 1);
+  EXPECT_EQ(session->Controls().songLine(kDeckB), "First");
+  EXPECT_EQ(session->Decks().DeckSong[kDeckB], 1);
 }
 
 TEST_F(ConsoleWindowTest, DropsWithoutExactlyCtrlOnlyAddAndARowKeyIsIgnored) {
@@ -73,7 +73,7 @@ TEST_F(ConsoleWindowTest, DropsWithoutExactlyCtrlOnlyAddAndARowKeyIsIgnored) {
   rowKey.setText(":1");
   drop(deckArea(kDeckA), &rowKey, Qt::ControlModifier);
 
-  EXPECT_EQ(window->library().Playlist().RowCount(), 2);
+  EXPECT_EQ(session->Library().Playlist().RowCount(), 2);
   EXPECT_TRUE(player(kDeckA).FileName().isEmpty());
 }
 
@@ -101,7 +101,7 @@ TEST_F(ConsoleWindowTest, TheOutlineFollowsTheLowerPanel) {
 }
 
 TEST_F(ConsoleWindowTest, TheTransportPicturesPlayTheDeck) {
-  window->library().AddToPlayList(mediaFile("song.mp3"), true, kDeckA, false);
+  session->Library().AddToPlayList(mediaFile("song.mp3"), true, kDeckA, false);
   player(kDeckA).CompleteOpen(100);
   auto* play = window->findChild<QWidget*>("imgPlayer1_0")->findChild<PictureButton*>("imgPlay1");
   ASSERT_NE(play, nullptr);
@@ -129,7 +129,7 @@ TEST_F(ConsoleWindowTest, TextFromFilesIsShownAsPlainText) {
 TEST_F(ConsoleWindowTest, TheAboutBoxHoldsTheAutomixTimerWhileItIsOpen) {
   QWidget* about = nullptr;
   QObject::connect(window.get(), &frmMain::aboutBoxOpened, [&](QWidget* box) { about = box; });
-  QTimer& automix = window->console().automixTimer();
+  QTimer& automix = session->ConsoleLogic().automixTimer();
   ASSERT_TRUE(automix.isActive());
   emit window->findChild<PictureButton*>("imgAbout")->clicked();
   ASSERT_NE(about, nullptr);

@@ -1,42 +1,25 @@
 #include "chrome/lowerpanel.h"
-#include "config/preferencesstore.h"
 #include "core/ui/frmmain.h"
 #include "library/ui/playlistview.h"
-#include "platform/inisettingsbackend.h"
-#include "platform/userfolders.h"
 #include "support/mainwindowfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
 // The main window with its playlist, kvldpl.dat and song data files in a private data folder.
-class frmMainPlaylistTest : public MainWindowFixture {
-protected:
-  frmMainPlaylistTest() { QDir().mkpath(userfolders::SongDataFolder()); }
-
-  QString writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    return path;
-  }
-
-};
+using frmMainPlaylistTest = MainWindowFixture;
 
 TEST_F(frmMainPlaylistTest, StartUpBringsBackTheLastPlaylistHiddenInTheLowerPanel) {
-  writeFile(userfolders::DefaultPlaylistPath(), "/music/Kept Song.mp3\r\n/music/new - one.mp3\r\n");
-  writeFile(userfolders::SongDataFolder() + "/kept song.dat",
+  writeFile(folders.defaultPlaylistPath, "/music/Kept Song.mp3\r\n/music/new - one.mp3\r\n");
+  writeFile(folders.songDataFolder + "/kept song.dat",
             "Kept Title\r\nArtist\r\n\r\n\r\n 0 \r\n 126 \r\n-100 \r\n 0 \r\n 0 \r\n\r\n");
   auto window = start();
   PlaylistView& list = window->playList();
-  const PlaylistModel& rows = window->library().Playlist();
+  const PlaylistModel& rows = session->Library().Playlist();
   ASSERT_EQ(rows.RowCount(), 2);
   EXPECT_EQ(rows.RowAt(0).texts[0], "Kept Title");
   EXPECT_EQ(rows.RowAt(0).picture, PlaylistModel::kSavedSongPicture);
@@ -51,26 +34,26 @@ TEST_F(frmMainPlaylistTest, StartUpBringsBackTheLastPlaylistHiddenInTheLowerPane
 }
 
 TEST_F(frmMainPlaylistTest, ACommandLineSongIsAddedAfterThePlaylistAndLoadedOntoItsDeck) {
-  writeFile(userfolders::DefaultPlaylistPath(), "/music/first.mp3\r\n");
+  writeFile(folders.defaultPlaylistPath, "/music/first.mp3\r\n");
   const QString song = writeFile(dir.filePath("in/Some Song.MP3"), "not really audio");
   auto window = start("/b " + song);
-  const PlaylistModel& rows = window->library().Playlist();
+  const PlaylistModel& rows = session->Library().Playlist();
   ASSERT_EQ(rows.RowCount(), 2);
-  EXPECT_EQ(window->songs().Find(2)->FilePath, song);
+  EXPECT_EQ(session->Songs().Find(2)->FilePath, song);
   EXPECT_EQ(window->playList().SelectedKey(), ":2");
-  ASSERT_EQ(factory.made.size(), 3u);
-  EXPECT_TRUE(factory.made[1]->calls().contains("SetFileName " + song));
-  EXPECT_FALSE(factory.made[0]->calls().join(' ').contains("SetFileName"));
+  ASSERT_EQ(factory->made.size(), 3u);
+  EXPECT_TRUE(factory->made[1]->calls().contains("SetFileName " + song));
+  EXPECT_FALSE(factory->made[0]->calls().join(' ').contains("SetFileName"));
 }
 
 TEST_F(frmMainPlaylistTest, ShutdownKeepsThePlaylistForTheNextStart) {
   auto window = start();
-  window->library().AddToPlayList("/music/b.mp3", false, 0, true);
-  window->library().AddToPlayList("/music/a.wav", false, 0, true);
-  window->library().Playlist().HeaderClick(PlaylistModel::ColArtist);
-  window->library().Playlist().HeaderClick(PlaylistModel::ColTitle);  // a.wav has no title
-  window->Shutdown();
-  QFile saved(userfolders::DefaultPlaylistPath());
+  session->Library().AddToPlayList("/music/b.mp3", false, 0, true);
+  session->Library().AddToPlayList("/music/a.wav", false, 0, true);
+  session->Library().Playlist().HeaderClick(PlaylistModel::ColArtist);
+  session->Library().Playlist().HeaderClick(PlaylistModel::ColTitle);  // a.wav has no title
+  session->Shutdown();
+  QFile saved(folders.defaultPlaylistPath);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(saved.readAll(), QByteArray("/music/a.wav\r\n/music/b.mp3\r\n"));
 }

@@ -1,15 +1,13 @@
-#include "config/preferencesstore.h"
 #include "core/ui/frmmain.h"
-#include "platform/inisettingsbackend.h"
 #include "support/mainwindowfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
-#include <QDir>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -37,28 +35,28 @@ TEST_F(frmMainTest, StartsAfterItsTickWithThePlayersAndStoredSettings) {
   EXPECT_EQ(window->windowTitle(), "Korvel");
   EXPECT_EQ(window->size(), QSize(775, 580));
   EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
-  ASSERT_EQ(factory.made.size(), 3u);
-  EXPECT_EQ(window->decks().DeckPlayers[kDeckB], factory.made[1]);
+  ASSERT_EQ(factory->made.size(), 3u);
+  EXPECT_EQ(session->Decks().DeckPlayers[kDeckB], factory->made[1]);
   EXPECT_EQ(volumeSlider(*window, kDeckA)->value(), 4800);
   EXPECT_EQ(volumeSlider(*window, kDeckB)->value(), 3000);
   EXPECT_TRUE(window->findChild<QToolButton*>("tbVolLock")->isChecked());
   // The status texts are gone once start-up is through.
-  EXPECT_TRUE(window->controls().songLine(kDeckA).isEmpty());
-  EXPECT_TRUE(window->controls().artistLine(kDeckA).isEmpty());
+  EXPECT_TRUE(session->Controls().songLine(kDeckA).isEmpty());
+  EXPECT_TRUE(session->Controls().artistLine(kDeckA).isEmpty());
 }
 
 TEST_F(frmMainTest, ShutdownWritesWhatTheControlsShowAndClosesThePlayers) {
   auto window = start();
   volumeSlider(*window, kDeckB)->setValue(1234);
   window->findChild<QToolButton*>("tbVolLock")->setChecked(true);
-  window->controls().setTimeMode(kDeckA, 1);
+  session->Controls().setTimeMode(kDeckA, 1);
   int closed = 0;
-  for (FakeServerPlayer* player : factory.made) {
+  for (FakeServerPlayer* player : factory->made) {
     QObject::connect(player, &QObject::destroyed, [&closed] { ++closed; });
   }
-  window->Shutdown();
+  session->Shutdown();
   EXPECT_EQ(closed, 3);
-  EXPECT_EQ(window->decks().DeckPlayers[kDeckA], nullptr);
+  EXPECT_EQ(session->Decks().DeckPlayers[kDeckA], nullptr);
 
   QSettings written(dir.filePath("Korvel.ini"), QSettings::IniFormat);
   EXPECT_EQ(written.value("Preferences/VolLock").toString(), "1");
@@ -68,28 +66,36 @@ TEST_F(frmMainTest, ShutdownWritesWhatTheControlsShowAndClosesThePlayers) {
   EXPECT_EQ(written.value("Preferences/Player2TimeMode").toString(), "0");
 }
 
-TEST_F(frmMainTest, AnUnwritableSettingsFileStillLetsShutdownFinish) {
+TEST_F(frmMainTest, ADoubleClickOnTheClosePictureEndsTheSessionAndClosesTheWindow) {
   auto window = start();
-  // A folder where the settings file should be: every write fails.
-  ASSERT_TRUE(QDir().mkpath(dir.filePath("Korvel.ini")));
-  int closed = 0;
-  for (FakeServerPlayer* player : factory.made) {
-    QObject::connect(player, &QObject::destroyed, [&closed] { ++closed; });
-  }
-  window->Shutdown();
-  EXPECT_TRUE(window->isShutDown());
-  EXPECT_EQ(closed, 3);
-  EXPECT_TRUE(messages.shown.empty());
+  std::vector<int> endedWith;
+  QObject::connect(session.get(), &Session::ended, [&](int code) { endedWith.push_back(code); });
+  auto* close = window->findChild<QWidget*>("imgClose");
+  ASSERT_NE(close, nullptr);
+  const QPointF at(close->width() / 2.0, close->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, close->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, close->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(close, &press);
+  QApplication::sendEvent(close, &doubleClick);
+  EXPECT_TRUE(session->IsShutDown());
+  EXPECT_EQ(endedWith, std::vector<int>{0});
+  EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(frmMainTest, APlayerThatCannotBeMadeEndsStartUpWithoutSavingAnything) {
-  factory.SetOutcome(PlayerRole::Secondary, FakePlayerFactory::Outcome::NoInstance);
-  frmMain window(store, factory, QString(), &messages);
-  window.show();
-  ASSERT_TRUE(WaitFor([&] { return window.isShutDown(); }));
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Error Loading Secondary ServerPlayer");
-  EXPECT_FALSE(QFile::exists(dir.filePath("Korvel.ini")));
+TEST_F(frmMainTest, AWindowManagerCloseShutsDownOnce) {
+  auto window = start();
+  int ended = 0;
+  QObject::connect(session.get(), &Session::ended, [&] { ++ended; });
+  window->close();
+  window->close();
+  EXPECT_TRUE(session->IsShutDown());
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(QSettings(dir.filePath("Korvel.ini"), QSettings::IniFormat)
+                .value("Preferences/VolA")
+                .toString(),
+            "3000");
 }
 
 }  // namespace

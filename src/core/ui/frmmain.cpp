@@ -5,21 +5,18 @@
 #include "chrome/ui/frmabout.h"
 #include "chrome/ui/frmmenus.h"
 #include "chrome/windowoutline.h"
-#include "config/preferencesstore.h"
-#include "core/console.h"
+#include "core/session.h"
 #include "core/deckdrop.h"
 #include "core/shiftstate.h"
 #include "core/ui/consolecolours.h"
 #include "core/ui/deckfaderview.h"
 #include "core/ui/deckview.h"
-#include "platform/ui/messageboxes.h"
 #include "core/ui/picturebutton.h"
 #include "core/ui/showbusy.h"
 #include "core/ui/twips.h"
 #include "library/ui/playlistmenu.h"
 #include "library/ui/playlistview.h"
 #include "platform/ui/maskwindowshaper.h"
-#include "platform/userfolders.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,8 +30,6 @@
 #include <QToolButton>
 
 namespace {
-
-constexpr int kInitDelayMs = 50;
 
 // Places in twips: left, top, width, height.
 const QRect kPlayModePlace(2700, 2880, 2940, 330);
@@ -66,17 +61,9 @@ PictureButton* chromeButton(QWidget* parent, const char* name, const char* pictu
 // The skin is compiled into this static library; make sure the program links it in.
 static void LoadSkinResources() { Q_INIT_RESOURCE(skin); }
 
-frmMain::frmMain(PreferencesStore& store, ServerPlayerFactory& players, const QString& commandLine,
-                 UserMessages* messages, QWidget* parent)
+frmMain::frmMain(Session& session, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint),
-      store_(store),
-      playerFactory_(players),
-      commandLine_(commandLine),
-      ownMessages_(messages ? nullptr : std::make_unique<MessageBoxes>(this)),
-      messages_(messages ? messages : ownMessages_.get()),
-      library_(songs_, userfolders::SongDataFolder()),
-      console_(std::make_unique<Console>(decks_, songs_, controls_,
-                                         static_cast<PlaylistSelection&>(*this))),
+      session_(session),
       shaper_(std::make_unique<MaskWindowShaper>(this)),
       outline_(std::make_unique<WindowOutline>(*shaper_)),
       panel_(std::make_unique<LowerPanel>(*outline_)),
@@ -95,18 +82,16 @@ frmMain::frmMain(PreferencesStore& store, ServerPlayerFactory& players, const QS
   buildChrome();
   buildPlaylist();
   bindControls();
+  bindSession();
   LoadWindow();
 }
 
-frmMain::~frmMain() {
-  // A window torn down without the shutdown (a test, a failed start) still closes its players.
-  ReleasePlayers(players_, decks_);
-}
+frmMain::~frmMain() { session_.SetPlaylistSelection(nullptr); }
 
 void frmMain::buildControls() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    imgPlayer1_[deck] = new DeckView(deck, controls_, this);
-    deckFaders_[deck] = new DeckFaderView(deck, controls_, this);
+    imgPlayer1_[deck] = new DeckView(deck, session_.Controls(), this);
+    deckFaders_[deck] = new DeckFaderView(deck, session_.Controls(), this);
   }
 
   tbPlayMode_ = new QWidget(this);
@@ -122,8 +107,6 @@ void frmMain::buildControls() {
   playModeLayout->addStretch();
   PlaceInTwips(tbPlayMode_, kPlayModePlace);
 
-  tmrInit_.setSingleShot(true);
-  tmrInit_.setInterval(kInitDelayMs);
 }
 
 void frmMain::buildChrome() {
@@ -140,11 +123,11 @@ void frmMain::buildChrome() {
 }
 
 void frmMain::buildPlaylist() {
-  lvPlayList_ = new PlaylistView(library_, *messages_, this);
+  lvPlayList_ = new PlaylistView(session_.Library(), session_.Messages(), this);
   lvPlayList_->SetFocusTarget(imgFocus_);
+  session_.SetPlaylistSelection(this);
   menus_ = new frmMenus(this);
   ConnectPlaylistMenu(*menus_, *lvPlayList_);
-  library_.SetLoader(&console_->transport());
   connect(panel_.get(), &LowerPanel::playlistVisibleChanged, lvPlayList_, [this](bool visible) {
     lvPlayList_->setVisible(visible);
     if (visible) lvPlayList_->raise();
@@ -152,7 +135,8 @@ void frmMain::buildPlaylist() {
 }
 
 void frmMain::bindControls() {
-  Console& console = *console_;
+  Console& console = session_.ConsoleLogic();
+  ConsoleControls& controls = session_.Controls();
   for (int deck = 0; deck < kDeckCount; ++deck) {
     DeckView* view = imgPlayer1_[deck];
     connect(view, &DeckView::transportPressed, &console, &Console::TransportPressed);
@@ -162,7 +146,7 @@ void frmMain::bindControls() {
     connect(view, &DeckView::mediaDropped, this,
             [this](int d, const QStringList& files, const QString& text,
                    Qt::KeyboardModifiers modifiers) {
-              DropOnDeck(library_, files, text, d, ShiftState(modifiers));
+              DropOnDeck(session_.Library(), files, text, d, ShiftState(modifiers));
             });
 
     DeckFaderView* faders = deckFaders_[deck];
@@ -173,14 +157,15 @@ void frmMain::bindControls() {
     connect(faders, &DeckFaderView::matchTempoClicked, logic, &DeckFaders::MatchTempo);
     connect(faders, &DeckFaderView::focusArrived, this, &frmMain::GiveKeysFocus);
   }
-  connect(&controls_, &ConsoleControls::volumeLockChanged, tbVolLock_, &QToolButton::setChecked);
-  connect(tbVolLock_, &QToolButton::toggled, &controls_, &ConsoleControls::setVolumeLocked);
-  connect(&controls_, &ConsoleControls::captionChanged, this, &QWidget::setWindowTitle);
+  tbVolLock_->setChecked(controls.volumeLocked());
+  connect(&controls, &ConsoleControls::volumeLockChanged, tbVolLock_, &QToolButton::setChecked);
+  connect(tbVolLock_, &QToolButton::toggled, &controls, &ConsoleControls::setVolumeLocked);
+  connect(&controls, &ConsoleControls::captionChanged, this, &QWidget::setWindowTitle);
 
-  connect(imgClose_, &PictureButton::doubleClicked, this, &frmMain::Shutdown);
+  connect(imgClose_, &PictureButton::doubleClicked, &session_, &Session::Shutdown);
   connect(imgMinimize_, &PictureButton::clicked, this, &QWidget::showMinimized);
   connect(imgAbout_, &PictureButton::clicked, this, [this] {
-    emit aboutBoxOpened(frmAbout::OpenHolding(this, console_->automixTimer()));
+    emit aboutBoxOpened(frmAbout::OpenHolding(this, session_.ConsoleLogic().automixTimer()));
   });
   connect(imgBrowser_, &PictureButton::pressed, this,
           [this](Qt::MouseButton, Qt::KeyboardModifiers modifiers) {
@@ -191,54 +176,27 @@ void frmMain::bindControls() {
   connect(panel_.get(), &LowerPanel::openChanged, tbPlayMode_, &QWidget::setVisible);
   tbPlayMode_->hide();
   connect(outline_.get(), &WindowOutline::outlineChanged, this, qOverload<>(&QWidget::update));
+}
 
-  connect(&tmrInit_, &QTimer::timeout, this, [this] {
-    tmrInit_.stop();
-    StartUp();
+void frmMain::bindSession() {
+  connect(&session_, &Session::startUpBegan, this, [this] {
+    ShowBusy(true);
+    CentreOnScreen();
   });
+  connect(&session_, &Session::startUpFinished, this, [] { ShowBusy(false); });
+  connect(&session_, &Session::raiseRequested, this, [this] {
+    raise();
+    activateWindow();
+  });
+  connect(&session_, &Session::otherWindowsClosing, this, &frmMain::CloseOtherWindows);
+  connect(&session_, &Session::ended, this, &QWidget::close);
 }
 
 void frmMain::LoadWindow() {
   lvPlayList_->hide();
   PlaceInTwips(lvPlayList_, kPlayListPlace);
-  ConfigureSpectrum();
-  for (int deck = 0; deck < kDeckCount; ++deck) {
-    controls_.setSongLine(deck, QString());
-    controls_.setArtistLine(deck, QString());
-    controls_.setThirdLine(deck, QString());
-  }
   outline_->ApplyShape();
-  userfolders::EnsureSongDataFolder();
-  tmrInit_.start();
-}
-
-void frmMain::StartUp() {
-  ShowBusy(true);
-  CentreOnScreen();
-  controls_.setSongLine(kDeckA, "Initialazing...");
-  const CreatePlayersOutcome created =
-      CreatePlayers(playerFactory_, players_, decks_, controls_, *messages_);
-  if (created == CreatePlayersOutcome::EndProgram) {
-    // Nothing was restored or changed yet, so nothing is saved on the way out.
-    ShowBusy(false);
-    shutDown_ = true;
-    QCoreApplication::exit(1);
-    return;
-  }
-  console_->ConnectPlayers();
-  RestoreSettings(store_, controls_, decks_, *messages_);
-  BuildMixerStrips();
-  LoadDefaultPlaylist();
-  controls_.setSongLine(kDeckA, QString());
-  controls_.setArtistLine(kDeckA, QString());
-  if (!commandLine_.isEmpty()) {
-    HandleCommandLine(commandLine_);
-  }
-  library_.Playlist().SetSortMarker(PlaylistModel::ColTitle, PlaylistModel::kAscendingMarker);
-  StartLevelMeter();
-  ShowBusy(false);
-  started_ = true;
-  emit startUpFinished();
+  session_.BeginStartUp();
 }
 
 void frmMain::CentreOnScreen() {
@@ -250,31 +208,6 @@ void frmMain::CentreOnScreen() {
   move(area.left() + area.width() / 2 - width() / 2, area.top() + area.height() / 2 - height() / 2);
 }
 
-void frmMain::Shutdown() {
-  if (shutDown_) {
-    return;
-  }
-  shutDown_ = true;
-  tmrInit_.stop();
-  // Each step stands alone: a failing one is skipped and the next still runs.
-  StopLevelMeter();
-  if (started_) {
-    // Before StartUp ran there is nothing restored that could be saved back.
-    SaveSettingsAtShutdown(store_, controls_);
-    SaveDefaultPlaylist();
-    SaveMixerStrips();
-  }
-  CloseOtherWindows();
-  console_->faders().StopFades();
-  ReleasePlayers(players_, decks_);
-  close();
-  QCoreApplication::quit();
-}
-
-void frmMain::HandleCommandLine(const QString& commandLine) {
-  library_.HandleCommandLine(commandLine);
-}
-
 QString frmMain::SelectedRowKey() const { return lvPlayList_->SelectedKey(); }
 
 void frmMain::SelectRowKey(const QString& key) { lvPlayList_->SelectKey(key); }
@@ -282,17 +215,17 @@ void frmMain::SelectRowKey(const QString& key) { lvPlayList_->SelectKey(key); }
 void frmMain::GiveKeysFocus() { imgFocus_->setFocus(Qt::OtherFocusReason); }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-  // The window manager's close, logout and termination signals end here too.
-  Shutdown();
+  // The window manager's close ends the session as the close picture does.
+  session_.Shutdown();
   event->accept();
 }
 
 void frmMain::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) {
-    controls_.setWindowMinimized(windowState() & Qt::WindowMinimized);
+    session_.Controls().setWindowMinimized(windowState() & Qt::WindowMinimized);
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-      controls_.setCaption("Korvel");
+      session_.Controls().setCaption("Korvel");
       setWindowTitle("Korvel");
     }
   }
@@ -301,7 +234,7 @@ void frmMain::changeEvent(QEvent* event) {
 void frmMain::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-    controls_.setCaption("Korvel");
+    session_.Controls().setCaption("Korvel");
     setWindowTitle("Korvel");
   }
 }
@@ -335,17 +268,3 @@ void frmMain::CloseOtherWindows() {
     }
   }
 }
-
-// Later parts of the program fill these at their places in start-up and shutdown.
-void frmMain::ConfigureSpectrum() {}
-void frmMain::BuildMixerStrips() {}
-void frmMain::LoadDefaultPlaylist() {
-  library_.LoadDefaultPlaylist(userfolders::DefaultPlaylistPath());
-}
-// A failed save leaves the last kvldpl.dat whole; shutdown goes on either way.
-void frmMain::SaveDefaultPlaylist() {
-  library_.SaveDefaultPlaylist(userfolders::DefaultPlaylistPath());
-}
-void frmMain::SaveMixerStrips() {}
-void frmMain::StartLevelMeter() {}
-void frmMain::StopLevelMeter() {}

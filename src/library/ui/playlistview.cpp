@@ -61,7 +61,6 @@ QStringList localFiles(const QList<QUrl>& urls) {
 PlaylistView::PlaylistView(SongLibrary& library, UserMessages& messages, QWidget* parent)
     : QTreeView(parent),
       library_(library),
-      libraryAlive_(&library),
       messages_(messages),
       chooseSaveFile_(chooseWithDialog) {
   setObjectName("lvPlayList");
@@ -101,11 +100,7 @@ PlaylistView::PlaylistView(SongLibrary& library, UserMessages& messages, QWidget
   }, Qt::QueuedConnection);
 }
 
-PlaylistView::~PlaylistView() {
-  if (libraryAlive_) {
-    library_.SetDisplay(nullptr);
-  }
-}
+PlaylistView::~PlaylistView() { library_.SetDisplay(nullptr); }
 
 void PlaylistView::ShowRow(int row) {
   const QModelIndex index = model()->index(row, 0);

@@ -73,8 +73,6 @@ private:
   void tellUser(const QString& text, bool warning);
 
   SongLibrary& library_;
-  // Cleared when the library goes: a window's child widgets outlive its members.
-  QPointer<SongLibrary> libraryAlive_;
   UserMessages& messages_;
   QPointer<QWidget> focusTarget_;
   SaveFileChooser chooseSaveFile_;

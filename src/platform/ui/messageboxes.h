@@ -2,14 +2,9 @@
 
 #include "platform/usermessages.h"
 
-class QWidget;
-
-// Real message boxes, modal over the given window.
+// Real message boxes, modal over the window that is active when one is shown: the console during
+// start-up, or whichever dialog the user is working in.
 class MessageBoxes : public UserMessages {
 public:
-  explicit MessageBoxes(QWidget* parent) : parent_(parent) {}
   void Show(const QString& title, const QString& text, Icon icon) override;
-
-private:
-  QWidget* parent_;
 };

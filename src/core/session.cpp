@@ -1,0 +1,115 @@
+#include "core/session.h"
+
+#include "config/preferencesstore.h"
+#include "platform/serverplayer.h"
+
+#include <QDir>
+
+Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> playerFactory,
+                 const SessionFolders& folders, UserMessages& messages,
+                 const QString& commandLine, QObject* parent)
+    : QObject(parent),
+      store_(store),
+      playerFactory_(std::move(playerFactory)),
+      folders_(folders),
+      messages_(messages),
+      commandLine_(commandLine),
+      library_(songs_, folders.songDataFolder),
+      console_(decks_, songs_, controls_, static_cast<PlaylistSelection&>(*this)) {
+  library_.SetLoader(&console_.transport());
+  tmrInit_.setSingleShot(true);
+  tmrInit_.setInterval(kStartUpDelayMs);
+  connect(&tmrInit_, &QTimer::timeout, this, &Session::StartUp);
+}
+
+Session::~Session() {
+  // A session torn down without its shutdown (a test, a failed start) still closes its players.
+  console_.faders().StopFades();
+  ReleasePlayers(players_, decks_);
+}
+
+void Session::BeginStartUp() {
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    controls_.setSongLine(deck, QString());
+    controls_.setArtistLine(deck, QString());
+    controls_.setThirdLine(deck, QString());
+  }
+  // A folder that cannot be made is left for the first data file save to meet.
+  QDir().mkpath(folders_.songDataFolder);
+  tmrInit_.start();
+}
+
+void Session::StartUp() {
+  tmrInit_.stop();
+  if (started_ || shutDown_) {
+    return;
+  }
+  emit startUpBegan();
+  controls_.setSongLine(kDeckA, QStringLiteral("Initialazing..."));
+  const CreatePlayersOutcome created =
+      CreatePlayers(*playerFactory_, players_, decks_, controls_, messages_);
+  if (created == CreatePlayersOutcome::EndProgram) {
+    // Nothing was restored or changed yet, so nothing is saved on the way out.
+    shutDown_ = true;
+    emit startUpFinished();
+    emit ended(1);
+    return;
+  }
+  console_.ConnectPlayers();
+  RestoreSettings(store_, controls_, decks_, messages_);
+  BuildMixerStrips();
+  library_.LoadDefaultPlaylist(folders_.defaultPlaylistPath);
+  controls_.setSongLine(kDeckA, QString());
+  controls_.setArtistLine(kDeckA, QString());
+  if (!commandLine_.isEmpty()) {
+    library_.HandleCommandLine(commandLine_);
+  }
+  library_.Playlist().SetSortMarker(PlaylistModel::ColTitle, PlaylistModel::kAscendingMarker);
+  StartLevelMeter();
+  started_ = true;
+  emit startUpFinished();
+}
+
+void Session::Shutdown() {
+  if (shutDown_) {
+    return;
+  }
+  shutDown_ = true;
+  tmrInit_.stop();
+  // Each step stands alone: a failing one is skipped and the next still runs.
+  StopLevelMeter();
+  if (started_) {
+    // Before StartUp ran there is nothing restored that could be saved back.
+    SaveSettingsAtShutdown(store_, controls_);
+    // A failed save leaves the last kvldpl.dat whole.
+    library_.SaveDefaultPlaylist(folders_.defaultPlaylistPath);
+    SaveMixerStrips();
+  }
+  emit otherWindowsClosing();
+  console_.faders().StopFades();
+  ReleasePlayers(players_, decks_);
+  emit ended(0);
+}
+
+void Session::CommandLineReceived(const QString& commandLine) {
+  emit raiseRequested();
+  if (!commandLine.isEmpty() && started_ && !shutDown_) {
+    library_.HandleCommandLine(commandLine);
+  }
+}
+
+QString Session::SelectedRowKey() const {
+  return selection_ ? selection_->SelectedRowKey() : QString();
+}
+
+void Session::SelectRowKey(const QString& key) {
+  if (selection_) {
+    selection_->SelectRowKey(key);
+  }
+}
+
+// Later parts of the program fill these at their places in start-up and shutdown.
+void Session::BuildMixerStrips() {}
+void Session::SaveMixerStrips() {}
+void Session::StartLevelMeter() {}
+void Session::StopLevelMeter() {}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/console.h"
+#include "core/consolecontrols.h"
+#include "core/deckstate.h"
+#include "core/playlistselection.h"
+#include "core/startup.h"
+#include "library/songlibrary.h"
+#include "library/songtable.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class PreferencesStore;
+class ServerPlayerFactory;
+class UserMessages;
+
+// Where a running Korvel keeps what it remembers besides its settings.
+struct SessionFolders {
+  QString songDataFolder;       // one song data file per song base name
+  QString defaultPlaylistPath;  // kvldpl.dat: the playlist as it was at the last shutdown
+};
+
+// What a running Korvel is: the players and the factory that made them, the decks' state and
+// the console's controls, the song table and library, and the console logic over them; and the
+// way it comes up and goes down. Windows are views over it: they show what it holds, forward
+// their input to it, and it outlives every one of them.
+//
+// Lifecycle: created -> BeginStartUp (deck lines emptied, song data folder made, 50 ms tick
+// started) -> StartUp on the tick (players, settings, default playlist, command line) ->
+// running -> Shutdown (settings and playlist saved, players closed) -> ended. A player that
+// cannot be made at all ends the session during StartUp without saving anything.
+class Session : public QObject, private PlaylistSelection {
+  Q_OBJECT
+public:
+  static constexpr int kStartUpDelayMs = 50;
+
+  // store: the settings. playerFactory: makes the three players at start-up; the session keeps
+  // it for as long as they live. messages: where start-up failures and the library's notices
+  // are shown. commandLine: the text after the program's name, taken whole.
+  Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> playerFactory,
+          const SessionFolders& folders, UserMessages& messages, const QString& commandLine,
+          QObject* parent = nullptr);
+  ~Session() override;
+
+  // The window is up: empties the deck lines, makes the song data folder and starts the
+  // start-up tick, whose first tick runs StartUp.
+  void BeginStartUp();
+  void StartUp();
+  // Saves what the session keeps and closes the players; every step runs even when an earlier
+  // one failed. Runs once; later calls do nothing.
+  void Shutdown();
+  // A command line handed over by a later instance: taken as if given at start-up, once
+  // start-up is through; before that, or when it is empty, the session only shows itself.
+  void CommandLineReceived(const QString& commandLine);
+
+  bool IsStarted() const { return started_; }
+  bool IsShutDown() const { return shutDown_; }
+
+  // The playlist's selection on screen, which the decks load from and select; without one the
+  // decks see no selected row.
+  void SetPlaylistSelection(PlaylistSelection* selection) { selection_ = selection; }
+
+  PreferencesStore& Store() { return store_; }
+  UserMessages& Messages() { return messages_; }
+  ConsoleControls& Controls() { return controls_; }
+  DeckState& Decks() { return decks_; }
+  SongTable& Songs() { return songs_; }
+  SongLibrary& Library() { return library_; }
+  Console& ConsoleLogic() { return console_; }
+
+signals:
+  // StartUp began (the busy pointer goes on, the window is centred) and ran to its end (the
+  // busy pointer goes off).
+  void startUpBegan();
+  void startUpFinished();
+  // A later instance asked for Korvel: the window comes to the front.
+  void raiseRequested();
+  // Shutdown's step for every window but the console: each closes with its own closing steps.
+  void otherWindowsClosing();
+  // The session is over; the process ends with this code.
+  void ended(int exitCode);
+
+private:
+  QString SelectedRowKey() const override;
+  void SelectRowKey(const QString& key) override;
+
+  // Steps of later parts of the program, called at their places in start-up and shutdown.
+  void BuildMixerStrips();
+  void SaveMixerStrips();
+  void StartLevelMeter();
+  void StopLevelMeter();
+
+  PreferencesStore& store_;
+  // Declared before the players: the factory's engine outlives every player it made.
+  std::unique_ptr<ServerPlayerFactory> playerFactory_;
+  SessionFolders folders_;
+  UserMessages& messages_;
+  QString commandLine_;
+
+  ConsoleControls controls_;
+  DeckState decks_;
+  SongTable songs_;
+  SongLibrary library_;
+  OwnedPlayers players_;
+  Console console_;
+  PlaylistSelection* selection_ = nullptr;
+  QTimer tmrInit_;
+  bool started_ = false;
+  bool shutDown_ = false;
+};

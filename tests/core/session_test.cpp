@@ -1,0 +1,156 @@
+#include "core/session.h"
+#include "support/sessionfixture.h"
+#include "support/waitfor.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+namespace {
+
+// Start-up and shutdown of a whole session, with fake players and no window.
+class SessionTest : public SessionFixture {
+protected:
+  // Records what a person would see happen: the deck A lines while they change, and the
+  // session's signals, in order.
+  void watch(Session& watched) {
+    ConsoleControls& controls = watched.Controls();
+    QObject::connect(&controls, &ConsoleControls::deckLinesChanged, [&](int deck) {
+      if (deck == kDeckA) {
+        seen << controls.songLine(kDeckA) + "|" + controls.artistLine(kDeckA);
+      }
+    });
+    QObject::connect(&watched, &Session::startUpBegan, [this] { seen << "began"; });
+    QObject::connect(&watched, &Session::startUpFinished, [this] { seen << "finished"; });
+    QObject::connect(&watched, &Session::otherWindowsClosing, [this] { seen << "windows"; });
+    QObject::connect(&watched, &Session::ended,
+                     [this](int code) { seen << QStringLiteral("ended %1").arg(code); });
+  }
+
+  Session& started(const QString& commandLine = QString()) {
+    Session& made = makeSession(commandLine);
+    watch(made);
+    made.BeginStartUp();
+    EXPECT_TRUE(WaitFor([&] { return made.IsStarted() || made.IsShutDown(); }));
+    return made;
+  }
+
+  QString stored(const char* key) {
+    return QSettings(dir.filePath("Korvel.ini"), QSettings::IniFormat)
+        .value(QStringLiteral("Preferences/") + key)
+        .toString();
+  }
+
+  QStringList seen;
+};
+
+TEST_F(SessionTest, StartUpOnItsTickBringsBackPlayersSettingsAndThePlaylist) {
+  store.Write(prefs::VolA, "4800");
+  writeFile(folders.defaultPlaylistPath, "/music/one.mp3\r\n/music/two.wav\r\n");
+  Session& session = started();
+
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(QDir(folders.songDataFolder).exists());
+  ASSERT_EQ(factory->made.size(), 3u);
+  EXPECT_EQ(session.Decks().DeckPlayers[kDeckA], factory->made[0]);
+  EXPECT_EQ(session.Decks().DeckPlayers[kDeckB], factory->made[1]);
+  EXPECT_EQ(session.Decks().PresetPlayer, factory->made[2]);
+  EXPECT_EQ(session.Controls().volumePosition(kDeckA), 4800);
+  const PlaylistModel& rows = session.Library().Playlist();
+  EXPECT_EQ(rows.RowCount(), 2);
+  EXPECT_EQ(rows.SortMarkerAt(PlaylistModel::ColTitle), PlaylistModel::kAscendingMarker);
+  // Every status text is shown in its turn, and all are gone at the end.
+  EXPECT_EQ(seen, QStringList({"|", "|", "|", "began", "Initialazing...|",
+                               "Initialazing...|Loading Server Players",
+                               "Initialazing...|Loading UI Settings", "|Loading UI Settings", "|",
+                               "finished"}));
+}
+
+TEST_F(SessionTest, ShutdownSavesSettingsAndPlaylistThenClosesThePlayersOnce) {
+  Session& session = started();
+  session.Library().AddToPlayList("/music/b.mp3", false, 0, true);
+  ASSERT_TRUE(session.Controls().setVolumePosition(kDeckB, 1234) == std::nullopt);
+  session.Controls().setVolumeLocked(true);
+  std::vector<FakeServerPlayer*> players = factory->made;
+  int closed = 0;
+  for (FakeServerPlayer* player : players) {
+    QObject::connect(player, &QObject::destroyed, [&closed] { ++closed; });
+  }
+  seen.clear();
+  session.Shutdown();
+  session.Shutdown();
+
+  EXPECT_EQ(seen, QStringList({"windows", "ended 0"}));
+  EXPECT_EQ(closed, 3);
+  EXPECT_EQ(session.Decks().DeckPlayers[kDeckA], nullptr);
+  EXPECT_EQ(stored("VolLock"), "1");
+  EXPECT_EQ(stored("VolB"), "1234");
+  EXPECT_EQ(stored("Player1TimeMode"), "0");
+  EXPECT_EQ(readFile(folders.defaultPlaylistPath), QByteArray("/music/b.mp3\r\n"));
+}
+
+TEST_F(SessionTest, ShutdownGoesOnPastFailingSaves) {
+  Session& session = started();
+  // Folders where the settings file and kvldpl.dat should be: every write of them fails.
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("Korvel.ini")));
+  ASSERT_TRUE(QDir().mkpath(folders.defaultPlaylistPath));
+  int closed = 0;
+  for (FakeServerPlayer* player : factory->made) {
+    QObject::connect(player, &QObject::destroyed, [&closed] { ++closed; });
+  }
+  session.Shutdown();
+  EXPECT_TRUE(session.IsShutDown());
+  EXPECT_EQ(closed, 3);
+  EXPECT_TRUE(seen.endsWith("ended 0"));
+}
+
+TEST_F(SessionTest, APlayerThatCannotBeMadeEndsTheSessionWithoutSavingAnything) {
+  factory->SetOutcome(PlayerRole::Secondary, FakePlayerFactory::Outcome::NoInstance);
+  Session& session = started();
+  EXPECT_TRUE(session.IsShutDown());
+  EXPECT_FALSE(session.IsStarted());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "Error Loading Secondary ServerPlayer");
+  EXPECT_TRUE(seen.endsWith("ended 1"));
+  session.Shutdown();
+  EXPECT_FALSE(QFile::exists(dir.filePath("Korvel.ini")));
+  EXPECT_FALSE(QFile::exists(folders.defaultPlaylistPath));
+}
+
+TEST_F(SessionTest, ShutdownBeforeStartUpSavesNothingAndStartUpNeverRuns) {
+  store.Write(prefs::VolA, "100");
+  writeFile(folders.defaultPlaylistPath, "/music/kept.mp3\r\n");
+  Session& session = makeSession();
+  session.BeginStartUp();
+  session.Shutdown();
+  session.StartUp();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(session.IsStarted());
+  EXPECT_TRUE(factory->made.empty());
+  EXPECT_EQ(stored("VolA"), "100");
+  EXPECT_EQ(readFile(folders.defaultPlaylistPath), QByteArray("/music/kept.mp3\r\n"));
+}
+
+TEST_F(SessionTest, ACommandLineIsTakenAtStartUpAndFromLaterInstancesOnceStarted) {
+  const QString first = writeFile(dir.filePath("in/first.mp3"), "x");
+  const QString later = writeFile(dir.filePath("in/later.mp3"), "x");
+  Session& session = makeSession("/b " + first);
+  int raised = 0;
+  QObject::connect(&session, &Session::raiseRequested, [&] { ++raised; });
+  // Before start-up a handed-over line only brings the window forward.
+  session.CommandLineReceived(later);
+  EXPECT_EQ(session.Library().Playlist().RowCount(), 0);
+
+  session.StartUp();
+  ASSERT_EQ(session.Library().Playlist().RowCount(), 1);
+  EXPECT_TRUE(factory->made[kDeckB]->calls().contains("SetFileName " + first));
+  session.CommandLineReceived(later);
+  session.CommandLineReceived(QString());
+  EXPECT_EQ(raised, 3);
+  ASSERT_EQ(session.Library().Playlist().RowCount(), 2);
+  EXPECT_EQ(session.Songs().Find(2)->FilePath, later);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "config/preferencesstore.h"
+#include "core/session.h"
+#include "platform/inisettingsbackend.h"
+#include "support/fakeserverplayer.h"
+#include "support/recordingmessages.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A session over fake players, with its settings file, song data files and kvldpl.dat in a
+// temporary folder of its own.
+class SessionFixture : public ::testing::Test {
+protected:
+  SessionFixture()
+      : settings(dir.filePath("Korvel.ini")),
+        store(settings),
+        folders{dir.filePath("data/Data"), dir.filePath("data/kvldpl.dat")},
+        ownedFactory_(std::make_unique<FakePlayerFactory>()),
+        factory(ownedFactory_.get()) {}
+
+  // The session, made once; it takes the fake factory.
+  Session& makeSession(const QString& commandLine = QString()) {
+    session = std::make_unique<Session>(store, std::move(ownedFactory_), folders, messages,
+                                        commandLine);
+    return *session;
+  }
+
+  QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  QString writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return path;
+  }
+
+  QTemporaryDir dir;
+  IniSettingsBackend settings;
+  PreferencesStore store;
+  SessionFolders folders;
+
+private:
+  std::unique_ptr<FakePlayerFactory> ownedFactory_;
+
+protected:
+  FakePlayerFactory* factory;  // owned by the session once it is made
+  RecordingMessages messages;
+  std::unique_ptr<Session> session;
+};
