@@ -12,30 +12,30 @@ void LowerPanel::SetLowerPanel(bool open) {
   emit openChanged(open);
 }
 
-void LowerPanel::setPlaylistVisible(bool visible) {
+void LowerPanel::SetPlaylistVisible(bool visible) {
   playlistVisible_ = visible;
   emit playlistVisibleChanged(visible);
 }
 
 void LowerPanel::ExplorerPressed(Qt::KeyboardModifiers modifiers) {
-  if (ShiftState(modifiers) == kShiftBit) {
+  if (ShiftState(modifiers) == ShiftBit) {
     emit openBrowserRequested();
     return;
   }
-  if (showsPlaylist()) {
+  if (ShowsPlaylist()) {
     SetLowerPanel(false);
   } else {
-    setPlaylistVisible(true);
+    SetPlaylistVisible(true);
     SetLowerPanel(true);
   }
   emit spectrumVisibleChanged(!playlistVisible_);
 }
 
 void LowerPanel::MixerClicked() {
-  if (showsMixer()) {
+  if (ShowsMixer()) {
     SetLowerPanel(false);
   } else {
-    setPlaylistVisible(false);
+    SetPlaylistVisible(false);
     SetLowerPanel(true);
   }
   emit spectrumVisibleChanged(!playlistVisible_);

@@ -12,10 +12,10 @@ class LowerPanel : public QObject {
 public:
   explicit LowerPanel(WindowOutline& outline, QObject* parent = nullptr);
 
-  bool isOpen() const { return open_; }
-  bool playlistVisible() const { return playlistVisible_; }
-  bool showsPlaylist() const { return open_ && playlistVisible_; }
-  bool showsMixer() const { return open_ && !playlistVisible_; }
+  bool IsOpen() const { return open_; }
+  bool PlaylistVisible() const { return playlistVisible_; }
+  bool ShowsPlaylist() const { return open_ && playlistVisible_; }
+  bool ShowsMixer() const { return open_ && !playlistVisible_; }
 
   // Opens (the tall panel when the playlist is visible) or closes the panel.
   void SetLowerPanel(bool open);
@@ -32,7 +32,7 @@ signals:
   void openBrowserRequested();
 
 private:
-  void setPlaylistVisible(bool visible);
+  void SetPlaylistVisible(bool visible);
 
   WindowOutline& outline_;
   bool open_ = false;

@@ -37,7 +37,7 @@ WindowOutline::WindowOutline(WindowShaper& shaper, QObject* parent)
   connect(&tmrCloseBanner_, &QTimer::timeout, this, &WindowOutline::CloseBanner);
 }
 
-const TaggedShape* WindowOutline::shape(const QString& name) const {
+const TaggedShape* WindowOutline::Shape(const QString& name) const {
   for (const TaggedShape& s : shapes_) {
     if (s.name == name) {
       return &s;
@@ -46,12 +46,12 @@ const TaggedShape* WindowOutline::shape(const QString& name) const {
   return nullptr;
 }
 
-TaggedShape& WindowOutline::find(const QString& name) {
-  return const_cast<TaggedShape&>(*shape(name));
+TaggedShape& WindowOutline::Find(const QString& name) {
+  return const_cast<TaggedShape&>(*Shape(name));
 }
 
-void WindowOutline::setTagged(const QString& name, bool tagged) {
-  find(name).tag = tagged ? kShaperTag : QString();
+void WindowOutline::SetTagged(const QString& name, bool tagged) {
+  Find(name).tag = tagged ? kShaperTag : QString();
 }
 
 void WindowOutline::ApplyShape() {
@@ -61,23 +61,23 @@ void WindowOutline::ApplyShape() {
 
 void WindowOutline::SetLowerPanel(bool open, bool playlistVisible) {
   for (const char* name : {"shpMixer1", "shpMixer2", "shpMixer3"}) {
-    setTagged(name, open);
+    SetTagged(name, open);
   }
-  find("shpMixer2").twips.setHeight(playlistVisible ? kTallPanelTwips : kShortPanelTwips);
+  Find("shpMixer2").twips.setHeight(playlistVisible ? kTallPanelTwips : kShortPanelTwips);
   ApplyShape();
 }
 
 void WindowOutline::ShowBannerShape() {
   tmrCloseBanner_.stop();
-  setTagged("shpBanner", true);
+  SetTagged("shpBanner", true);
   ApplyShape();
   tmrCloseBanner_.start();
 }
 
-bool WindowOutline::bannerShown() const { return shape("shpBanner")->tag == kShaperTag; }
+bool WindowOutline::bannerShown() const { return Shape("shpBanner")->tag == kShaperTag; }
 
 void WindowOutline::CloseBanner() {
   tmrCloseBanner_.stop();
-  setTagged("shpBanner", false);
+  SetTagged("shpBanner", false);
   ApplyShape();
 }

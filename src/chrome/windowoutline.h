@@ -20,8 +20,8 @@ public:
 
   explicit WindowOutline(WindowShaper& shaper, QObject* parent = nullptr);
 
-  const std::vector<TaggedShape>& shapes() const { return shapes_; }
-  const TaggedShape* shape(const QString& name) const;
+  const std::vector<TaggedShape>& Shapes() const { return shapes_; }
+  const TaggedShape* Shape(const QString& name) const;
 
   // Applies the shape for "shaper" again.
   void ApplyShape();
@@ -32,15 +32,15 @@ public:
   // after two seconds; a banner shown again meanwhile gets its full two seconds.
   void ShowBannerShape();
   bool bannerShown() const;
-  QTimer& closeBannerTimer() { return tmrCloseBanner_; }
+  QTimer& CloseBannerTimer() { return tmrCloseBanner_; }
 
 signals:
   // The outline changed: the window repaints its skin for it.
   void outlineChanged();
 
 private:
-  TaggedShape& find(const QString& name);
-  void setTagged(const QString& name, bool tagged);
+  TaggedShape& Find(const QString& name);
+  void SetTagged(const QString& name, bool tagged);
   void CloseBanner();
 
   WindowShaper& shaper_;

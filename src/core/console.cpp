@@ -31,30 +31,30 @@ Console::Console(DeckState& decks, SongTable& songs, ConsoleControls& controls,
 }
 
 void Console::ConnectPlayers() {
-  for (int d = 0; d < kDeckCount; ++d) {
-    ServerPlayer* player = decks_.DeckPlayers[d];
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    ServerPlayer* player = decks_.DeckPlayers[deck];
     if (!player) {
       continue;
     }
-    connect(player, &ServerPlayer::OpenComplete, this, [this, d] { transport_.OpenComplete(d); });
+    connect(player, &ServerPlayer::OpenComplete, this, [this, deck] { transport_.OpenComplete(deck); });
     connect(player, &ServerPlayer::Timer, this,
-            [this, d](double position) { timeDisplay_.Timer(d, position); });
-    connect(player, &ServerPlayer::Error, this, [this, d](int code, const QString& description) {
-      transport_.Error(d, code, description);
+            [this, deck](double position) { timeDisplay_.Timer(deck, position); });
+    connect(player, &ServerPlayer::Error, this, [this, deck](int code, const QString& description) {
+      transport_.Error(deck, code, description);
     });
   }
 }
 
 void Console::TransportPressed(int deck, int image) {
   if (validImage(deck, image)) {
-    controls_.setTransportPicture(deck, static_cast<ConsoleControls::TransportImage>(image),
+    controls_.SetTransportPicture(deck, static_cast<ConsoleControls::TransportImage>(image),
                                   kPressedPicture[image]);
   }
 }
 
 void Console::TransportReleased(int deck, int image) {
   if (validImage(deck, image)) {
-    controls_.setTransportPicture(deck, static_cast<ConsoleControls::TransportImage>(image),
+    controls_.SetTransportPicture(deck, static_cast<ConsoleControls::TransportImage>(image),
                                   kReleasedPicture[image]);
   }
 }
@@ -79,9 +79,9 @@ void Console::TransportClicked(int deck, int image) {
 
 void Console::AutomixTick() {
   // The song-to-song stepping joins this tick with automix; the mark strips are redrawn here.
-  for (int d = 0; d < kDeckCount; ++d) {
-    if (decks_.DeckDuration[d] != 0) {
-      timeDisplay_.DrawMarks(d);
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    if (decks_.DeckDuration[deck] != 0) {
+      timeDisplay_.DrawMarks(deck);
     }
   }
 }

@@ -23,12 +23,12 @@ public:
   Console(DeckState& decks, SongTable& songs, ConsoleControls& controls,
           PlaylistSelection& playlist, QObject* parent = nullptr);
 
-  DeckTransport& transport() { return transport_; }
-  DeckTimeDisplay& timeDisplay() { return timeDisplay_; }
-  DeckFaders& faders() { return faders_; }
+  DeckTransport& Transport() { return transport_; }
+  DeckTimeDisplay& TimeDisplay() { return timeDisplay_; }
+  DeckFaders& Faders() { return faders_; }
   // Runs from the console's creation; the decks' OpenComplete starts it again, the about box
   // holds it while it is open.
-  QTimer& automixTimer() { return tmrTimer_; }
+  QTimer& AutomixTimer() { return tmrTimer_; }
 
   // Connects the deck players' OpenComplete, Timer and Error to the decks. Called once the
   // players exist; a missing player is left out.

@@ -18,7 +18,7 @@ bool changeTo(T& slot, const T& value) {
 
 ConsoleControls::ConsoleControls(QObject* parent) : QObject(parent) {}
 
-std::optional<SettingError> ConsoleControls::setVolumePosition(int deck, int position) {
+std::optional<SettingError> ConsoleControls::TrySetVolumePosition(int deck, int position) {
   if (position < kVolumeMin || position > kVolumeMax) {
     return kInvalidPropertyValue;
   }
@@ -37,13 +37,13 @@ void ConsoleControls::ShowVolumeLevel(int deck) {
   }
 }
 
-void ConsoleControls::setVolumeLocked(bool pressed) {
+void ConsoleControls::SetVolumeLocked(bool pressed) {
   if (changeTo(volLock_, pressed)) {
     emit volumeLockChanged(pressed);
   }
 }
 
-std::optional<SettingError> ConsoleControls::setTimeMode(int deck, int mode) {
+std::optional<SettingError> ConsoleControls::TrySetTimeMode(int deck, int mode) {
   if (mode < 0 || mode > 2) {
     return kInvalidPropertyValue;
   }
@@ -53,7 +53,7 @@ std::optional<SettingError> ConsoleControls::setTimeMode(int deck, int mode) {
   return std::nullopt;
 }
 
-std::optional<SettingError> ConsoleControls::setFaderIntervalMs(int deck, int intervalMs) {
+std::optional<SettingError> ConsoleControls::TrySetFaderIntervalMs(int deck, int intervalMs) {
   // A timer takes any non-negative interval; the faders run a stored 0 at 1 ms.
   if (intervalMs < 0) {
     return kInvalidPropertyValue;
@@ -64,28 +64,28 @@ std::optional<SettingError> ConsoleControls::setFaderIntervalMs(int deck, int in
   return std::nullopt;
 }
 
-void ConsoleControls::setTransportPicture(int deck, TransportImage image, int resourceNumber) {
+void ConsoleControls::SetTransportPicture(int deck, TransportImage image, int resourceNumber) {
   if (changeTo(pictures_[deck][image], resourceNumber)) {
     emit transportPictureChanged(deck, image, resourceNumber);
   }
 }
 
-void ConsoleControls::setSongLine(int deck, const QString& text) {
+void ConsoleControls::SetSongLine(int deck, const QString& text) {
   song_[deck] = text;
   emit deckLinesChanged(deck);
 }
 
-void ConsoleControls::setArtistLine(int deck, const QString& text) {
+void ConsoleControls::SetArtistLine(int deck, const QString& text) {
   artist_[deck] = text;
   emit deckLinesChanged(deck);
 }
 
-void ConsoleControls::setThirdLine(int deck, const QString& text) {
+void ConsoleControls::SetThirdLine(int deck, const QString& text) {
   third_[deck] = text;
   emit deckLinesChanged(deck);
 }
 
-void ConsoleControls::setTransportLamps(int deck, bool cueLit, bool playLit) {
+void ConsoleControls::SetTransportLamps(int deck, bool cueLit, bool playLit) {
   if (cueLamp_[deck] != cueLit || playLamp_[deck] != playLit) {
     cueLamp_[deck] = cueLit;
     playLamp_[deck] = playLit;
@@ -93,43 +93,43 @@ void ConsoleControls::setTransportLamps(int deck, bool cueLit, bool playLit) {
   }
 }
 
-void ConsoleControls::setMuteLamp(int deck, bool lit) {
+void ConsoleControls::SetMuteLamp(int deck, bool lit) {
   if (changeTo(muteLamp_[deck], lit)) {
     emit statusChanged(deck);
   }
 }
 
-void ConsoleControls::setStatusWord(int deck, const QString& word) {
+void ConsoleControls::SetStatusWord(int deck, const QString& word) {
   if (changeTo(statusWord_[deck], word)) {
     emit statusChanged(deck);
   }
 }
 
-void ConsoleControls::setTempoText(int deck, const QString& text) {
+void ConsoleControls::SetTempoText(int deck, const QString& text) {
   if (changeTo(tempo_[deck], text)) {
     emit statusChanged(deck);
   }
 }
 
-void ConsoleControls::setTimeText(int deck, const QString& text) {
+void ConsoleControls::SetTimeText(int deck, const QString& text) {
   if (changeTo(time_[deck], text)) {
     emit timeTextChanged(deck);
   }
 }
 
-void ConsoleControls::setTimeBar(int deck, const TimeBarFill& fill) {
+void ConsoleControls::SetTimeBar(int deck, const TimeBarFill& fill) {
   if (changeTo(timeBar_[deck], fill)) {
     emit timeBarChanged(deck);
   }
 }
 
-void ConsoleControls::setMarks(int deck, std::vector<StripMark> marks) {
+void ConsoleControls::SetMarks(int deck, std::vector<StripMark> marks) {
   // Every redraw clears the strip and paints it again, so the view repaints on each call.
   marks_[deck] = std::move(marks);
   emit marksChanged(deck);
 }
 
-void ConsoleControls::setCaption(const QString& caption) {
+void ConsoleControls::SetCaption(const QString& caption) {
   if (changeTo(caption_, caption)) {
     emit captionChanged(caption);
   }

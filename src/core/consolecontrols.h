@@ -14,8 +14,8 @@
 // positions, the volume lock, the time-mode boxes, the fader timer intervals, the transport
 // pictures, the three text lines of each deck and the deck's indicators (lamps, status word,
 // tempo, time digits, progress bar and mark strip), and the window caption. The window's widgets
-// are views of this model; setters refuse values their control would refuse, with the error the
-// user is shown.
+// are views of this model. The TrySet... setters refuse a value their control would refuse and
+// return the error the user is shown; nothing changes then.
 class ConsoleControls : public QObject {
   Q_OBJECT
 public:
@@ -30,51 +30,51 @@ public:
 
   explicit ConsoleControls(QObject* parent = nullptr);
 
-  int volumePosition(int deck) const { return volume_[deck]; }
-  std::optional<SettingError> setVolumePosition(int deck, int position);
+  int VolumePosition(int deck) const { return volume_[deck]; }
+  [[nodiscard]] std::optional<SettingError> TrySetVolumePosition(int deck, int position);
 
-  bool volumeLocked() const { return volLock_; }
-  void setVolumeLocked(bool pressed);
+  bool VolumeLocked() const { return volLock_; }
+  void SetVolumeLocked(bool pressed);
 
   // 0, 1, or 2 (greyed). Deck A's box starts at 2 as laid out, deck B's at 0.
-  int timeMode(int deck) const { return timeMode_[deck]; }
-  std::optional<SettingError> setTimeMode(int deck, int mode);
+  int TimeMode(int deck) const { return timeMode_[deck]; }
+  [[nodiscard]] std::optional<SettingError> TrySetTimeMode(int deck, int mode);
 
   // Ten level lines per deck; line i is lit when position / 600 >= i.
   static constexpr int kLevelLines = 10;
-  int litLevelLines(int deck) const { return litLines_[deck]; }
+  int LitLevelLines(int deck) const { return litLines_[deck]; }
   // Lights the deck's level lines from its slider position. Runs on every position change.
   void ShowVolumeLevel(int deck);
 
-  int faderIntervalMs(int deck) const { return faderInterval_[deck]; }
-  std::optional<SettingError> setFaderIntervalMs(int deck, int intervalMs);
+  int FaderIntervalMs(int deck) const { return faderInterval_[deck]; }
+  [[nodiscard]] std::optional<SettingError> TrySetFaderIntervalMs(int deck, int intervalMs);
 
-  int transportPicture(int deck, TransportImage image) const { return pictures_[deck][image]; }
-  void setTransportPicture(int deck, TransportImage image, int resourceNumber);
+  int TransportPicture(int deck, TransportImage image) const { return pictures_[deck][image]; }
+  void SetTransportPicture(int deck, TransportImage image, int resourceNumber);
 
-  QString songLine(int deck) const { return song_[deck]; }
-  QString artistLine(int deck) const { return artist_[deck]; }
-  QString thirdLine(int deck) const { return third_[deck]; }
-  void setSongLine(int deck, const QString& text);
-  void setArtistLine(int deck, const QString& text);
-  void setThirdLine(int deck, const QString& text);
+  QString SongLine(int deck) const { return song_[deck]; }
+  QString ArtistLine(int deck) const { return artist_[deck]; }
+  QString ThirdLine(int deck) const { return third_[deck]; }
+  void SetSongLine(int deck, const QString& text);
+  void SetArtistLine(int deck, const QString& text);
+  void SetThirdLine(int deck, const QString& text);
 
   // Lamps: the cue lamp "Q" starts lit, the play lamp "P" unlit; the mute lamp starts unlit.
-  bool cueLamp(int deck) const { return cueLamp_[deck]; }
-  bool playLamp(int deck) const { return playLamp_[deck]; }
-  void setTransportLamps(int deck, bool cueLit, bool playLit);
-  bool muteLamp(int deck) const { return muteLamp_[deck]; }
-  void setMuteLamp(int deck, bool lit);
+  bool CueLamp(int deck) const { return cueLamp_[deck]; }
+  bool PlayLamp(int deck) const { return playLamp_[deck]; }
+  void SetTransportLamps(int deck, bool cueLit, bool playLit);
+  bool MuteLamp(int deck) const { return muteLamp_[deck]; }
+  void SetMuteLamp(int deck, bool lit);
 
   // The status word "BUSY" or "ERROR" (always drawn unlit) and the whole tempo, "000" at first.
-  QString statusWord(int deck) const { return statusWord_[deck]; }
-  void setStatusWord(int deck, const QString& word);
-  QString tempoText(int deck) const { return tempo_[deck]; }
-  void setTempoText(int deck, const QString& text);
+  QString StatusWord(int deck) const { return statusWord_[deck]; }
+  void SetStatusWord(int deck, const QString& word);
+  QString TempoText(int deck) const { return tempo_[deck]; }
+  void SetTempoText(int deck, const QString& text);
 
   // The large digits, "00:00:00" at first.
-  QString timeText(int deck) const { return time_[deck]; }
-  void setTimeText(int deck, const QString& text);
+  QString TimeText(int deck) const { return time_[deck]; }
+  void SetTimeText(int deck, const QString& text);
 
   // The progress bar picTime: its grey background, and once a time was shown one dark filled
   // span in twips across its 3855 units (either end may lie outside; the view clips).
@@ -87,8 +87,8 @@ public:
       return painted == other.painted && fromTwips == other.fromTwips && toTwips == other.toTwips;
     }
   };
-  TimeBarFill timeBar(int deck) const { return timeBar_[deck]; }
-  void setTimeBar(int deck, const TimeBarFill& fill);
+  TimeBarFill TimeBar(int deck) const { return timeBar_[deck]; }
+  void SetTimeBar(int deck, const TimeBarFill& fill);
 
   // The mark strip picCuePoints: punch marks (blue) and cue marks (red), each a span in twips.
   struct StripMark {
@@ -96,15 +96,15 @@ public:
     float leftTwips;
     float rightTwips;
   };
-  const std::vector<StripMark>& marks(int deck) const { return marks_[deck]; }
-  void setMarks(int deck, std::vector<StripMark> marks);
+  const std::vector<StripMark>& Marks(int deck) const { return marks_[deck]; }
+  void SetMarks(int deck, std::vector<StripMark> marks);
 
   // The window: minimized or not (told by the view), and the caption the logic writes while
   // it is minimized.
-  bool windowMinimized() const { return minimized_; }
-  void setWindowMinimized(bool minimized) { minimized_ = minimized; }
+  bool WindowMinimized() const { return minimized_; }
+  void SetWindowMinimized(bool minimized) { minimized_ = minimized; }
   QString caption() const { return caption_; }
-  void setCaption(const QString& caption);
+  void SetCaption(const QString& caption);
 
 signals:
   void volumePositionChanged(int deck, int position);

@@ -6,13 +6,13 @@
 
 void DropOnDeck(SongLibrary& library, const QStringList& files, const QString& text, int deck,
                 int shiftState) {
-  const bool load = shiftState == kCtrlBit;
+  const LoadOntoDeck loadOnto = shiftState == CtrlBit ? LoadOntoDeck(deck) : kNoDeckLoad;
   if (!files.isEmpty()) {
-    library.AddFileList(files, deck, load);
+    library.AddFileList(files, loadOnto);
     return;
   }
   const QString named = ExistingFilePath(text);
   if (!named.isEmpty()) {
-    library.AddToPlayList(named, load, deck, false);
+    library.AddToPlayList(named, loadOnto, ColumnFit::Now);
   }
 }

@@ -28,23 +28,23 @@ public:
   DeckFaders(DeckState& decks, const SongTable& songs, ConsoleControls& controls,
              QObject* parent = nullptr);
 
-  // The user moved deck d's volume slider: the player follows at once.
-  void VolumeScrolled(int d, int position);
-  // The user moved deck d's pitch slider: rate (position - 16) / 100 + 1, 0.84 to 1.16.
-  void PitchScrolled(int d, int position);
+  // The user moved the deck's volume slider: the player follows at once.
+  void VolumeScrolled(int deck, int position);
+  // The user moved the deck's pitch slider: rate (position - 16) / 100 + 1, 0.84 to 1.16.
+  void PitchScrolled(int deck, int position);
   // A fader button; an index outside 0 to 5 does nothing.
-  void FaderClicked(int Index);
-  // One step of deck d's fade.
-  void FaderTick(int d);
-  // Deck Index's rate follows the other deck's tempo: deck A's button matches deck A to B.
-  void MatchTempo(int Index);
+  void FaderClicked(int button);
+  // One step of the deck's fade.
+  void FaderTick(int deck);
+  // The deck's rate follows the other deck's tempo: deck A's button matches deck A to B.
+  void MatchTempo(int deck);
 
-  bool isFading(int d) const { return tmrVolFader_[d].isActive(); }
+  bool IsFading(int deck) const { return tmrVolFader_[deck].isActive(); }
   void StopFades();
 
 private:
   // The fader timer's interval, 1 ms at the least.
-  void setFaderInterval(int d, int intervalMs);
+  void SetFaderInterval(int deck, int intervalMs);
 
   DeckState& decks_;
   const SongTable& songs_;

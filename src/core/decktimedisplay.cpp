@@ -20,11 +20,11 @@ constexpr float kMarkHalfWidthTwips = 15;
 
 }  // namespace
 
-DeckTimeFields SplitDeckTime(double TimeValue) {
+DeckTimeFields SplitDeckTime(double timeSeconds) {
   DeckTimeFields fields;
-  fields.minutes = static_cast<long>(std::trunc(TimeValue / 60));
-  fields.seconds = static_cast<long>(std::trunc(TimeValue - fields.minutes * 60.0));
-  fields.hundredths = static_cast<long>(std::floor((TimeValue - std::trunc(TimeValue)) * 100));
+  fields.minutes = static_cast<long>(std::trunc(timeSeconds / 60));
+  fields.seconds = static_cast<long>(std::trunc(timeSeconds - fields.minutes * 60.0));
+  fields.hundredths = static_cast<long>(std::floor((timeSeconds - std::trunc(timeSeconds)) * 100));
   if (fields.hundredths >= 100) {
     fields.hundredths = 0;
   }
@@ -40,22 +40,22 @@ DeckTimeDisplay::DeckTimeDisplay(DeckState& decks, const SongTable& songs,
                                  ConsoleControls& controls)
     : decks_(decks), songs_(songs), controls_(controls) {}
 
-void DeckTimeDisplay::Timer(int d, double Position) {
-  if (d < 0 || d >= kDeckCount || decks_.DeckDuration[d] == 0) {
+void DeckTimeDisplay::Timer(int deck, double positionSeconds) {
+  if (deck < 0 || deck >= kDeckCount || decks_.DeckDuration[deck] == 0) {
     return;
   }
-  const double duration = decks_.DeckDuration[d];
-  const bool remaining = controls_.timeMode(d) != 0;
-  DisplayTime(d, remaining ? duration - Position : Position);
+  const double duration = decks_.DeckDuration[deck];
+  const bool remaining = controls_.TimeMode(deck) != 0;
+  DisplayTime(deck, remaining ? duration - positionSeconds : positionSeconds);
 
   // The bar grows with elapsed time, or shrinks with remaining time.
   const int x = static_cast<int>(
-      std::nearbyint(Position * ConsoleControls::kTimeBarTwips / duration));
+      std::nearbyint(positionSeconds * ConsoleControls::kTimeBarTwips / duration));
   ConsoleControls::TimeBarFill fill;
   fill.painted = true;
   fill.fromTwips = remaining ? x : 0;
   fill.toTwips = remaining ? ConsoleControls::kTimeBarTwips : x;
-  controls_.setTimeBar(d, fill);
+  controls_.SetTimeBar(deck, fill);
 }
 
 void DeckTimeDisplay::StepMarquee() {
@@ -73,36 +73,36 @@ void DeckTimeDisplay::StepMarquee() {
   }
 }
 
-void DeckTimeDisplay::DisplayTime(int plyId, double TimeValue) {
+void DeckTimeDisplay::DisplayTime(int deck, double timeSeconds) {
   StepMarquee();
   const QString visible = decks_.MarqueeText.mid(decks_.MarqueePos, kMarqueeWidth);
-  const DeckTimeFields fields = SplitDeckTime(TimeValue);
+  const DeckTimeFields fields = SplitDeckTime(timeSeconds);
 
-  if (!controls_.windowMinimized()) {
-    controls_.setTimeText(plyId, DeckTimeText(fields));
+  if (!controls_.WindowMinimized()) {
+    controls_.SetTimeText(deck, DeckTimeText(fields));
     return;
   }
-  const ServerPlayer* deckPlayer = decks_.DeckPlayers[plyId];
+  const ServerPlayer* deckPlayer = decks_.DeckPlayers[deck];
   if (deckPlayer && deckPlayer->State() == ServerPlayer::Running) {
-    controls_.setCaption(twoDigits(fields.minutes) + QLatin1Char(':') +
+    controls_.SetCaption(twoDigits(fields.minutes) + QLatin1Char(':') +
                          twoDigits(fields.seconds) + QLatin1Char(' ') + visible);
   }
 }
 
 void DeckTimeDisplay::RefreshDecks() {
-  for (int d = 0; d < kDeckCount; ++d) {
-    const ServerPlayer* deckPlayer = decks_.DeckPlayers[d];
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    const ServerPlayer* deckPlayer = decks_.DeckPlayers[deck];
     if (!deckPlayer) {
       return;
     }
-    Timer(d, deckPlayer->Position());
+    Timer(deck, deckPlayer->Position());
   }
 }
 
-void DeckTimeDisplay::DrawMarks(int i) {
+void DeckTimeDisplay::DrawMarks(int deck) {
   std::vector<ConsoleControls::StripMark> marks;
-  const SongRecord* song = songs_.Find(decks_.DeckSong[i]);
-  const double duration = decks_.DeckDuration[i];
+  const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
+  const double duration = decks_.DeckDuration[deck];
   if (song && duration != 0) {
     const auto add = [&](ConsoleControls::StripMark::Kind kind, double seconds) {
       const float x = static_cast<float>(seconds * ConsoleControls::kTimeBarTwips / duration);
@@ -117,5 +117,5 @@ void DeckTimeDisplay::DrawMarks(int i) {
       add(ConsoleControls::StripMark::Cue, cueTime);
     }
   }
-  controls_.setMarks(i, std::move(marks));
+  controls_.SetMarks(deck, std::move(marks));
 }

@@ -14,7 +14,7 @@ struct DeckTimeFields {
   long seconds = 0;
   long hundredths = 0;
 };
-DeckTimeFields SplitDeckTime(double TimeValue);
+DeckTimeFields SplitDeckTime(double timeSeconds);
 // "mm:ss:hh", each field with at least two digits: 83.456 gives "01:23:45".
 QString DeckTimeText(const DeckTimeFields& fields);
 
@@ -24,15 +24,15 @@ class DeckTimeDisplay {
 public:
   DeckTimeDisplay(DeckState& decks, const SongTable& songs, ConsoleControls& controls);
 
-  // A Timer event of deck d's player. A deck with no known duration ignores it.
-  void Timer(int d, double Position);
-  // Shows TimeValue on the deck's digits, or in the caption while the window is minimized and
+  // A Timer event of the deck's player. A deck with no known duration ignores it.
+  void Timer(int deck, double positionSeconds);
+  // Shows the time on the deck's digits, or in the caption while the window is minimized and
   // the deck runs; every call steps the marquee.
-  void DisplayTime(int plyId, double TimeValue);
+  void DisplayTime(int deck, double timeSeconds);
   // After a key or a transport picture: both decks as if their players had just reported.
   void RefreshDecks();
-  // Redraws deck i's punch and cue marks (the automix tick does, for every deck with a duration).
-  void DrawMarks(int i);
+  // Redraws the deck's punch and cue marks (the automix tick does, for every deck with a duration).
+  void DrawMarks(int deck);
 
   static constexpr int kMarqueeWidth = 20;
 

@@ -28,7 +28,7 @@ DeckTransport::DeckTransport(DeckState& decks, SongTable& songs, ConsoleControls
       playlist_(playlist),
       automixTimer_(automixTimer) {}
 
-ServerPlayer* DeckTransport::player(int deck) const {
+ServerPlayer* DeckTransport::Player(int deck) const {
   return validDeck(deck) ? decks_.DeckPlayers[deck] : nullptr;
 }
 
@@ -38,62 +38,66 @@ QString DeckTransport::TempoText(float bpm) {
   return whole < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-void DeckTransport::LoadSong(const QString& sSongIdx, int PlayerID, bool UpdateInfoOnly) {
-  if (!validDeck(PlayerID)) {
+void DeckTransport::LoadSong(const QString& rowKey, int deck, DeckLoad load) {
+  if (!validDeck(deck)) {
     return;
   }
-  const int d = PlayerID;
-  if (!UpdateInfoOnly) {
-    decks_.DeckOpen[d] = false;
-    controls_.setStatusWord(d, kBusy);
+  const bool withFile = load == DeckLoad::SongAndFile;
+  if (withFile) {
+    decks_.DeckOpen[deck] = false;
+    controls_.SetStatusWord(deck, kBusy);
   }
-  // Index 0 and indices past the last song name no record and so no file: the load ends here.
-  const int index = SongIndexFromKey(sSongIdx);
+  // deck 0 and indices past the last song name no record and so no file: the load ends here.
+  const int index = SongIndexFromKey(rowKey);
   const SongRecord* song = songs_.Find(index);
   if (!song) {
     return;
   }
-  controls_.setSongLine(d, song->Title);
-  controls_.setArtistLine(d, song->Artist);
-  controls_.setThirdLine(d, song->Folder);
+  controls_.SetSongLine(deck, song->Title);
+  controls_.SetArtistLine(deck, song->Artist);
+  controls_.SetThirdLine(deck, song->Folder);
 
-  if (!UpdateInfoOnly) {
-    ServerPlayer* deckPlayer = player(d);
+  if (withFile) {
+    ServerPlayer* deckPlayer = Player(deck);
     if (!deckPlayer || !deckPlayer->SetFileName(song->FilePath)) {
       return;
     }
-    if (controls_.volumeLocked()) {
-      if (!deckPlayer->SetVolume(controls_.volumePosition(d) - ConsoleControls::kVolumeMax)) {
+    if (controls_.VolumeLocked()) {
+      if (!deckPlayer->SetVolume(controls_.VolumePosition(deck) - ConsoleControls::kVolumeMax)) {
         return;
       }
     } else {
-      if (!deckPlayer->SetVolume(song->Volume) ||
-          controls_.setVolumePosition(d, song->Volume + ConsoleControls::kVolumeMax)) {
+      if (!deckPlayer->SetVolume(song->Volume)) {
+        return;
+      }
+      const std::optional<SettingError> refused =
+          controls_.TrySetVolumePosition(deck, song->Volume + ConsoleControls::kVolumeMax);
+      if (refused) {
         return;
       }
     }
-    controls_.ShowVolumeLevel(d);
+    controls_.ShowVolumeLevel(deck);
     if (!deckPlayer->SetRate(1)) {
       return;
     }
   }
-  controls_.setTempoText(d, TempoText(song->BPM));
-  decks_.DeckSong[d] = static_cast<int16_t>(index);
-  playlist_.SelectRowKey(sSongIdx);
+  controls_.SetTempoText(deck, TempoText(song->BPM));
+  decks_.DeckSong[deck] = static_cast<int16_t>(index);
+  playlist_.SelectRowKey(rowKey);
 }
 
-void DeckTransport::PlayButton(int Index) {
-  if (!validDeck(Index)) {
+void DeckTransport::PlayButton(int deck) {
+  if (!validDeck(deck)) {
     return;
   }
-  if (!decks_.DeckOpen[Index]) {
+  if (!decks_.DeckOpen[deck]) {
     const QString selected = playlist_.SelectedRowKey();
     if (!selected.isEmpty()) {
-      LoadSong(selected, Index, false);
+      LoadSong(selected, deck, DeckLoad::SongAndFile);
     }
     return;
   }
-  ServerPlayer* deckPlayer = player(Index);
+  ServerPlayer* deckPlayer = Player(deck);
   if (!deckPlayer) {
     return;
   }
@@ -102,67 +106,67 @@ void DeckTransport::PlayButton(int Index) {
       return;
     }
     // Cue now returns to where the deck was paused.
-    decks_.DeckCuePos[Index] = deckPlayer->Position();
+    decks_.DeckCuePos[deck] = deckPlayer->Position();
   } else if (!deckPlayer->Run()) {
     return;
   }
-  controls_.setTransportLamps(Index, false, true);
+  controls_.SetTransportLamps(deck, false, true);
 
-  const SongRecord* song = songs_.Find(decks_.DeckSong[Index]);
+  const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
   const QString once = song ? song->Artist + QStringLiteral(" - ") + song->Title
                             : QStringLiteral(" - ");
   decks_.MarqueeText = once + kMarqueeGap + once;
 }
 
-void DeckTransport::CueButton(int Index) {
-  if (!validDeck(Index) || !decks_.DeckOpen[Index]) {
+void DeckTransport::CueButton(int deck) {
+  if (!validDeck(deck) || !decks_.DeckOpen[deck]) {
     return;
   }
-  ServerPlayer* deckPlayer = player(Index);
-  if (!deckPlayer || !deckPlayer->SetPosition(decks_.DeckCuePos[Index])) {
+  ServerPlayer* deckPlayer = Player(deck);
+  if (!deckPlayer || !deckPlayer->SetPosition(decks_.DeckCuePos[deck])) {
     return;
   }
-  controls_.setTransportLamps(Index, true, false);
+  controls_.SetTransportLamps(deck, true, false);
   if (deckPlayer->State() == ServerPlayer::Running) {
     deckPlayer->Pause();
   }
 }
 
-void DeckTransport::BackButton(int Index) {
-  if (validDeck(Index) && decks_.DeckOpen[Index]) {
-    ReturnToStart(Index);
+void DeckTransport::BackButton(int deck) {
+  if (validDeck(deck) && decks_.DeckOpen[deck]) {
+    ReturnToStart(deck);
   }
 }
 
-void DeckTransport::ReturnToStart(int Index) {
-  ServerPlayer* deckPlayer = player(Index);
+void DeckTransport::ReturnToStart(int deck) {
+  ServerPlayer* deckPlayer = Player(deck);
   if (deckPlayer && deckPlayer->SetPosition(0)) {
-    decks_.DeckCuePos[Index] = 0;
+    decks_.DeckCuePos[deck] = 0;
   }
 }
 
-void DeckTransport::OpenComplete(int d) {
-  if (!validDeck(d)) {
+void DeckTransport::OpenComplete(int deck) {
+  if (!validDeck(deck)) {
     return;
   }
-  decks_.DeckCuePos[d] = 0;
+  decks_.DeckCuePos[deck] = 0;
   if (!automixTimer_.isActive()) {
     automixTimer_.start();
   }
-  decks_.DeckOpen[d] = true;
-  CueButton(d);
-  if (ServerPlayer* deckPlayer = player(d)) {
-    decks_.DeckDuration[d] = deckPlayer->Duration();
+  decks_.DeckOpen[deck] = true;
+  CueButton(deck);
+  if (ServerPlayer* deckPlayer = Player(deck)) {
+    decks_.DeckDuration[deck] = deckPlayer->Duration();
   }
 }
 
-void DeckTransport::Error(int d, int Code, const QString& Description) {
-  if (!validDeck(d)) {
+void DeckTransport::Error(int deck, int code, const QString& description) {
+  if (!validDeck(deck)) {
     return;
   }
-  decks_.DeckOpen[d] = false;
-  controls_.setSongLine(d, QStringLiteral("ERROR: %1").arg(Code));
-  controls_.setArtistLine(d, Description.left(kErrorLineLength));
-  controls_.setThirdLine(d, Description.mid(kErrorLineLength));
-  controls_.setStatusWord(d, kError);
+  decks_.DeckOpen[deck] = false;
+  controls_.SetSongLine(deck, QStringLiteral("ERROR: %1").arg(code));
+  controls_.SetArtistLine(deck, description.left(kErrorLineLength));
+  controls_.SetThirdLine(deck, description.mid(kErrorLineLength));
+  controls_.SetStatusWord(deck, kError);
 }

@@ -24,23 +24,23 @@ public:
   DeckTransport(DeckState& decks, SongTable& songs, ConsoleControls& controls,
                 PlaylistSelection& playlist, QTimer& automixTimer);
 
-  // Shows the song whose row key is sSongIdx on deck PlayerID and, unless UpdateInfoOnly, hands
-  // its file to the deck's player with the song's (or the locked slider's) volume and normal
-  // speed. Loading never starts playback. UpdateInfoOnly refreshes the lines, tempo, DeckSong and
-  // row selection only, leaving playback undisturbed.
-  void LoadSong(const QString& sSongIdx, int PlayerID, bool UpdateInfoOnly) override;
+  // Shows the song whose row key is given on the deck and, with its file, hands the file to the
+  // deck's player with the song's (or the locked slider's) volume and normal speed. Loading never
+  // starts playback. InfoOnly refreshes the lines, tempo, DeckSong and row selection only,
+  // leaving playback undisturbed.
+  void LoadSong(const QString& rowKey, int deck, DeckLoad load) override;
   // Runs or pauses the deck; on a deck with no open file loads the selected playlist row.
-  void PlayButton(int Index);
+  void PlayButton(int deck);
   // Returns an open deck to its cue position and leaves it paused there.
-  void CueButton(int Index);
+  void CueButton(int deck);
   // Back to the start: position and cue position 0, on an open deck only.
-  void BackButton(int Index);
+  void BackButton(int deck);
   // Position and cue position to 0, whether or not a file is open (the Ctrl+Z / Ctrl+N keys).
-  void ReturnToStart(int Index);
+  void ReturnToStart(int deck);
 
-  // Events of deck d's player.
-  void OpenComplete(int d);
-  void Error(int d, int Code, const QString& Description);
+  // Events of the deck's player.
+  void OpenComplete(int deck);
+  void Error(int deck, int code, const QString& description);
 
   // The whole tempo with at least three digits: 96.5 gives "096", 0 gives "000".
   static QString TempoText(float bpm);
@@ -48,7 +48,7 @@ public:
   static constexpr int kErrorLineLength = 45;
 
 private:
-  ServerPlayer* player(int deck) const;
+  ServerPlayer* Player(int deck) const;
 
   DeckState& decks_;
   SongTable& songs_;

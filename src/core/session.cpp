@@ -16,7 +16,7 @@ Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> p
       commandLine_(commandLine),
       library_(songs_, folders.songDataFolder),
       console_(decks_, songs_, controls_, static_cast<PlaylistSelection&>(*this)) {
-  library_.SetLoader(&console_.transport());
+  library_.SetLoader(&console_.Transport());
   tmrInit_.setSingleShot(true);
   tmrInit_.setInterval(kStartUpDelayMs);
   connect(&tmrInit_, &QTimer::timeout, this, &Session::StartUp);
@@ -24,15 +24,15 @@ Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> p
 
 Session::~Session() {
   // A session torn down without its shutdown (a test, a failed start) still closes its players.
-  console_.faders().StopFades();
+  console_.Faders().StopFades();
   ReleasePlayers(players_, decks_);
 }
 
 void Session::BeginStartUp() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    controls_.setSongLine(deck, QString());
-    controls_.setArtistLine(deck, QString());
-    controls_.setThirdLine(deck, QString());
+    controls_.SetSongLine(deck, QString());
+    controls_.SetArtistLine(deck, QString());
+    controls_.SetThirdLine(deck, QString());
   }
   // A folder that cannot be made is left for the first data file save to meet.
   QDir().mkpath(folders_.songDataFolder);
@@ -45,7 +45,7 @@ void Session::StartUp() {
     return;
   }
   emit startUpBegan();
-  controls_.setSongLine(kDeckA, QStringLiteral("Initialazing..."));
+  controls_.SetSongLine(kDeckA, QStringLiteral("Initialazing..."));
   const CreatePlayersOutcome created =
       CreatePlayers(*playerFactory_, players_, decks_, controls_, messages_);
   if (created == CreatePlayersOutcome::EndProgram) {
@@ -59,12 +59,12 @@ void Session::StartUp() {
   RestoreSettings(store_, controls_, decks_, messages_);
   BuildMixerStrips();
   library_.LoadDefaultPlaylist(folders_.defaultPlaylistPath);
-  controls_.setSongLine(kDeckA, QString());
-  controls_.setArtistLine(kDeckA, QString());
+  controls_.SetSongLine(kDeckA, QString());
+  controls_.SetArtistLine(kDeckA, QString());
   if (!commandLine_.isEmpty()) {
     library_.HandleCommandLine(commandLine_);
   }
-  library_.Playlist().SetSortMarker(PlaylistModel::ColTitle, PlaylistModel::kAscendingMarker);
+  library_.Playlist().SetSortMarker(PlaylistModel::ColTitle, PlaylistModel::AscendingMarker);
   StartLevelMeter();
   started_ = true;
   emit startUpFinished();
@@ -86,7 +86,7 @@ void Session::Shutdown() {
     SaveMixerStrips();
   }
   emit otherWindowsClosing();
-  console_.faders().StopFades();
+  console_.Faders().StopFades();
   ReleasePlayers(players_, decks_);
   emit ended(0);
 }

@@ -4,10 +4,10 @@
 
 // The modifier state as the console reads it with a key, a click or a drop: 1 Shift, 2 Ctrl,
 // 4 Alt, added together. "Exactly Ctrl" is 2: Ctrl with nothing else held.
-enum ShiftStateBits { kShiftBit = 1, kCtrlBit = 2, kAltBit = 4 };
+enum ShiftStateBits { ShiftBit = 1, CtrlBit = 2, AltBit = 4 };
 
 inline int ShiftState(Qt::KeyboardModifiers modifiers) {
-  return (modifiers.testFlag(Qt::ShiftModifier) ? kShiftBit : 0) |
-         (modifiers.testFlag(Qt::ControlModifier) ? kCtrlBit : 0) |
-         (modifiers.testFlag(Qt::AltModifier) ? kAltBit : 0);
+  return (modifiers.testFlag(Qt::ShiftModifier) ? ShiftBit : 0) |
+         (modifiers.testFlag(Qt::ControlModifier) ? CtrlBit : 0) |
+         (modifiers.testFlag(Qt::AltModifier) ? AltBit : 0);
 }

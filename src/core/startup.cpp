@@ -44,7 +44,7 @@ std::optional<SettingError> checkConverts(const PreferencesStore& store, const P
 CreatePlayersOutcome CreatePlayers(ServerPlayerFactory& factory, OwnedPlayers& players,
                                    DeckState& decks, ConsoleControls& controls,
                                    UserMessages& messages) {
-  controls.setArtistLine(kDeckA, QStringLiteral("Loading Server Players"));
+  controls.SetArtistLine(kDeckA, QStringLiteral("Loading Server Players"));
 
   struct Want {
     PlayerRole role;
@@ -58,7 +58,7 @@ CreatePlayersOutcome CreatePlayers(ServerPlayerFactory& factory, OwnedPlayers& p
   std::unique_ptr<ServerPlayer> made[3];
   for (int i = 0; i < 3; ++i) {
     PlayerCreation creation = factory.Create(wanted[i].role);
-    if (creation.failed()) {
+    if (creation.Failed()) {
       messages.Show(kErrorTitle,
                     "Korvel has been unable to start/load one of the ServerPlayers components. " +
                         errorSuffix(creation.errorNumber, creation.errorText),
@@ -86,7 +86,7 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
   using Result = std::optional<SettingError>;
   const std::vector<Step> steps = {
       [&] {
-        controls.setArtistLine(kDeckA, QStringLiteral("Loading UI Settings"));
+        controls.SetArtistLine(kDeckA, QStringLiteral("Loading UI Settings"));
         return Result();
       },
       [&] {
@@ -101,22 +101,22 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
       [&] { return checkConverts<bool>(store, prefs::AutoPunchIn, ToSwitch); },
       [&] {
         return readInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
-          return controls.setFaderIntervalMs(kDeckA, ms);
+          return controls.TrySetFaderIntervalMs(kDeckA, ms);
         });
       },
       [&] {
         return readInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
-          return controls.setFaderIntervalMs(kDeckB, ms);
+          return controls.TrySetFaderIntervalMs(kDeckB, ms);
         });
       },
       [&] {
         return readInto<int32_t>(store, prefs::VolA, ToInt32, [&](int32_t position) {
-          return controls.setVolumePosition(kDeckA, position);
+          return controls.TrySetVolumePosition(kDeckA, position);
         });
       },
       [&] {
         return readInto<int32_t>(store, prefs::VolB, ToInt32, [&](int32_t position) {
-          return controls.setVolumePosition(kDeckB, position);
+          return controls.TrySetVolumePosition(kDeckB, position);
         });
       },
       [&] {
@@ -125,26 +125,26 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
           if (state != 0 && state != 1) {
             return kInvalidPropertyValue;
           }
-          controls.setVolumeLocked(state == 1);
+          controls.SetVolumeLocked(state == 1);
           return Result();
         });
       },
       [&] {
         return readInto<int16_t>(store, prefs::Player1TimeMode, ToInt16, [&](int16_t mode) {
-          return controls.setTimeMode(kDeckA, mode);
+          return controls.TrySetTimeMode(kDeckA, mode);
         });
       },
       [&] {
         return readInto<int16_t>(store, prefs::Player2TimeMode, ToInt16, [&](int16_t mode) {
-          return controls.setTimeMode(kDeckB, mode);
+          return controls.TrySetTimeMode(kDeckB, mode);
         });
       },
       [&] {
         // Deck B shows its released pictures from the start; deck A's get theirs at the first
         // press.
-        controls.setTransportPicture(kDeckB, ConsoleControls::ImgCue, 102);
-        controls.setTransportPicture(kDeckB, ConsoleControls::ImgPlay, 104);
-        controls.setTransportPicture(kDeckB, ConsoleControls::ImgBack, 106);
+        controls.SetTransportPicture(kDeckB, ConsoleControls::ImgCue, 102);
+        controls.SetTransportPicture(kDeckB, ConsoleControls::ImgPlay, 104);
+        controls.SetTransportPicture(kDeckB, ConsoleControls::ImgBack, 106);
         return Result();
       },
       [&] {
@@ -167,11 +167,11 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
 
 int SaveSettingsAtShutdown(PreferencesStore& store, const ConsoleControls& controls) {
   const std::pair<const PreferenceKey&, int> writes[] = {
-      {prefs::VolLock, controls.volumeLocked() ? 1 : 0},
-      {prefs::VolA, controls.volumePosition(kDeckA)},
-      {prefs::VolB, controls.volumePosition(kDeckB)},
-      {prefs::Player1TimeMode, controls.timeMode(kDeckA)},
-      {prefs::Player2TimeMode, controls.timeMode(kDeckB)},
+      {prefs::VolLock, controls.VolumeLocked() ? 1 : 0},
+      {prefs::VolA, controls.VolumePosition(kDeckA)},
+      {prefs::VolB, controls.VolumePosition(kDeckB)},
+      {prefs::Player1TimeMode, controls.TimeMode(kDeckA)},
+      {prefs::Player2TimeMode, controls.TimeMode(kDeckB)},
   };
   int failed = 0;
   for (const auto& [key, value] : writes) {

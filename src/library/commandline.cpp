@@ -16,12 +16,12 @@ bool startsWithSwitch(const QString& commandLine, QChar deckLetter) {
 CommandLineSong ParseCommandLine(const QString& commandLine) {
   // The switches are exactly these lower-case characters; "/A" is the start of a path.
   if (startsWithSwitch(commandLine, 'a')) {
-    return {commandLine.mid(3), 0, true};
+    return {commandLine.mid(3), 0};
   }
   if (startsWithSwitch(commandLine, 'b')) {
-    return {commandLine.mid(3), 1, true};
+    return {commandLine.mid(3), 1};
   }
-  return {commandLine, 0, false};
+  return {commandLine, kNoDeckLoad};
 }
 
 QString WithAbsolutePath(const QString& commandLine, const QString& folder) {
@@ -30,7 +30,7 @@ QString WithAbsolutePath(const QString& commandLine, const QString& folder) {
     return commandLine;
   }
   const QString absolute = QDir(folder).absoluteFilePath(named.path);
-  if (!named.load) {
+  if (!named.deck) {
     return absolute;
   }
   return commandLine.left(3) + absolute;

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "library/songloader.h"
+
 #include <QString>
 
 // The song named on Korvel's command line: "/a" or "/b", one separating character and a path add
 // the file and load it onto deck A or B; any other text is a path to add without loading.
 struct CommandLineSong {
   QString path;
-  int PlayerID = 0;  // 0 deck A, 1 deck B
-  bool load = false;
+  LoadOntoDeck deck;
 };
 
 CommandLineSong ParseCommandLine(const QString& commandLine);

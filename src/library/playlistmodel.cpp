@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kCaptions[PlaylistModel::kColumnCount] = {"Title", "Artist", "Album", "Genre",
+const char* const kCaptions[PlaylistModel::ColumnCount] = {"Title", "Artist", "Album", "Genre",
                                                             "BPM"};
 
 // Text columns compare without regard to case, in the user's language order. The C locale
@@ -96,19 +96,19 @@ bool PlaylistModel::MoveRow(int row, int beforeRow) {
   return true;
 }
 
-void PlaylistModel::SetRowTexts(int row, const std::array<QString, kColumnCount>& texts) {
+void PlaylistModel::SetRowTexts(int row, const std::array<QString, ColumnCount>& texts) {
   if (row < 0 || row >= RowCount()) {
     return;
   }
   rows_[static_cast<size_t>(row)].texts = texts;
-  emit dataChanged(index(row, 0), index(row, kColumnCount - 1), {Qt::DisplayRole});
+  emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DisplayRole});
 }
 
 void PlaylistModel::HeaderClick(int column) {
-  if (column < 0 || column >= kColumnCount) {
+  if (column < 0 || column >= ColumnCount) {
     return;
   }
-  markers_.fill(kNoMarker);
+  markers_.fill(NoMarker);
   if (column != sortColumn_) {
     sortColumn_ = column;
     sortOrder_ = Qt::AscendingOrder;
@@ -116,20 +116,20 @@ void PlaylistModel::HeaderClick(int column) {
     sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
   }
   markers_[static_cast<size_t>(column)] =
-      sortOrder_ == Qt::AscendingOrder ? kAscendingMarker : kDescendingMarker;
-  emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
-  sortRows();
+      sortOrder_ == Qt::AscendingOrder ? AscendingMarker : DescendingMarker;
+  emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+  SortRows();
 }
 
 void PlaylistModel::SetSortMarker(int column, SortMarker marker) {
-  if (column < 0 || column >= kColumnCount) {
+  if (column < 0 || column >= ColumnCount) {
     return;
   }
   markers_[static_cast<size_t>(column)] = marker;
   emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
-void PlaylistModel::sortRows() {
+void PlaylistModel::SortRows() {
   std::vector<int> order;
   if (sortColumn_ == ColBPM) {
     // Tempos compare as numbers, so 98.00 comes before 128.00.
@@ -170,7 +170,7 @@ int PlaylistModel::rowCount(const QModelIndex& parent) const {
 }
 
 int PlaylistModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kColumnCount;
+  return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
@@ -184,14 +184,14 @@ QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
     case KeyRole:
       return RowKey(row.songIndex);
     case PictureRole:
-      return index.column() == ColTitle ? row.picture : kNoPicture;
+      return index.column() == ColTitle ? row.picture : NoPicture;
     default:
       return {};
   }
 }
 
 QVariant PlaylistModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) {
+  if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) {
     return {};
   }
   if (role == Qt::DisplayRole) {

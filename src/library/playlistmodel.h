@@ -17,17 +17,17 @@
 class PlaylistModel : public QAbstractTableModel {
   Q_OBJECT
 public:
-  enum Column { ColTitle, ColArtist, ColAlbum, ColGenre, ColBPM, kColumnCount };
+  enum Column { ColTitle, ColArtist, ColAlbum, ColGenre, ColBPM, ColumnCount };
   // Pictures of the image lists: ilSongIcons for rows, ilColHeadIcons for column headers.
-  enum Picture { kNoPicture = 0, kNewSongPicture = 1, kSavedSongPicture = 2 };
-  enum SortMarker { kNoMarker = 0, kDescendingMarker = 1, kAscendingMarker = 2 };
+  enum Picture { NoPicture = 0, NewSongPicture = 1, SavedSongPicture = 2 };
+  enum SortMarker { NoMarker = 0, DescendingMarker = 1, AscendingMarker = 2 };
   // Data roles beside the texts: the row's key, and the picture number of a row or a header.
   enum Role { KeyRole = Qt::UserRole + 1, PictureRole };
 
   struct Row {
     int songIndex = 0;
-    std::array<QString, kColumnCount> texts;
-    int picture = kNoPicture;
+    std::array<QString, ColumnCount> texts;
+    int picture = NoPicture;
   };
 
   explicit PlaylistModel(QObject* parent = nullptr);
@@ -50,7 +50,7 @@ public:
   // end). The row keeps its key, texts and icon. False when nothing moved.
   bool MoveRow(int row, int beforeRow);
   // Shows new texts in a row (the properties dialog's values, as typed).
-  void SetRowTexts(int row, const std::array<QString, kColumnCount>& texts);
+  void SetRowTexts(int row, const std::array<QString, ColumnCount>& texts);
 
   // A click on a column header: a new column sorts ascending, the sort column again turns its
   // direction; the rows are sorted and only that header shows its marker.
@@ -68,10 +68,10 @@ public:
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-  void sortRows();
+  void SortRows();
 
   std::vector<Row> rows_;
   int sortColumn_ = ColTitle;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-  std::array<SortMarker, kColumnCount> markers_{};
+  std::array<SortMarker, ColumnCount> markers_{};
 };

@@ -35,51 +35,50 @@ private:
 SongLibrary::SongLibrary(SongTable& songs, const QString& songDataFolder, QObject* parent)
     : QObject(parent), songs_(songs), dataFiles_(songDataFolder) {}
 
-int SongLibrary::AddToPlayList(const QString& FileName, bool Load, int PlayerID,
-                               bool CancelFormatting) {
+int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, ColumnFit fit) {
   const int index = songs_.Create();
   if (index == 0) {
     if (songs_.RefusedCount() == 1) {
-      emit songTableFull(FileName);
+      emit songTableFull(path);
     }
     return 0;
   }
   SongRecord& song = *songs_.Find(index);
-  song.FilePath = FileName;
-  song.Folder = FileName.left(FileName.lastIndexOf(u'/') + 1);
+  song.FilePath = path;
+  song.Folder = path.left(path.lastIndexOf(u'/') + 1);
 
-  int picture = PlaylistModel::kNoPicture;
-  if (FileName.endsWith(QLatin1String("mp3"), Qt::CaseInsensitive)) {
-    const QString baseName = SongBaseName(FileName);
-    if (hasDataFile(baseName)) {
-      picture = PlaylistModel::kSavedSongPicture;
+  int picture = PlaylistModel::NoPicture;
+  if (path.endsWith(QLatin1String("mp3"), Qt::CaseInsensitive)) {
+    const QString baseName = SongBaseName(path);
+    if (HasDataFile(baseName)) {
+      picture = PlaylistModel::SavedSongPicture;
       dataFiles_.Read(baseName, song);
     } else {
-      picture = PlaylistModel::kNewSongPicture;
-      fillFromFileName(song, baseName);
+      picture = PlaylistModel::NewSongPicture;
+      FillFromFileName(song, baseName);
     }
   }
   const int row = playlist_.AppendRow(PlaylistModel::RowForSong(index, song, picture));
 
-  if (HoldsLineBreak(FileName) && !toldUnkeepable_) {
+  if (HoldsLineBreak(path) && !toldUnkeepable_) {
     toldUnkeepable_ = true;
-    emit unkeepableSongAdded(FileName);
+    emit unkeepableSongAdded(path);
   }
-  if (Load) {
+  if (loadOnto) {
     if (display_) display_->ShowRow(row);
-    if (loader_) loader_->LoadSong(RowKey(index), PlayerID, false);
+    if (loader_) loader_->LoadSong(RowKey(index), *loadOnto, DeckLoad::SongAndFile);
   }
-  if (!CancelFormatting && display_) {
+  if (fit == ColumnFit::Now && display_) {
     display_->FitColumns();
   }
   return index;
 }
 
-bool SongLibrary::hasDataFile(const QString& baseName) const {
+bool SongLibrary::HasDataFile(const QString& baseName) const {
   return listedDataFiles_ ? listedDataFiles_->contains(baseName) : dataFiles_.Exists(baseName);
 }
 
-void SongLibrary::fillFromFileName(SongRecord& song, const QString& baseName) const {
+void SongLibrary::FillFromFileName(SongRecord& song, const QString& baseName) const {
   // "artist - title - album": further parts are ignored; a name without " - " is the title.
   const QStringList parts = ProperCase(baseName).split(QLatin1String(" - "));
   if (parts.size() == 1) {
@@ -93,10 +92,11 @@ void SongLibrary::fillFromFileName(SongRecord& song, const QString& baseName) co
   song.Volume = -3000;
 }
 
-void SongLibrary::AddFileList(const QStringList& files, int PlayerID, bool loadFirst) {
+void SongLibrary::AddFileList(const QStringList& files, LoadOntoDeck loadFirstOnto) {
   const Batch batch(*this);
   for (qsizetype position = 0; position < files.size(); ++position) {
-    if (AddToPlayList(files[position], loadFirst && position == 0, PlayerID, true) == 0) {
+    const LoadOntoDeck loadOnto = position == 0 ? loadFirstOnto : kNoDeckLoad;
+    if (AddToPlayList(files[position], loadOnto, ColumnFit::Later) == 0) {
       break;
     }
   }
@@ -110,7 +110,7 @@ void SongLibrary::HandleCommandLine(const QString& commandLine) {
   // file at the next start.
   const QString existing = ExistingFilePath(named.path);
   if (!existing.isEmpty()) {
-    AddToPlayList(existing, named.load, named.PlayerID, false);
+    AddToPlayList(existing, named.deck, ColumnFit::Now);
   }
 }
 
@@ -120,7 +120,7 @@ void SongLibrary::LoadDefaultPlaylist(const QString& path) {
     // Every line is a song, an empty one too; paths are not tested, so a song whose file is
     // gone for now (an unplugged disk) keeps its place.
     for (const QString& line : DecodeLines(*content)) {
-      if (AddToPlayList(line, false, 0, true) == 0) break;
+      if (AddToPlayList(line, kNoDeckLoad, ColumnFit::Later) == 0) break;
     }
   }
   if (display_) display_->FitColumns();
@@ -128,7 +128,7 @@ void SongLibrary::LoadDefaultPlaylist(const QString& path) {
 
 PlaylistSaveResult SongLibrary::SaveDefaultPlaylist(const QString& path) const {
   PlaylistSaveResult result;
-  const QStringList paths = keepablePaths(&result.leftOut);
+  const QStringList paths = KeepablePaths(&result.leftOut);
   result.file = SaveFileAtomically(path, EncodeLines(paths));
   return result;
 }
@@ -144,7 +144,7 @@ int SongLibrary::ReadPlaylistFile(const QString& path, bool verifyFiles) {
   for (const QString& entry : ParsePlaylistFile(*content, path)) {
     const QString file = verifyFiles ? ExistingFilePath(entry, folder) : entry;
     if (file.isEmpty()) continue;
-    if (AddToPlayList(file, false, 0, true) == 0) break;
+    if (AddToPlayList(file, kNoDeckLoad, ColumnFit::Later) == 0) break;
     ++added;
   }
   return added;
@@ -152,12 +152,12 @@ int SongLibrary::ReadPlaylistFile(const QString& path, bool verifyFiles) {
 
 PlaylistSaveResult SongLibrary::SavePlaylistFile(const QString& path) const {
   PlaylistSaveResult result;
-  const QStringList paths = keepablePaths(&result.leftOut);
+  const QStringList paths = KeepablePaths(&result.leftOut);
   result.file = SaveFileAtomically(path, FormatPls(paths));
   return result;
 }
 
-QStringList SongLibrary::keepablePaths(QStringList* leftOut) const {
+QStringList SongLibrary::KeepablePaths(QStringList* leftOut) const {
   QStringList paths;
   paths.reserve(playlist_.RowCount());
   for (int row = 0; row < playlist_.RowCount(); ++row) {

@@ -3,6 +3,7 @@
 #include "library/fileaccess.h"
 #include "library/playlistmodel.h"
 #include "library/songdatafile.h"
+#include "library/songloader.h"
 
 #include <QObject>
 #include <QSet>
@@ -12,8 +13,11 @@
 #include <optional>
 
 class PlaylistDisplay;
-class SongLoader;
 class SongTable;
+
+// Whether adding a song fits the playlist's columns at once, or leaves them for the caller that
+// adds many and fits them once.
+enum class ColumnFit { Now, Later };
 
 // How a playlist save went: whether the file was replaced, and which songs could not be written
 // into it because their paths hold a line break.
@@ -43,13 +47,12 @@ public:
 
   // Makes a song of the media file and appends its row: an mp3 takes its stored data file or,
   // lacking one, its names from the file name ("artist - title - album.mp3"). The path is kept
-  // exactly as given. Load: select the row and load the song onto deck PlayerID.
-  // CancelFormatting: leave the columns unfitted (a caller adding many fits them once).
+  // exactly as given. With a deck to load onto, the row is selected and the song loaded there.
   // Returns the new song's index, or 0 when the song table is full.
-  int AddToPlayList(const QString& FileName, bool Load, int PlayerID, bool CancelFormatting);
+  int AddToPlayList(const QString& path, LoadOntoDeck loadOnto, ColumnFit fit);
 
-  // Adds dropped files in their order; with loadFirst, the first one is loaded onto PlayerID.
-  void AddFileList(const QStringList& files, int PlayerID, bool loadFirst);
+  // Adds dropped files in their order; the first one is loaded onto the deck, if one is given.
+  void AddFileList(const QStringList& files, LoadOntoDeck loadFirstOnto);
 
   // Adds the command line's song when it names an existing file (see commandline.h).
   void HandleCommandLine(const QString& commandLine);
@@ -71,10 +74,10 @@ signals:
 
 private:
   class Batch;
-  bool hasDataFile(const QString& baseName) const;
-  void fillFromFileName(SongRecord& song, const QString& baseName) const;
+  bool HasDataFile(const QString& baseName) const;
+  void FillFromFileName(SongRecord& song, const QString& baseName) const;
   // The rows' paths from top to bottom, without the ones no line-based file can hold.
-  QStringList keepablePaths(QStringList* leftOut) const;
+  QStringList KeepablePaths(QStringList* leftOut) const;
 
   SongTable& songs_;
   SongDataFile dataFiles_;

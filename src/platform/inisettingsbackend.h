@@ -14,7 +14,7 @@ public:
   std::optional<QString> Read(const QString& section, const QString& key) const override;
   bool Write(const QString& section, const QString& key, const QString& text) override;
 
-  QString filePath() const { return filePath_; }
+  QString FilePath() const { return filePath_; }
 
 private:
   QString filePath_;

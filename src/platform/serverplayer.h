@@ -66,7 +66,7 @@ struct PlayerCreation {
   int errorNumber = 0;
   QString errorText;
 
-  bool failed() const { return errorNumber != 0; }
+  bool Failed() const { return errorNumber != 0; }
 };
 
 // Makes the players. The program has one factory that makes real engine players; tests pass

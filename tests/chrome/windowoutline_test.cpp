@@ -26,7 +26,7 @@ public:
 class WindowOutlineTest : public ::testing::Test {
 protected:
   QStringList outline() const { return shaper.applied.value(shaper.applied.size() - 1); }
-  int panelHeight() const { return this->windowOutline.shape("shpMixer2")->twips.height(); }
+  int panelHeight() const { return this->windowOutline.Shape("shpMixer2")->twips.height(); }
 
   RecordingShaper shaper;
   WindowOutline windowOutline{shaper};
@@ -50,13 +50,13 @@ TEST_F(WindowOutlineTest, ExplorerOpensTheTallPlaylistPanelAndClosesIt) {
   QObject::connect(&panel, &LowerPanel::spectrumVisibleChanged,
                    [&](bool visible) { spectrum.push_back(visible); });
   panel.ExplorerPressed(Qt::NoModifier);
-  EXPECT_TRUE(panel.showsPlaylist());
+  EXPECT_TRUE(panel.ShowsPlaylist());
   for (const QString& name : kPanelShapes) EXPECT_TRUE(outline().contains(name));
   EXPECT_EQ(panelHeight(), 5205);
   EXPECT_FALSE(spectrum.back());
 
   panel.ExplorerPressed(Qt::ControlModifier);  // Ctrl is not Shift: toggles as well
-  EXPECT_FALSE(panel.isOpen());
+  EXPECT_FALSE(panel.IsOpen());
   EXPECT_EQ(outline().size(), 12);
 }
 
@@ -66,22 +66,22 @@ TEST_F(WindowOutlineTest, MixerSwitchesToTheShortPanelAndBack) {
   QObject::connect(&panel, &LowerPanel::spectrumVisibleChanged,
                    [&](bool visible) { spectrum.push_back(visible); });
   panel.MixerClicked();
-  EXPECT_TRUE(panel.showsMixer());
+  EXPECT_TRUE(panel.ShowsMixer());
   EXPECT_EQ(panelHeight(), 2370);
   EXPECT_TRUE(spectrum.back());
   // Explorer while the strips show: the playlist comes to the front, the panel grows tall.
   panel.ExplorerPressed(Qt::NoModifier);
-  EXPECT_TRUE(panel.showsPlaylist());
+  EXPECT_TRUE(panel.ShowsPlaylist());
   EXPECT_EQ(panelHeight(), 5205);
 }
 
 TEST_F(WindowOutlineTest, MixerThreeTimesFromClosedOpensClosesOpens) {
   panel.MixerClicked();
-  EXPECT_TRUE(panel.showsMixer());
+  EXPECT_TRUE(panel.ShowsMixer());
   panel.MixerClicked();
-  EXPECT_FALSE(panel.isOpen());
+  EXPECT_FALSE(panel.IsOpen());
   panel.MixerClicked();
-  EXPECT_TRUE(panel.showsMixer());
+  EXPECT_TRUE(panel.ShowsMixer());
 }
 
 TEST_F(WindowOutlineTest, ShiftOnExplorerAsksForTheBrowserWithoutTouchingThePanel) {
@@ -89,21 +89,21 @@ TEST_F(WindowOutlineTest, ShiftOnExplorerAsksForTheBrowserWithoutTouchingThePane
   QObject::connect(&panel, &LowerPanel::openBrowserRequested, [&] { ++browser; });
   panel.ExplorerPressed(Qt::ShiftModifier);
   EXPECT_EQ(browser, 1);
-  EXPECT_FALSE(panel.isOpen());
+  EXPECT_FALSE(panel.IsOpen());
   EXPECT_TRUE(shaper.applied.isEmpty());
   panel.ExplorerPressed(Qt::ShiftModifier | Qt::AltModifier);  // not exactly Shift
   EXPECT_EQ(browser, 1);
-  EXPECT_TRUE(panel.showsPlaylist());
+  EXPECT_TRUE(panel.ShowsPlaylist());
 }
 
 TEST_F(WindowOutlineTest, TheBannerJoinsTheOutlineForTwoSeconds) {
-  windowOutline.closeBannerTimer().setInterval(20);
+  windowOutline.CloseBannerTimer().setInterval(20);
   windowOutline.ShowBannerShape();
   EXPECT_TRUE(outline().contains("shpBanner"));
-  EXPECT_TRUE(windowOutline.closeBannerTimer().isActive());
+  EXPECT_TRUE(windowOutline.CloseBannerTimer().isActive());
   EXPECT_TRUE(WaitFor([&] { return !windowOutline.bannerShown(); }));
   EXPECT_FALSE(outline().contains("shpBanner"));
-  EXPECT_FALSE(windowOutline.closeBannerTimer().isActive());
+  EXPECT_FALSE(windowOutline.CloseBannerTimer().isActive());
 }
 
 }  // namespace

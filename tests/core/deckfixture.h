@@ -46,7 +46,7 @@ protected:
 
   // Loads a song onto a deck and lets its player report the file open.
   void loadOpen(int deck, const QString& key, double duration = 200) {
-    console.transport().LoadSong(key, deck, false);
+    console.Transport().LoadSong(key, deck, DeckLoad::SongAndFile);
     player(deck).CompleteOpen(duration);
   }
 

@@ -30,10 +30,10 @@ protected:
 };
 
 TEST_F(DeckTimeDisplayTest, ElapsedModeGrowsTheBarFromTheLeft) {
-  controls.setTimeMode(kDeckA, 0);
+  ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, 0));
   playerA.RaiseTimer(50);
-  EXPECT_EQ(controls.timeText(kDeckA), "00:50:00");
-  const auto bar = controls.timeBar(kDeckA);
+  EXPECT_EQ(controls.TimeText(kDeckA), "00:50:00");
+  const auto bar = controls.TimeBar(kDeckA);
   EXPECT_TRUE(bar.painted);
   EXPECT_EQ(bar.fromTwips, 0);
   EXPECT_EQ(bar.toTwips, 964);  // 963.75 to the nearest
@@ -41,44 +41,44 @@ TEST_F(DeckTimeDisplayTest, ElapsedModeGrowsTheBarFromTheLeft) {
 
 TEST_F(DeckTimeDisplayTest, RemainingModeShrinksTheBarFromTheRight) {
   for (int mode : {1, 2}) {  // pressed and greyed both show remaining time
-    controls.setTimeMode(kDeckA, mode);
+    ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, mode));
     playerA.RaiseTimer(50);
-    EXPECT_EQ(controls.timeText(kDeckA), "02:30:00");
-    EXPECT_EQ(controls.timeBar(kDeckA).fromTwips, 964);
-    EXPECT_EQ(controls.timeBar(kDeckA).toTwips, 3855);
+    EXPECT_EQ(controls.TimeText(kDeckA), "02:30:00");
+    EXPECT_EQ(controls.TimeBar(kDeckA).fromTwips, 964);
+    EXPECT_EQ(controls.TimeBar(kDeckA).toTwips, 3855);
   }
 }
 
 TEST_F(DeckTimeDisplayTest, BarPositionsRoundHalvesToEven) {
   // 3855 * t / 771 is exactly 5 * t: choose durations that land on halves.
   decks.DeckDuration[kDeckA] = 3855 * 2;
-  controls.setTimeMode(kDeckA, 0);
+  ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, 0));
   playerA.RaiseTimer(5);  // 2.5 -> 2
-  EXPECT_EQ(controls.timeBar(kDeckA).toTwips, 2);
+  EXPECT_EQ(controls.TimeBar(kDeckA).toTwips, 2);
   playerA.RaiseTimer(7);  // 3.5 -> 4
-  EXPECT_EQ(controls.timeBar(kDeckA).toTwips, 4);
+  EXPECT_EQ(controls.TimeBar(kDeckA).toTwips, 4);
 }
 
 TEST_F(DeckTimeDisplayTest, ADeckWithoutDurationIgnoresTimerEvents) {
   playerA.RaiseTimer(50);
-  const QString shown = controls.timeText(kDeckA);
-  const auto bar = controls.timeBar(kDeckA);
+  const QString shown = controls.TimeText(kDeckA);
+  const auto bar = controls.TimeBar(kDeckA);
   decks.DeckDuration[kDeckA] = 0;
   playerA.RaiseTimer(100);
-  EXPECT_EQ(controls.timeText(kDeckA), shown);
-  EXPECT_EQ(controls.timeBar(kDeckA).toTwips, bar.toTwips);
+  EXPECT_EQ(controls.TimeText(kDeckA), shown);
+  EXPECT_EQ(controls.TimeBar(kDeckA).toTwips, bar.toTwips);
   playerB.RaiseTimer(10);
-  EXPECT_EQ(controls.timeText(kDeckB), "00:00:00");
+  EXPECT_EQ(controls.TimeText(kDeckB), "00:00:00");
 }
 
 TEST_F(DeckTimeDisplayTest, MinimizedTheRunningDeckWritesTheCaptionWithTheMarquee) {
-  console.transport().PlayButton(kDeckA);  // MarqueeText: "Artist - Song   •   Artist - Song"
-  controls.setWindowMinimized(true);
-  controls.setTimeMode(kDeckA, 0);
+  console.Transport().PlayButton(kDeckA);  // MarqueeText: "Artist - Song   •   Artist - Song"
+  controls.SetWindowMinimized(true);
+  ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, 0));
   playerA.RaiseTimer(83.456);
   playerA.RaiseTimer(83.456);
   EXPECT_EQ(controls.caption(), "01:23 Artist - Song   \u2022   ");
-  EXPECT_EQ(controls.timeText(kDeckA), "00:00:00");  // the digits wait for the window
+  EXPECT_EQ(controls.TimeText(kDeckA), "00:00:00");  // the digits wait for the window
   playerA.RaiseTimer(83.456);  // every third call moves the text one character
   EXPECT_EQ(controls.caption(), "01:23 rtist - Song   \u2022   A");
 }
@@ -87,15 +87,15 @@ TEST_F(DeckTimeDisplayTest, MarqueeStartsAgainAfterTheFirstCopy) {
   decks.MarqueeText = "ab   \u2022   ab";  // 12 characters: restarts when the position reaches 8
   decks.MarqueePos = 7;
   decks.MarqueeTick = 2;
-  console.timeDisplay().DisplayTime(kDeckA, 1);
+  console.TimeDisplay().DisplayTime(kDeckA, 1);
   EXPECT_EQ(decks.MarqueePos, 1);
   EXPECT_EQ(decks.MarqueeTick, 0);
 }
 
 TEST_F(DeckTimeDisplayTest, MinimizedADeckThatIsNotRunningLeavesTheCaptionAlone) {
-  controls.setWindowMinimized(true);
-  controls.setTimeMode(kDeckA, 0);
-  controls.setCaption("before");
+  controls.SetWindowMinimized(true);
+  ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, 0));
+  controls.SetCaption("before");
   playerA.RaiseTimer(10);
   EXPECT_EQ(controls.caption(), "before");
   // With no marquee text yet, a running deck shows its time and one space.
@@ -111,8 +111,8 @@ TEST_F(DeckTimeDisplayTest, MarksShowPunchPointsThenCuesUpToTheFirstEmptyOne) {
   song->CueTime[0] = 50;   // cue 1
   song->CueTime[1] = 150;  // cue 2
   song->CueTime[3] = 180;  // cue 4, after the empty cue 3: not drawn
-  console.timeDisplay().DrawMarks(kDeckA);
-  const auto& marks = controls.marks(kDeckA);
+  console.TimeDisplay().DrawMarks(kDeckA);
+  const auto& marks = controls.Marks(kDeckA);
   ASSERT_EQ(marks.size(), 4u);
   using Mark = ConsoleControls::StripMark;
   EXPECT_EQ(marks[0].kind, Mark::Punch);
@@ -128,11 +128,11 @@ TEST_F(DeckTimeDisplayTest, TheAutomixTickRedrawsTheMarksOfDecksWithADuration) {
   songs.Find(1)->CueTime[0] = 20;
   int redrawn[2] = {0, 0};
   QObject::connect(&controls, &ConsoleControls::marksChanged, [&](int deck) { ++redrawn[deck]; });
-  console.automixTimer().setInterval(1);
+  console.AutomixTimer().setInterval(1);
   QCoreApplication::processEvents();
   EXPECT_TRUE(WaitFor([&] { return redrawn[kDeckA] > 0; }));
   EXPECT_EQ(redrawn[kDeckB], 0);
-  EXPECT_EQ(controls.marks(kDeckA).size(), 3u);
+  EXPECT_EQ(controls.Marks(kDeckA).size(), 3u);
 }
 
 }  // namespace

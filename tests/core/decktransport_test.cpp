@@ -6,17 +6,17 @@ using DeckTransportTest = DeckFixture;
 
 TEST_F(DeckTransportTest, LoadShowsTheSongAndHandsItToThePlayerWithoutPlaying) {
   const QString key = addSong("Sos", 96.5f, -1200);
-  console.transport().LoadSong(key, kDeckB, false);
+  console.Transport().LoadSong(key, kDeckB, DeckLoad::SongAndFile);
 
-  EXPECT_EQ(controls.songLine(kDeckB), "Sos");
-  EXPECT_EQ(controls.artistLine(kDeckB), "Artist");
-  EXPECT_EQ(controls.thirdLine(kDeckB), "/music/");
-  EXPECT_EQ(controls.statusWord(kDeckB), "BUSY");
-  EXPECT_EQ(controls.tempoText(kDeckB), "096");
+  EXPECT_EQ(controls.SongLine(kDeckB), "Sos");
+  EXPECT_EQ(controls.ArtistLine(kDeckB), "Artist");
+  EXPECT_EQ(controls.ThirdLine(kDeckB), "/music/");
+  EXPECT_EQ(controls.StatusWord(kDeckB), "BUSY");
+  EXPECT_EQ(controls.TempoText(kDeckB), "096");
   EXPECT_EQ(playerB.FileName(), "/music/Sos.mp3");
   EXPECT_EQ(playerB.Volume(), -1200);
-  EXPECT_EQ(controls.volumePosition(kDeckB), 4800);
-  EXPECT_EQ(controls.litLevelLines(kDeckB), 9);
+  EXPECT_EQ(controls.VolumePosition(kDeckB), 4800);
+  EXPECT_EQ(controls.LitLevelLines(kDeckB), 9);
   EXPECT_EQ(decks.DeckSong[kDeckB], 1);
   EXPECT_EQ(playlist.selected, key);
   EXPECT_FALSE(decks.DeckOpen[kDeckB]);
@@ -25,17 +25,17 @@ TEST_F(DeckTransportTest, LoadShowsTheSongAndHandsItToThePlayerWithoutPlaying) {
 }
 
 TEST_F(DeckTransportTest, TheVolumeLockKeepsTheSliderWhereItIs) {
-  controls.setVolumeLocked(true);
-  controls.setVolumePosition(kDeckA, 5000);
-  console.transport().LoadSong(addSong("Locked", 0, -3000), kDeckA, false);
-  EXPECT_EQ(controls.volumePosition(kDeckA), 5000);
+  controls.SetVolumeLocked(true);
+  ASSERT_FALSE(controls.TrySetVolumePosition(kDeckA, 5000));
+  console.Transport().LoadSong(addSong("Locked", 0, -3000), kDeckA, DeckLoad::SongAndFile);
+  EXPECT_EQ(controls.VolumePosition(kDeckA), 5000);
   EXPECT_EQ(playerA.Volume(), -1000);
 }
 
 TEST_F(DeckTransportTest, LoadingResetsTheRateButNotThePitchSlider) {
-  console.faders().PitchScrolled(kDeckA, 20);
+  console.Faders().PitchScrolled(kDeckA, 20);
   EXPECT_DOUBLE_EQ(playerA.rate(), 1.04);
-  console.transport().LoadSong(addSong("Next"), kDeckA, false);
+  console.Transport().LoadSong(addSong("Next"), kDeckA, DeckLoad::SongAndFile);
   EXPECT_DOUBLE_EQ(playerA.rate(), 1);
 }
 
@@ -52,11 +52,11 @@ TEST_F(DeckTransportTest, TempoShowsItsWholePartWithThreeDigits) {
 TEST_F(DeckTransportTest, AFileThePlayerRefusesLeavesTheRestAsItWas) {
   loadOpen(kDeckA, addSong("First", 120));
   playerA.SetFailing(true);
-  console.transport().LoadSong(addSong("Second", 90, -6000), kDeckA, false);
+  console.Transport().LoadSong(addSong("Second", 90, -6000), kDeckA, DeckLoad::SongAndFile);
   // The new lines show; volume, tempo, DeckSong and the selection keep their old state.
-  EXPECT_EQ(controls.songLine(kDeckA), "Second");
-  EXPECT_EQ(controls.tempoText(kDeckA), "120");
-  EXPECT_EQ(controls.volumePosition(kDeckA), 3000);
+  EXPECT_EQ(controls.SongLine(kDeckA), "Second");
+  EXPECT_EQ(controls.TempoText(kDeckA), "120");
+  EXPECT_EQ(controls.VolumePosition(kDeckA), 3000);
   EXPECT_EQ(decks.DeckSong[kDeckA], 1);
   EXPECT_EQ(playlist.selected, ":1");
   EXPECT_FALSE(decks.DeckOpen[kDeckA]);
@@ -64,79 +64,79 @@ TEST_F(DeckTransportTest, AFileThePlayerRefusesLeavesTheRestAsItWas) {
 
 TEST_F(DeckTransportTest, AKeyThatNamesNoSongLoadsNothing) {
   for (const char* key : {":0", ":5", ":99999", "nonsense"}) {
-    console.transport().LoadSong(key, kDeckA, false);
+    console.Transport().LoadSong(key, kDeckA, DeckLoad::SongAndFile);
   }
   EXPECT_TRUE(playerA.calls().isEmpty());
-  EXPECT_TRUE(controls.songLine(kDeckA).isEmpty());
+  EXPECT_TRUE(controls.SongLine(kDeckA).isEmpty());
 }
 
 TEST_F(DeckTransportTest, OpenCompleteCuesTheDeckAtZeroAndStartsTheAutomixTimer) {
-  console.automixTimer().stop();
-  console.transport().LoadSong(addSong("Song"), kDeckA, false);
+  console.AutomixTimer().stop();
+  console.Transport().LoadSong(addSong("Song"), kDeckA, DeckLoad::SongAndFile);
   playerA.SetPosition(42);
   playerA.CompleteOpen(200);
   EXPECT_TRUE(decks.DeckOpen[kDeckA]);
   EXPECT_EQ(decks.DeckDuration[kDeckA], 200);
   EXPECT_EQ(decks.DeckCuePos[kDeckA], 0);
   EXPECT_EQ(playerA.Position(), 0);
-  EXPECT_TRUE(controls.cueLamp(kDeckA));
-  EXPECT_FALSE(controls.playLamp(kDeckA));
-  EXPECT_TRUE(console.automixTimer().isActive());
+  EXPECT_TRUE(controls.CueLamp(kDeckA));
+  EXPECT_FALSE(controls.PlayLamp(kDeckA));
+  EXPECT_TRUE(console.AutomixTimer().isActive());
   // "BUSY" stays after the file has opened.
-  EXPECT_EQ(controls.statusWord(kDeckA), "BUSY");
+  EXPECT_EQ(controls.StatusWord(kDeckA), "BUSY");
 }
 
 TEST_F(DeckTransportTest, PlayOnAnEmptyDeckLoadsTheSelectedRowThenASecondPlayStarts) {
-  console.transport().PlayButton(kDeckA);
+  console.Transport().PlayButton(kDeckA);
   EXPECT_TRUE(playerA.calls().isEmpty());  // no row selected: nothing
 
   playlist.selected = addSong("Row", 0, -3000, "Band");
-  console.transport().PlayButton(kDeckA);
+  console.Transport().PlayButton(kDeckA);
   EXPECT_EQ(playerA.FileName(), "/music/Row.mp3");
   EXPECT_EQ(playerA.State(), ServerPlayer::Stopped);
 
   playerA.CompleteOpen(180);
-  console.transport().PlayButton(kDeckA);
+  console.Transport().PlayButton(kDeckA);
   EXPECT_EQ(playerA.State(), ServerPlayer::Running);
-  EXPECT_TRUE(controls.playLamp(kDeckA));
-  EXPECT_FALSE(controls.cueLamp(kDeckA));
+  EXPECT_TRUE(controls.PlayLamp(kDeckA));
+  EXPECT_FALSE(controls.CueLamp(kDeckA));
   EXPECT_EQ(decks.MarqueeText, QString::fromUtf8("Band - Row   \u2022   Band - Row"));
 }
 
 TEST_F(DeckTransportTest, CueAfterPauseStaysWhereTheDeckWasPaused) {
   loadOpen(kDeckA, addSong("Song"));
-  console.transport().PlayButton(kDeckA);
+  console.Transport().PlayButton(kDeckA);
   playerA.SetPosition(83.45);
-  console.transport().PlayButton(kDeckA);  // pause at 1:23.45
+  console.Transport().PlayButton(kDeckA);  // pause at 1:23.45
   EXPECT_EQ(playerA.State(), ServerPlayer::Paused);
   EXPECT_EQ(decks.DeckCuePos[kDeckA], 83.45);
 
-  console.transport().CueButton(kDeckA);
+  console.Transport().CueButton(kDeckA);
   EXPECT_EQ(playerA.Position(), 83.45);
   EXPECT_EQ(playerA.State(), ServerPlayer::Paused);
-  EXPECT_TRUE(controls.cueLamp(kDeckA));
+  EXPECT_TRUE(controls.CueLamp(kDeckA));
 
-  console.transport().PlayButton(kDeckA);
+  console.Transport().PlayButton(kDeckA);
   EXPECT_EQ(playerA.State(), ServerPlayer::Running);
   EXPECT_EQ(playerA.Position(), 83.45);
 }
 
 TEST_F(DeckTransportTest, CueWhileRunningJumpsBackAndPauses) {
   loadOpen(kDeckB, addSong("Song"));
-  console.transport().PlayButton(kDeckB);
+  console.Transport().PlayButton(kDeckB);
   playerB.SetPosition(120);
-  console.transport().CueButton(kDeckB);
+  console.Transport().CueButton(kDeckB);
   EXPECT_EQ(playerB.Position(), 0);
   EXPECT_EQ(playerB.State(), ServerPlayer::Paused);
-  EXPECT_FALSE(controls.playLamp(kDeckB));
-  EXPECT_TRUE(controls.cueLamp(kDeckB));
+  EXPECT_FALSE(controls.PlayLamp(kDeckB));
+  EXPECT_TRUE(controls.CueLamp(kDeckB));
 }
 
 TEST_F(DeckTransportTest, TransportOnADeckWithoutAnOpenFileDoesNothing) {
-  console.transport().LoadSong(addSong("Loading"), kDeckA, false);
+  console.Transport().LoadSong(addSong("Loading"), kDeckA, DeckLoad::SongAndFile);
   const int callsBefore = playerA.calls().size();
-  console.transport().CueButton(kDeckA);
-  console.transport().BackButton(kDeckA);
+  console.Transport().CueButton(kDeckA);
+  console.Transport().BackButton(kDeckA);
   EXPECT_EQ(playerA.calls().size(), callsBefore);
 }
 
@@ -144,7 +144,7 @@ TEST_F(DeckTransportTest, BackReturnsAnOpenDeckToTheStart) {
   loadOpen(kDeckA, addSong("Song"));
   playerA.SetPosition(50);
   decks.DeckCuePos[kDeckA] = 50;
-  console.transport().BackButton(kDeckA);
+  console.Transport().BackButton(kDeckA);
   EXPECT_EQ(playerA.Position(), 0);
   EXPECT_EQ(decks.DeckCuePos[kDeckA], 0);
 }
@@ -154,30 +154,30 @@ TEST_F(DeckTransportTest, AnErrorShowsOnTheDeckSplitAfter45Characters) {
   const QString description = QString(45, 'a') + "bcdef";  // 50 characters
   playerB.RaiseError(-2147, description);
   EXPECT_FALSE(decks.DeckOpen[kDeckB]);
-  EXPECT_EQ(controls.songLine(kDeckB), "ERROR: -2147");
-  EXPECT_EQ(controls.artistLine(kDeckB), QString(45, 'a'));
-  EXPECT_EQ(controls.thirdLine(kDeckB), "bcdef");
-  EXPECT_EQ(controls.statusWord(kDeckB), "ERROR");
+  EXPECT_EQ(controls.SongLine(kDeckB), "ERROR: -2147");
+  EXPECT_EQ(controls.ArtistLine(kDeckB), QString(45, 'a'));
+  EXPECT_EQ(controls.ThirdLine(kDeckB), "bcdef");
+  EXPECT_EQ(controls.StatusWord(kDeckB), "ERROR");
 
   playerB.RaiseError(5, "short");
-  EXPECT_EQ(controls.thirdLine(kDeckB), "");
+  EXPECT_EQ(controls.ThirdLine(kDeckB), "");
 }
 
 TEST_F(DeckTransportTest, AnUpdateOnlyRefreshLeavesPlaybackUndisturbed) {
   const QString key = addSong("Old title", 100);
   loadOpen(kDeckA, key);
-  console.transport().PlayButton(kDeckA);
+  console.Transport().PlayButton(kDeckA);
   songs.Find(1)->Title = "New title";
   songs.Find(1)->BPM = 101;
   songs.Find(1)->Volume = 0;
   const QStringList callsBefore = playerA.calls();
   playlist.selected.clear();
 
-  console.transport().LoadSong(key, kDeckA, true);
+  console.Transport().LoadSong(key, kDeckA, DeckLoad::InfoOnly);
   EXPECT_EQ(playerA.calls(), callsBefore);
-  EXPECT_EQ(controls.songLine(kDeckA), "New title");
-  EXPECT_EQ(controls.tempoText(kDeckA), "101");
-  EXPECT_EQ(controls.volumePosition(kDeckA), 3000);
+  EXPECT_EQ(controls.SongLine(kDeckA), "New title");
+  EXPECT_EQ(controls.TempoText(kDeckA), "101");
+  EXPECT_EQ(controls.VolumePosition(kDeckA), 3000);
   EXPECT_TRUE(decks.DeckOpen[kDeckA]);
   EXPECT_EQ(playlist.selected, key);
 }
@@ -185,24 +185,24 @@ TEST_F(DeckTransportTest, AnUpdateOnlyRefreshLeavesPlaybackUndisturbed) {
 TEST_F(DeckTransportTest, TransportPicturesShowPressedAndReleasedAndClickRefreshesTheTime) {
   loadOpen(kDeckA, addSong("Song"));
   console.TransportPressed(kDeckA, ConsoleControls::ImgPlay);
-  EXPECT_EQ(controls.transportPicture(kDeckA, ConsoleControls::ImgPlay), 103);
+  EXPECT_EQ(controls.TransportPicture(kDeckA, ConsoleControls::ImgPlay), 103);
   console.TransportReleased(kDeckA, ConsoleControls::ImgPlay);
-  EXPECT_EQ(controls.transportPicture(kDeckA, ConsoleControls::ImgPlay), 104);
-  controls.setTimeMode(kDeckA, 0);
+  EXPECT_EQ(controls.TransportPicture(kDeckA, ConsoleControls::ImgPlay), 104);
+  ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, 0));
   playerA.SetPosition(83.456);
   console.TransportClicked(kDeckA, ConsoleControls::ImgPlay);
   EXPECT_EQ(playerA.State(), ServerPlayer::Running);
-  EXPECT_EQ(controls.timeText(kDeckA), "01:23:45");
+  EXPECT_EQ(controls.TimeText(kDeckA), "01:23:45");
 
   const struct {
     int image, pressed, released;
   } pictures[] = {{ConsoleControls::ImgCue, 101, 102}, {ConsoleControls::ImgBack, 105, 106}};
   for (const auto& p : pictures) {
     console.TransportPressed(kDeckB, p.image);
-    EXPECT_EQ(controls.transportPicture(kDeckB, ConsoleControls::TransportImage(p.image)),
+    EXPECT_EQ(controls.TransportPicture(kDeckB, ConsoleControls::TransportImage(p.image)),
               p.pressed);
     console.TransportReleased(kDeckB, p.image);
-    EXPECT_EQ(controls.transportPicture(kDeckB, ConsoleControls::TransportImage(p.image)),
+    EXPECT_EQ(controls.TransportPicture(kDeckB, ConsoleControls::TransportImage(p.image)),
               p.released);
   }
 }

@@ -19,7 +19,7 @@ protected:
     ConsoleControls& controls = watched.Controls();
     QObject::connect(&controls, &ConsoleControls::deckLinesChanged, [&](int deck) {
       if (deck == kDeckA) {
-        seen << controls.songLine(kDeckA) + "|" + controls.artistLine(kDeckA);
+        seen << controls.SongLine(kDeckA) + "|" + controls.ArtistLine(kDeckA);
       }
     });
     QObject::connect(&watched, &Session::startUpBegan, [this] { seen << "began"; });
@@ -57,10 +57,10 @@ TEST_F(SessionTest, StartUpOnItsTickBringsBackPlayersSettingsAndThePlaylist) {
   EXPECT_EQ(session.Decks().DeckPlayers[kDeckA], factory->made[0]);
   EXPECT_EQ(session.Decks().DeckPlayers[kDeckB], factory->made[1]);
   EXPECT_EQ(session.Decks().PresetPlayer, factory->made[2]);
-  EXPECT_EQ(session.Controls().volumePosition(kDeckA), 4800);
+  EXPECT_EQ(session.Controls().VolumePosition(kDeckA), 4800);
   const PlaylistModel& rows = session.Library().Playlist();
   EXPECT_EQ(rows.RowCount(), 2);
-  EXPECT_EQ(rows.SortMarkerAt(PlaylistModel::ColTitle), PlaylistModel::kAscendingMarker);
+  EXPECT_EQ(rows.SortMarkerAt(PlaylistModel::ColTitle), PlaylistModel::AscendingMarker);
   // Every status text is shown in its turn, and all are gone at the end.
   EXPECT_EQ(seen, QStringList({"|", "|", "|", "began", "Initialazing...|",
                                "Initialazing...|Loading Server Players",
@@ -70,9 +70,9 @@ TEST_F(SessionTest, StartUpOnItsTickBringsBackPlayersSettingsAndThePlaylist) {
 
 TEST_F(SessionTest, ShutdownSavesSettingsAndPlaylistThenClosesThePlayersOnce) {
   Session& session = started();
-  session.Library().AddToPlayList("/music/b.mp3", false, 0, true);
-  ASSERT_TRUE(session.Controls().setVolumePosition(kDeckB, 1234) == std::nullopt);
-  session.Controls().setVolumeLocked(true);
+  session.Library().AddToPlayList("/music/b.mp3", kNoDeckLoad, ColumnFit::Later);
+  ASSERT_FALSE(session.Controls().TrySetVolumePosition(kDeckB, 1234));
+  session.Controls().SetVolumeLocked(true);
   std::vector<FakeServerPlayer*> players = factory->made;
   int closed = 0;
   for (FakeServerPlayer* player : players) {

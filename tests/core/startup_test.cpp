@@ -25,17 +25,17 @@ TEST_F(RestoreSettingsTest, NothingStoredGivesTheDefaults) {
   restore();
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(decks.LiveCrossfadeSeconds, 5);
-  EXPECT_EQ(controls.faderIntervalMs(kDeckA), 5);
-  EXPECT_EQ(controls.faderIntervalMs(kDeckB), 5);
-  EXPECT_EQ(controls.volumePosition(kDeckA), 3000);
-  EXPECT_EQ(controls.volumePosition(kDeckB), 3000);
-  EXPECT_FALSE(controls.volumeLocked());
-  EXPECT_EQ(controls.timeMode(kDeckA), 0);
-  EXPECT_EQ(controls.timeMode(kDeckB), 0);
-  EXPECT_EQ(controls.transportPicture(kDeckB, ConsoleControls::ImgPlay), 104);
-  EXPECT_EQ(controls.transportPicture(kDeckA, ConsoleControls::ImgPlay), ConsoleControls::kNoPicture);
-  EXPECT_EQ(controls.litLevelLines(kDeckA), 6);
-  EXPECT_EQ(controls.artistLine(kDeckA), "Loading UI Settings");
+  EXPECT_EQ(controls.FaderIntervalMs(kDeckA), 5);
+  EXPECT_EQ(controls.FaderIntervalMs(kDeckB), 5);
+  EXPECT_EQ(controls.VolumePosition(kDeckA), 3000);
+  EXPECT_EQ(controls.VolumePosition(kDeckB), 3000);
+  EXPECT_FALSE(controls.VolumeLocked());
+  EXPECT_EQ(controls.TimeMode(kDeckA), 0);
+  EXPECT_EQ(controls.TimeMode(kDeckB), 0);
+  EXPECT_EQ(controls.TransportPicture(kDeckB, ConsoleControls::ImgPlay), 104);
+  EXPECT_EQ(controls.TransportPicture(kDeckA, ConsoleControls::ImgPlay), ConsoleControls::kNoPicture);
+  EXPECT_EQ(controls.LitLevelLines(kDeckA), 6);
+  EXPECT_EQ(controls.ArtistLine(kDeckA), "Loading UI Settings");
 }
 
 TEST_F(RestoreSettingsTest, StoredValuesLandInTheirControls) {
@@ -49,13 +49,13 @@ TEST_F(RestoreSettingsTest, StoredValuesLandInTheirControls) {
   restore();
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(decks.LiveCrossfadeSeconds, 8);
-  EXPECT_EQ(controls.faderIntervalMs(kDeckB), 20);
-  EXPECT_EQ(controls.volumePosition(kDeckA), 6000);
-  EXPECT_EQ(controls.litLevelLines(kDeckA), 10);
-  EXPECT_EQ(controls.volumePosition(kDeckB), 0);
-  EXPECT_EQ(controls.litLevelLines(kDeckB), 1);
-  EXPECT_TRUE(controls.volumeLocked());
-  EXPECT_EQ(controls.timeMode(kDeckA), 1);
+  EXPECT_EQ(controls.FaderIntervalMs(kDeckB), 20);
+  EXPECT_EQ(controls.VolumePosition(kDeckA), 6000);
+  EXPECT_EQ(controls.LitLevelLines(kDeckA), 10);
+  EXPECT_EQ(controls.VolumePosition(kDeckB), 0);
+  EXPECT_EQ(controls.LitLevelLines(kDeckB), 1);
+  EXPECT_TRUE(controls.VolumeLocked());
+  EXPECT_EQ(controls.TimeMode(kDeckA), 1);
 }
 
 TEST_F(RestoreSettingsTest, VolumeAboveTheSliderStopsTheRestoreThere) {
@@ -72,12 +72,12 @@ TEST_F(RestoreSettingsTest, VolumeAboveTheSliderStopsTheRestoreThere) {
             "Error: 380/Invalid property value");
   // Read before the failing key: kept. After it: the window as laid out.
   EXPECT_EQ(decks.LiveCrossfadeSeconds, 3);
-  EXPECT_EQ(controls.volumePosition(kDeckA), 3000);
-  EXPECT_EQ(controls.volumePosition(kDeckB), 3000);
-  EXPECT_FALSE(controls.volumeLocked());
-  EXPECT_EQ(controls.timeMode(kDeckA), 2);
-  EXPECT_EQ(controls.timeMode(kDeckB), 0);
-  EXPECT_EQ(controls.transportPicture(kDeckB, ConsoleControls::ImgCue), ConsoleControls::kNoPicture);
+  EXPECT_EQ(controls.VolumePosition(kDeckA), 3000);
+  EXPECT_EQ(controls.VolumePosition(kDeckB), 3000);
+  EXPECT_FALSE(controls.VolumeLocked());
+  EXPECT_EQ(controls.TimeMode(kDeckA), 2);
+  EXPECT_EQ(controls.TimeMode(kDeckB), 0);
+  EXPECT_EQ(controls.TransportPicture(kDeckB, ConsoleControls::ImgCue), ConsoleControls::kNoPicture);
 }
 
 TEST_F(RestoreSettingsTest, TextThatIsNoNumberStopsAtThatKey) {
@@ -104,7 +104,7 @@ TEST_F(RestoreSettingsTest, TextThatIsNoNumberStopsAtThatKey) {
     RestoreSettings(freshStore, freshControls, freshDecks, freshMessages);
     EXPECT_EQ(freshMessages.shown.size(), 1u) << c.key;
     EXPECT_EQ(freshDecks.LiveCrossfadeSeconds, c.crossfade) << c.key;
-    EXPECT_EQ(freshControls.volumePosition(kDeckA), c.volumeA) << c.key;
+    EXPECT_EQ(freshControls.VolumePosition(kDeckA), c.volumeA) << c.key;
   }
 }
 
@@ -113,9 +113,9 @@ TEST(SaveSettingsAtShutdown, EachWriteStandsAlone) {
   settings.failingKeys = {"VolA", "Player1TimeMode"};
   PreferencesStore store(settings);
   ConsoleControls controls;
-  controls.setVolumePosition(kDeckB, 4500);
-  controls.setVolumeLocked(true);
-  controls.setTimeMode(kDeckB, 1);
+  ASSERT_FALSE(controls.TrySetVolumePosition(kDeckB, 4500));
+  controls.SetVolumeLocked(true);
+  ASSERT_FALSE(controls.TrySetTimeMode(kDeckB, 1));
   EXPECT_EQ(SaveSettingsAtShutdown(store, controls), 2);
   EXPECT_EQ(settings.writes,
             QStringList({"VolLock", "VolA", "VolB", "Player1TimeMode", "Player2TimeMode"}));
@@ -142,7 +142,7 @@ TEST_F(CreatePlayersTest, AllThreeAreAssignedToTheirDecks) {
   EXPECT_EQ(decks.DeckPlayers[kDeckA], factory.made[0]);
   EXPECT_EQ(decks.DeckPlayers[kDeckB], factory.made[1]);
   EXPECT_EQ(decks.PresetPlayer, factory.made[2]);
-  EXPECT_EQ(controls.artistLine(kDeckA), "Loading Server Players");
+  EXPECT_EQ(controls.ArtistLine(kDeckA), "Loading Server Players");
 
   ReleasePlayers(players, decks);
   EXPECT_EQ(decks.DeckPlayers[kDeckA], nullptr);

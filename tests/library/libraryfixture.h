@@ -30,11 +30,11 @@ class RecordingLoader : public SongLoader {
 public:
   struct Load {
     QString key;
-    int PlayerID;
-    bool UpdateInfoOnly;
+    int deck;
+    DeckLoad load;
   };
-  void LoadSong(const QString& sSongIdx, int PlayerID, bool UpdateInfoOnly) override {
-    loads.push_back({sSongIdx, PlayerID, UpdateInfoOnly});
+  void LoadSong(const QString& rowKey, int deck, DeckLoad load) override {
+    loads.push_back({rowKey, deck, load});
   }
   std::vector<Load> loads;
 };

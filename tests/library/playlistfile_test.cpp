@@ -48,9 +48,9 @@ TEST(PlaylistFileParseTest, EntriesAreReadByTheFileFormat) {
 using PlaylistFileTest = LibraryTest;
 
 TEST_F(PlaylistFileTest, ASavedPlaylistReadsBackInTheSameOrder) {
-  library.AddToPlayList("/m/c.mp3", false, 0, true);
-  library.AddToPlayList("/m/a, b.mp3", false, 0, true);
-  library.AddToPlayList("/m/b.wav", false, 0, true);
+  library.AddToPlayList("/m/c.mp3", kNoDeckLoad, ColumnFit::Later);
+  library.AddToPlayList("/m/a, b.mp3", kNoDeckLoad, ColumnFit::Later);
+  library.AddToPlayList("/m/b.wav", kNoDeckLoad, ColumnFit::Later);
   const QString pls = dir.filePath("set.pls");
   const PlaylistSaveResult saved = library.SavePlaylistFile(pls);
   ASSERT_TRUE(saved.file.saved);
@@ -88,9 +88,9 @@ TEST_F(PlaylistFileTest, AMillionLinesFillTheTableAndStop) {
 }
 
 TEST_F(PlaylistFileTest, SavingReportsFailuresAndLeftOutSongs) {
-  library.AddToPlayList("/m/a.mp3", false, 0, true);
-  library.AddToPlayList("/m/b\nc.mp3", false, 0, true);
-  library.AddToPlayList("/m/d.mp3", false, 0, true);
+  library.AddToPlayList("/m/a.mp3", kNoDeckLoad, ColumnFit::Later);
+  library.AddToPlayList("/m/b\nc.mp3", kNoDeckLoad, ColumnFit::Later);
+  library.AddToPlayList("/m/d.mp3", kNoDeckLoad, ColumnFit::Later);
   const QString pls = dir.filePath("set.pls");
   const PlaylistSaveResult saved = library.SavePlaylistFile(pls);
   EXPECT_TRUE(saved.file.saved);

@@ -9,7 +9,7 @@ namespace {
 using Row = PlaylistModel::Row;
 
 Row row(int songIndex, const QString& title, const QString& artist = {}, const QString& bpm = "0.00",
-        int picture = PlaylistModel::kNoPicture) {
+        int picture = PlaylistModel::NoPicture) {
   Row r;
   r.songIndex = songIndex;
   r.texts = {title, artist, {}, {}, bpm};
@@ -26,7 +26,7 @@ protected:
   }
   std::vector<int> markers() {
     std::vector<int> all;
-    for (int c = 0; c < PlaylistModel::kColumnCount; ++c) all.push_back(model.SortMarkerAt(c));
+    for (int c = 0; c < PlaylistModel::ColumnCount; ++c) all.push_back(model.SortMarkerAt(c));
     return all;
   }
 
@@ -40,7 +40,7 @@ TEST_F(PlaylistModelTest, ARowShowsItsSongWithProperCaseNamesAndATwoDecimalTempo
   song.Album = "abbey road";
   song.Genre = "pop ROCK";
   song.BPM = 128.5f;
-  const Row r = PlaylistModel::RowForSong(7, song, PlaylistModel::kSavedSongPicture);
+  const Row r = PlaylistModel::RowForSong(7, song, PlaylistModel::SavedSongPicture);
   EXPECT_EQ(r.texts, (std::array<QString, 5>{"my TITLE", "The Beatles", "Abbey Road", "Pop Rock",
                                              "128.50"}));
   EXPECT_EQ(PlaylistModel::RowForSong(1, SongRecord(), 0).texts[PlaylistModel::ColBPM], "0.00");

@@ -12,7 +12,7 @@ using AddingSongsTest = LibraryTest;
 
 TEST_F(AddingSongsTest, AnMp3WithoutDataTakesItsNamesFromTheFileNameAndKeepsItsPath) {
   const QString path = dir.filePath("MUSIC/ABBA - SOS.MP3");
-  EXPECT_EQ(library.AddToPlayList(path, false, 0, true), 1);
+  EXPECT_EQ(library.AddToPlayList(path, kNoDeckLoad, ColumnFit::Later), 1);
   const SongRecord& sos = song(1);
   EXPECT_EQ(sos.FilePath, path);  // a lower-cased path would name another file
   EXPECT_EQ(sos.Folder, dir.filePath("MUSIC") + "/");
@@ -21,7 +21,7 @@ TEST_F(AddingSongsTest, AnMp3WithoutDataTakesItsNamesFromTheFileNameAndKeepsItsP
   EXPECT_TRUE(sos.Album.isEmpty());
   EXPECT_EQ(sos.Volume, -3000);
   const PlaylistModel::Row& row = library.Playlist().RowAt(0);
-  EXPECT_EQ(row.picture, PlaylistModel::kNewSongPicture);
+  EXPECT_EQ(row.picture, PlaylistModel::NewSongPicture);
   EXPECT_EQ(row.texts, (std::array<QString, 5>{"Sos", "Abba", "", "", "0.00"}));
 }
 
@@ -41,7 +41,7 @@ TEST_F(AddingSongsTest, NamesComeFromTheFirstThreePartsOfTheFileName) {
       {"/m/trackmp3", "", "", ""},  // ends in mp3 but has no dot: an empty base name
   };
   for (const auto& c : cases) {
-    const int index = library.AddToPlayList(c.file, false, 0, true);
+    const int index = library.AddToPlayList(c.file, kNoDeckLoad, ColumnFit::Later);
     SCOPED_TRACE(c.file);
     EXPECT_EQ(song(index).Artist, c.artist);
     EXPECT_EQ(song(index).Title, c.title);
@@ -51,38 +51,38 @@ TEST_F(AddingSongsTest, NamesComeFromTheFirstThreePartsOfTheFileName) {
 }
 
 TEST_F(AddingSongsTest, OtherMediaGetNoNamesNoIconAndFullVolume) {
-  const int wav = library.AddToPlayList("/music/Live Set.wav", false, 0, true);
-  const int mpeg = library.AddToPlayList("/music/video.mpeg", false, 0, true);
-  const int ra = library.AddToPlayList("/music/talk.ra", false, 0, true);
+  const int wav = library.AddToPlayList("/music/Live Set.wav", kNoDeckLoad, ColumnFit::Later);
+  const int mpeg = library.AddToPlayList("/music/video.mpeg", kNoDeckLoad, ColumnFit::Later);
+  const int ra = library.AddToPlayList("/music/talk.ra", kNoDeckLoad, ColumnFit::Later);
   EXPECT_TRUE(song(wav).Title.isEmpty());
   EXPECT_EQ(song(wav).Volume, 0);
-  EXPECT_EQ(library.Playlist().RowAt(0).picture, PlaylistModel::kNoPicture);
+  EXPECT_EQ(library.Playlist().RowAt(0).picture, PlaylistModel::NoPicture);
   EXPECT_EQ(library.Playlist().RowAt(0).texts[PlaylistModel::ColBPM], "0.00");
   // The folder is the real parent folder, whatever the extension's length.
   EXPECT_EQ(song(mpeg).Folder, "/music/");
   EXPECT_EQ(song(ra).Folder, "/music/");
-  EXPECT_EQ(song(library.AddToPlayList("song.mp3", false, 0, true)).Folder, "");
+  EXPECT_EQ(song(library.AddToPlayList("song.mp3", kNoDeckLoad, ColumnFit::Later)).Folder, "");
 }
 
 TEST_F(AddingSongsTest, ASavedMp3ComesBackWithItsDataFileAndTheSavedIcon) {
   const QString path = dir.filePath("one/Mix.mp3");
-  library.AddToPlayList(path, false, 0, true);
+  library.AddToPlayList(path, kNoDeckLoad, ColumnFit::Later);
   SongRecord edited = song(1);
   edited.Title = "Saved Title";
   edited.BPM = 124;
   edited.Genre = "deep HOUSE";
   ASSERT_TRUE(library.DataFiles().Write(edited).saved);
 
-  const int again = library.AddToPlayList(path, false, 0, true);
+  const int again = library.AddToPlayList(path, kNoDeckLoad, ColumnFit::Later);
   EXPECT_EQ(song(again).Title, "Saved Title");
   EXPECT_EQ(song(again).BPM, 124.0f);
   EXPECT_EQ(song(again).FilePath, path);
-  EXPECT_EQ(library.Playlist().RowAt(1).picture, PlaylistModel::kSavedSongPicture);
+  EXPECT_EQ(library.Playlist().RowAt(1).picture, PlaylistModel::SavedSongPicture);
   EXPECT_EQ(library.Playlist().RowAt(1).texts[PlaylistModel::ColGenre], "Deep House");
   EXPECT_EQ(library.Playlist().RowAt(1).texts[PlaylistModel::ColBPM], "124.00");
 
   // Another folder, another extension, one base name: the same data file.
-  const int other = library.AddToPlayList(dir.filePath("two/MIX.MP3"), false, 0, true);
+  const int other = library.AddToPlayList(dir.filePath("two/MIX.MP3"), kNoDeckLoad, ColumnFit::Later);
   EXPECT_EQ(song(other).Title, "Saved Title");
   EXPECT_EQ(song(other).Folder, dir.filePath("two") + "/");
 }
@@ -92,8 +92,8 @@ TEST_F(AddingSongsTest, SongsAddedInABatchFindTheirDataFilesAsSingleAddsDo) {
   writeFile("Data/.dat", "Nameless\r\n");  // the data file of an empty base name
   QDir(dir.path()).mkpath("Data/folder.dat");  // a folder is no data file
   const QStringList files{"/a/kept.mp3", "/b/.mp3", "/c/folder.mp3", "/d/other.mp3"};
-  for (const QString& file : files) library.AddToPlayList(file, false, 0, true);
-  library.AddFileList(files, 0, false);
+  for (const QString& file : files) library.AddToPlayList(file, kNoDeckLoad, ColumnFit::Later);
+  library.AddFileList(files, kNoDeckLoad);
   for (int row = 0; row < files.size(); ++row) {
     SCOPED_TRACE(files[row].toStdString());
     EXPECT_EQ(library.Playlist().RowAt(row + files.size()).picture,
@@ -103,15 +103,15 @@ TEST_F(AddingSongsTest, SongsAddedInABatchFindTheirDataFilesAsSingleAddsDo) {
   }
   EXPECT_EQ(library.Playlist().RowAt(0).texts[0], "Kept");
   EXPECT_EQ(library.Playlist().RowAt(1).texts[0], "Nameless");
-  EXPECT_EQ(library.Playlist().RowAt(2).picture, PlaylistModel::kNewSongPicture);
+  EXPECT_EQ(library.Playlist().RowAt(2).picture, PlaylistModel::NewSongPicture);
 }
 
 TEST_F(AddingSongsTest, EveryAddMakesANewRecordAndClearingKeepsTheNumbering) {
-  library.AddToPlayList("/m/a.mp3", false, 0, true);
-  library.AddToPlayList("/m/a.mp3", false, 0, true);
+  library.AddToPlayList("/m/a.mp3", kNoDeckLoad, ColumnFit::Later);
+  library.AddToPlayList("/m/a.mp3", kNoDeckLoad, ColumnFit::Later);
   EXPECT_EQ(rowKeys(), QStringList({":1", ":2"}));
   library.Playlist().Clear();
-  library.AddToPlayList("/m/b.mp3", false, 0, true);
+  library.AddToPlayList("/m/b.mp3", kNoDeckLoad, ColumnFit::Later);
   EXPECT_EQ(rowKeys(), QStringList({":3"}));
   EXPECT_EQ(songs.SongCount(), 3);
   EXPECT_EQ(song(1).FilePath, "/m/a.mp3");  // records outlive their rows
@@ -122,8 +122,8 @@ TEST_F(AddingSongsTest, AFullTableRefusesTheAddAndSaysSoOncePerRun) {
   QObject::connect(&library, &SongLibrary::songTableFull,
                    [&told](const QString& file) { told.append(file); });
   for (int i = 0; i < SongTable::kCapacity; ++i) songs.Create();
-  EXPECT_EQ(library.AddToPlayList("/m/late.mp3", true, 0, false), 0);
-  EXPECT_EQ(library.AddToPlayList("/m/later.mp3", false, 0, false), 0);
+  EXPECT_EQ(library.AddToPlayList("/m/late.mp3", 0, ColumnFit::Now), 0);
+  EXPECT_EQ(library.AddToPlayList("/m/later.mp3", kNoDeckLoad, ColumnFit::Now), 0);
   EXPECT_EQ(library.Playlist().RowCount(), 0);
   EXPECT_EQ(told, QStringList{"/m/late.mp3"});
   EXPECT_TRUE(loader.loads.empty());
@@ -131,28 +131,28 @@ TEST_F(AddingSongsTest, AFullTableRefusesTheAddAndSaysSoOncePerRun) {
 }
 
 TEST_F(AddingSongsTest, LoadSelectsTheNewRowAndPutsTheSongOnTheDeck) {
-  library.AddToPlayList("/m/first.mp3", false, 0, true);
-  library.AddToPlayList("/m/second.mp3", true, 1, true);
+  library.AddToPlayList("/m/first.mp3", kNoDeckLoad, ColumnFit::Later);
+  library.AddToPlayList("/m/second.mp3", 1, ColumnFit::Later);
   EXPECT_EQ(display.shownRows, std::vector<int>{1});
   ASSERT_EQ(loader.loads.size(), 1u);
   EXPECT_EQ(loader.loads[0].key, ":2");
-  EXPECT_EQ(loader.loads[0].PlayerID, 1);
-  EXPECT_FALSE(loader.loads[0].UpdateInfoOnly);
+  EXPECT_EQ(loader.loads[0].deck, 1);
+  EXPECT_EQ(loader.loads[0].load, DeckLoad::SongAndFile);
   EXPECT_EQ(display.fits, 0);
-  library.AddToPlayList("/m/third.mp3", false, 0, false);
+  library.AddToPlayList("/m/third.mp3", kNoDeckLoad, ColumnFit::Now);
   EXPECT_EQ(display.fits, 1);
 }
 
 TEST_F(AddingSongsTest, AFileListLoadsOnlyItsFirstFileAndFitsTheColumnsOnce) {
   const QStringList files{"/m/1.mp3", "/m/2.mp3", "/m/3.mp3", "/m/4.wav", "/m/5.mp3"};
-  library.AddFileList(files, 0, true);
+  library.AddFileList(files, 0);
   EXPECT_EQ(library.Playlist().RowCount(), 5);
   ASSERT_EQ(loader.loads.size(), 1u);
   EXPECT_EQ(loader.loads[0].key, ":1");
-  EXPECT_EQ(loader.loads[0].PlayerID, 0);
+  EXPECT_EQ(loader.loads[0].deck, 0);
   EXPECT_EQ(display.fits, 1);
 
-  library.AddFileList({"/m/6.mp3"}, 0, false);
+  library.AddFileList({"/m/6.mp3"}, kNoDeckLoad);
   EXPECT_EQ(loader.loads.size(), 1u);
 }
 
@@ -160,10 +160,10 @@ TEST_F(AddingSongsTest, APathWithALineBreakIsPlayableButLeftOutOfSavedPlaylists)
   QStringList told;
   QObject::connect(&library, &SongLibrary::unkeepableSongAdded,
                    [&told](const QString& file) { told.append(file); });
-  library.AddToPlayList("/m/before.mp3", false, 0, true);
-  library.AddToPlayList("/m/two\nlines.mp3", false, 0, true);
-  library.AddToPlayList("/m/three\rlines.mp3", false, 0, true);
-  library.AddToPlayList("/m/after.mp3", false, 0, true);
+  library.AddToPlayList("/m/before.mp3", kNoDeckLoad, ColumnFit::Later);
+  library.AddToPlayList("/m/two\nlines.mp3", kNoDeckLoad, ColumnFit::Later);
+  library.AddToPlayList("/m/three\rlines.mp3", kNoDeckLoad, ColumnFit::Later);
+  library.AddToPlayList("/m/after.mp3", kNoDeckLoad, ColumnFit::Later);
   EXPECT_EQ(told, QStringList{"/m/two\nlines.mp3"});
   EXPECT_EQ(library.Playlist().RowCount(), 4);
 
@@ -177,10 +177,10 @@ using DefaultPlaylistTest = LibraryTest;
 
 TEST_F(DefaultPlaylistTest, TheRowsComeBackInTheirOrderWithTheirSavedData) {
   const QString kvldpl = dir.filePath("kvldpl.dat");
-  library.AddToPlayList("/music/b - second.mp3", false, 0, true);
-  library.AddToPlayList(QStringLiteral("/music/Café/a - first.MP3"), false, 0, true);
-  library.AddToPlayList("/music/gone.wav", false, 0, true);
-  library.AddToPlayList("/music/a - first.mp3", false, 0, true);
+  library.AddToPlayList("/music/b - second.mp3", kNoDeckLoad, ColumnFit::Later);
+  library.AddToPlayList(QStringLiteral("/music/Café/a - first.MP3"), kNoDeckLoad, ColumnFit::Later);
+  library.AddToPlayList("/music/gone.wav", kNoDeckLoad, ColumnFit::Later);
+  library.AddToPlayList("/music/a - first.mp3", kNoDeckLoad, ColumnFit::Later);
   library.Playlist().MoveRow(1, 0);
   library.Playlist().RemoveRowAt(3);  // removed rows are not saved, though their songs exist
   SongRecord edited = song(2);
@@ -197,7 +197,7 @@ TEST_F(DefaultPlaylistTest, TheRowsComeBackInTheirOrderWithTheirSavedData) {
   next.LoadDefaultPlaylist(kvldpl);
   ASSERT_EQ(next.Playlist().RowCount(), 3);
   EXPECT_EQ(nextRun.Find(1)->Title, "Edited");
-  EXPECT_EQ(next.Playlist().RowAt(0).picture, PlaylistModel::kSavedSongPicture);
+  EXPECT_EQ(next.Playlist().RowAt(0).picture, PlaylistModel::SavedSongPicture);
   EXPECT_EQ(nextRun.Find(2)->Title, "Second");
   EXPECT_EQ(nextRun.Find(3)->FilePath, "/music/gone.wav");  // paths are not tested on loading
   EXPECT_EQ(nextDisplay.fits, 1);
@@ -228,7 +228,7 @@ TEST_F(DefaultPlaylistTest, AMissingFileOnlyFitsTheColumns) {
 
 TEST_F(DefaultPlaylistTest, AFailedSaveLeavesTheOldPlaylistWhole) {
   const QString kvldpl = writeFile("kvldpl.dat", "/m/old.mp3\r\n");
-  for (int i = 0; i < 50; ++i) library.AddToPlayList(QString("/m/new %1.mp3").arg(i), false, 0, true);
+  for (int i = 0; i < 50; ++i) library.AddToPlayList(QString("/m/new %1.mp3").arg(i), kNoDeckLoad, ColumnFit::Later);
   PlaylistSaveResult result;
   {
     FileSizeLimit diskFull(100);
@@ -258,7 +258,7 @@ TEST_F(CommandLineTest, ASwitchLoadsTheNamedFileOntoItsDeck) {
     QString commandLine;
     int rows;
     int loads;
-    int PlayerID;
+    int deck;
   } cases[] = {
       {"/b " + existing, 1, 1, 1},
       {"/a " + existing, 1, 1, 0},
@@ -279,7 +279,7 @@ TEST_F(CommandLineTest, ASwitchLoadsTheNamedFileOntoItsDeck) {
     ASSERT_EQ(library.Playlist().RowCount(), c.rows);
     ASSERT_EQ(static_cast<int>(loader.loads.size()), c.loads);
     if (c.rows) EXPECT_EQ(song(library.Playlist().RowAt(0).songIndex).FilePath, existing);
-    if (c.loads) EXPECT_EQ(loader.loads[0].PlayerID, c.PlayerID);
+    if (c.loads) EXPECT_EQ(loader.loads[0].deck, c.deck);
   }
 }
 
@@ -296,11 +296,10 @@ TEST_F(CommandLineTest, ARelativePathIsStoredWhole) {
 TEST(CommandLineText, ASwitchNeedsItsSeparatorAndRelativePathsTravelWhole) {
   // A Linux path may start with "/a" or "/b": only a separator after it makes a switch.
   const CommandLineSong plain = ParseCommandLine("/audio/set.mp3");
-  EXPECT_FALSE(plain.load);
+  EXPECT_EQ(plain.deck, kNoDeckLoad);
   EXPECT_EQ(plain.path, "/audio/set.mp3");
   const CommandLineSong onB = ParseCommandLine("/b /audio/set.mp3");
-  EXPECT_TRUE(onB.load);
-  EXPECT_EQ(onB.PlayerID, 1);
+  EXPECT_EQ(onB.deck, LoadOntoDeck(1));
   EXPECT_EQ(onB.path, "/audio/set.mp3");
 
   EXPECT_EQ(WithAbsolutePath("/a in/x.mp3", "/home/dj"), "/a /home/dj/in/x.mp3");

@@ -58,7 +58,7 @@ TEST_F(ConsoleWindowTest, ThreeFilesDroppedOnDeckBWithCtrlAreAddedAndTheFirstIsL
   EXPECT_EQ(session->Library().Playlist().RowCount(), 3);
   EXPECT_EQ(player(kDeckB).FileName(), dir.filePath("one - first.mp3"));
   EXPECT_TRUE(player(kDeckA).FileName().isEmpty());
-  EXPECT_EQ(session->Controls().songLine(kDeckB), "First");
+  EXPECT_EQ(session->Controls().SongLine(kDeckB), "First");
   EXPECT_EQ(session->Decks().DeckSong[kDeckB], 1);
 }
 
@@ -86,22 +86,22 @@ TEST_F(ConsoleWindowTest, TheOutlineFollowsTheLowerPanel) {
   EXPECT_FALSE(outline.contains(shortPanel));
   EXPECT_FALSE(outline.contains(corner));
 
-  window->lowerPanel().ExplorerPressed(Qt::NoModifier);
+  window->Panel().ExplorerPressed(Qt::NoModifier);
   outline = window->mask();
   EXPECT_TRUE(outline.contains(shortPanel));
   EXPECT_TRUE(outline.contains(tallPanel));
-  EXPECT_TRUE(window->playList().isVisible());
+  EXPECT_TRUE(window->PlayList().isVisible());
 
-  window->lowerPanel().MixerClicked();
+  window->Panel().MixerClicked();
   outline = window->mask();
   EXPECT_TRUE(outline.contains(shortPanel));
   EXPECT_FALSE(outline.contains(tallPanel));
-  EXPECT_FALSE(window->playList().isVisible());
+  EXPECT_FALSE(window->PlayList().isVisible());
   EXPECT_FALSE(outline.contains(corner));
 }
 
 TEST_F(ConsoleWindowTest, TheTransportPicturesPlayTheDeck) {
-  session->Library().AddToPlayList(mediaFile("song.mp3"), true, kDeckA, false);
+  session->Library().AddToPlayList(mediaFile("song.mp3"), kDeckA, ColumnFit::Now);
   player(kDeckA).CompleteOpen(100);
   auto* play = window->findChild<QWidget*>("imgPlayer1_0")->findChild<PictureButton*>("imgPlay1");
   ASSERT_NE(play, nullptr);
@@ -109,11 +109,11 @@ TEST_F(ConsoleWindowTest, TheTransportPicturesPlayTheDeck) {
   QMouseEvent press(QEvent::MouseButtonPress, centre, play->mapToGlobal(centre), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(play, &press);
-  EXPECT_EQ(play->picture(), ":/transport/103.svg");
+  EXPECT_EQ(play->Picture(), ":/transport/103.svg");
   QMouseEvent release(QEvent::MouseButtonRelease, centre, play->mapToGlobal(centre),
                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(play, &release);
-  EXPECT_EQ(play->picture(), ":/transport/104.svg");
+  EXPECT_EQ(play->Picture(), ":/transport/104.svg");
   EXPECT_EQ(player(kDeckA).State(), ServerPlayer::Running);
 }
 
@@ -129,7 +129,7 @@ TEST_F(ConsoleWindowTest, TextFromFilesIsShownAsPlainText) {
 TEST_F(ConsoleWindowTest, TheAboutBoxHoldsTheAutomixTimerWhileItIsOpen) {
   QWidget* about = nullptr;
   QObject::connect(window.get(), &frmMain::aboutBoxOpened, [&](QWidget* box) { about = box; });
-  QTimer& automix = session->ConsoleLogic().automixTimer();
+  QTimer& automix = session->ConsoleLogic().AutomixTimer();
   ASSERT_TRUE(automix.isActive());
   emit window->findChild<PictureButton*>("imgAbout")->clicked();
   ASSERT_NE(about, nullptr);

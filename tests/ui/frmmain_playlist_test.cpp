@@ -18,17 +18,17 @@ TEST_F(frmMainPlaylistTest, StartUpBringsBackTheLastPlaylistHiddenInTheLowerPane
   writeFile(folders.songDataFolder + "/kept song.dat",
             "Kept Title\r\nArtist\r\n\r\n\r\n 0 \r\n 126 \r\n-100 \r\n 0 \r\n 0 \r\n\r\n");
   auto window = start();
-  PlaylistView& list = window->playList();
+  PlaylistView& list = window->PlayList();
   const PlaylistModel& rows = session->Library().Playlist();
   ASSERT_EQ(rows.RowCount(), 2);
   EXPECT_EQ(rows.RowAt(0).texts[0], "Kept Title");
-  EXPECT_EQ(rows.RowAt(0).picture, PlaylistModel::kSavedSongPicture);
+  EXPECT_EQ(rows.RowAt(0).picture, PlaylistModel::SavedSongPicture);
   EXPECT_EQ(rows.RowAt(1).texts[1], "New");
-  EXPECT_EQ(rows.SortMarkerAt(PlaylistModel::ColTitle), PlaylistModel::kAscendingMarker);
+  EXPECT_EQ(rows.SortMarkerAt(PlaylistModel::ColTitle), PlaylistModel::AscendingMarker);
 
   EXPECT_FALSE(list.isVisible());
   EXPECT_EQ(list.geometry(), QRect(60, 247, 648, 324));
-  window->lowerPanel().ExplorerPressed(Qt::NoModifier);
+  window->Panel().ExplorerPressed(Qt::NoModifier);
   EXPECT_TRUE(list.isVisible());
   EXPECT_TRUE(messages.shown.empty());
 }
@@ -40,7 +40,7 @@ TEST_F(frmMainPlaylistTest, ACommandLineSongIsAddedAfterThePlaylistAndLoadedOnto
   const PlaylistModel& rows = session->Library().Playlist();
   ASSERT_EQ(rows.RowCount(), 2);
   EXPECT_EQ(session->Songs().Find(2)->FilePath, song);
-  EXPECT_EQ(window->playList().SelectedKey(), ":2");
+  EXPECT_EQ(window->PlayList().SelectedKey(), ":2");
   ASSERT_EQ(factory->made.size(), 3u);
   EXPECT_TRUE(factory->made[1]->calls().contains("SetFileName " + song));
   EXPECT_FALSE(factory->made[0]->calls().join(' ').contains("SetFileName"));
@@ -48,8 +48,8 @@ TEST_F(frmMainPlaylistTest, ACommandLineSongIsAddedAfterThePlaylistAndLoadedOnto
 
 TEST_F(frmMainPlaylistTest, ShutdownKeepsThePlaylistForTheNextStart) {
   auto window = start();
-  session->Library().AddToPlayList("/music/b.mp3", false, 0, true);
-  session->Library().AddToPlayList("/music/a.wav", false, 0, true);
+  session->Library().AddToPlayList("/music/b.mp3", kNoDeckLoad, ColumnFit::Later);
+  session->Library().AddToPlayList("/music/a.wav", kNoDeckLoad, ColumnFit::Later);
   session->Library().Playlist().HeaderClick(PlaylistModel::ColArtist);
   session->Library().Playlist().HeaderClick(PlaylistModel::ColTitle);  // a.wav has no title
   session->Shutdown();
@@ -61,8 +61,8 @@ TEST_F(frmMainPlaylistTest, ShutdownKeepsThePlaylistForTheNextStart) {
 TEST_F(frmMainPlaylistTest, TheListHandsTheKeyboardFocusToTheMainWindowsKeys) {
   auto window = start();
   QApplication::setActiveWindow(window.get());
-  window->lowerPanel().ExplorerPressed(Qt::NoModifier);
-  window->playList().setFocus();
+  window->Panel().ExplorerPressed(Qt::NoModifier);
+  window->PlayList().setFocus();
   QWidget* imgFocus = window->findChild<QWidget*>("imgFocus");
   ASSERT_NE(imgFocus, nullptr);
   EXPECT_TRUE(WaitFor([&] { return imgFocus->hasFocus(); }));

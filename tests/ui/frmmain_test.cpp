@@ -41,15 +41,15 @@ TEST_F(frmMainTest, StartsAfterItsTickWithThePlayersAndStoredSettings) {
   EXPECT_EQ(volumeSlider(*window, kDeckB)->value(), 3000);
   EXPECT_TRUE(window->findChild<QToolButton*>("tbVolLock")->isChecked());
   // The status texts are gone once start-up is through.
-  EXPECT_TRUE(session->Controls().songLine(kDeckA).isEmpty());
-  EXPECT_TRUE(session->Controls().artistLine(kDeckA).isEmpty());
+  EXPECT_TRUE(session->Controls().SongLine(kDeckA).isEmpty());
+  EXPECT_TRUE(session->Controls().ArtistLine(kDeckA).isEmpty());
 }
 
 TEST_F(frmMainTest, ShutdownWritesWhatTheControlsShowAndClosesThePlayers) {
   auto window = start();
   volumeSlider(*window, kDeckB)->setValue(1234);
   window->findChild<QToolButton*>("tbVolLock")->setChecked(true);
-  session->Controls().setTimeMode(kDeckA, 1);
+  ASSERT_FALSE(session->Controls().TrySetTimeMode(kDeckA, 1));
   int closed = 0;
   for (FakeServerPlayer* player : factory->made) {
     QObject::connect(player, &QObject::destroyed, [&closed] { ++closed; });

@@ -27,8 +27,8 @@ namespace {
 
 class RecordingLoader : public SongLoader {
 public:
-  void LoadSong(const QString& sSongIdx, int PlayerID, bool) override {
-    loads.append(QStringLiteral("%1 on %2").arg(sSongIdx).arg(PlayerID));
+  void LoadSong(const QString& rowKey, int deck, DeckLoad) override {
+    loads.append(QStringLiteral("%1 on %2").arg(rowKey).arg(deck));
   }
   QStringList loads;
 };
@@ -45,7 +45,7 @@ protected:
   }
 
   void add(const QStringList& files) {
-    for (const QString& file : files) library.AddToPlayList(file, false, 0, true);
+    for (const QString& file : files) library.AddToPlayList(file, kNoDeckLoad, ColumnFit::Later);
   }
 
   QStringList titles() {
@@ -131,13 +131,13 @@ TEST_F(PlaylistViewTest, ShowsItsColumnsSongIconsAndTheSortMarkerOfTheClickedHea
 
   clickHeader(0);  // Title is the sort column from the start: descending
   EXPECT_EQ(titles(), QStringList({"Sos", "La Grange", ""}));
-  EXPECT_EQ(marker(0), PlaylistModel::kDescendingMarker);
+  EXPECT_EQ(marker(0), PlaylistModel::DescendingMarker);
   clickHeader(0);
-  EXPECT_EQ(marker(0), PlaylistModel::kAscendingMarker);
+  EXPECT_EQ(marker(0), PlaylistModel::AscendingMarker);
   clickHeader(1);
   EXPECT_EQ(titles(), QStringList({"", "Sos", "La Grange"}));
-  EXPECT_EQ(marker(0), PlaylistModel::kNoMarker);
-  EXPECT_EQ(marker(1), PlaylistModel::kAscendingMarker);
+  EXPECT_EQ(marker(0), PlaylistModel::NoMarker);
+  EXPECT_EQ(marker(1), PlaylistModel::AscendingMarker);
   EXPECT_FALSE(view->model()->headerData(1, Qt::Horizontal, Qt::DecorationRole)
                    .value<QIcon>().isNull());
   EXPECT_TRUE(view->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole)
@@ -204,7 +204,7 @@ TEST_F(PlaylistViewTest, ARowDraggedWithinTheListMovesBeforeTheRowItIsDroppedOn)
   EXPECT_EQ(titles(), QStringList({"", "", "One", ""}));
   EXPECT_EQ(library.Playlist().KeyAt(2), ":1");
   EXPECT_EQ(view->SelectedKey(), ":1");
-  EXPECT_EQ(picture(2), PlaylistModel::kNewSongPicture);  // the row moves whole, icon and all
+  EXPECT_EQ(picture(2), PlaylistModel::NewSongPicture);  // the row moves whole, icon and all
 
   EXPECT_TRUE(drop(*dragged, belowRows()));  // below the rows: to the end
   EXPECT_EQ(library.Playlist().KeyAt(3), ":1");
@@ -223,7 +223,7 @@ TEST_F(PlaylistViewTest, TheMenuEntriesActOnTheList) {
   frmMenus menus;
   ConnectPlaylistMenu(menus, *view);
   QStringList entries;
-  for (QAction* action : menus.mnuPlayList()->actions()) {
+  for (QAction* action : menus.MnuPlayList()->actions()) {
     entries.append(action->objectName() + (action->isSeparator() ? "" : " " + action->text()));
   }
   EXPECT_EQ(entries, QStringList({"mnuPlayListAdd Add...", "mnuPlayListSave &Save...",
@@ -231,7 +231,7 @@ TEST_F(PlaylistViewTest, TheMenuEntriesActOnTheList) {
                                   "mnuPlayListSep01", "mnuPlayListRemove &Remove",
                                   "mnuPlayListSep02", "mnuPlayListProperties &Properties"}));
   auto trigger = [&menus](const char* name) {
-    menus.mnuPlayList()->findChild<QAction*>(name)->trigger();
+    menus.MnuPlayList()->findChild<QAction*>(name)->trigger();
   };
 
   QStringList asked;
@@ -261,7 +261,7 @@ TEST_F(PlaylistViewTest, SaveWritesThePlsFileTheUserChoseAndReportsWhatWentWrong
   ConnectPlaylistMenu(menus, *view);
   QString chosen;
   view->SetSaveFileChooser([&chosen](QWidget*) { return chosen; });
-  auto save = [&menus] { menus.mnuPlayList()->findChild<QAction*>("mnuPlayListSave")->trigger(); };
+  auto save = [&menus] { menus.MnuPlayList()->findChild<QAction*>("mnuPlayListSave")->trigger(); };
   add({"/m/a.mp3", "/m/b\nc.mp3"});
   QApplication::processEvents();  // the line-break notice
   ASSERT_EQ(messages.shown.size(), 1u);
@@ -297,8 +297,8 @@ TEST_F(PlaylistViewTest, TheSaveDialogAsksBeforeReplacingAndAddsNoExtension) {
 
 TEST_F(PlaylistViewTest, AFullSongTableIsToldOnce) {
   for (int i = 0; i < SongTable::kCapacity; ++i) songs.Create();
-  library.AddToPlayList("/m/one too many.mp3", false, 0, false);
-  library.AddToPlayList("/m/two too many.mp3", false, 0, false);
+  library.AddToPlayList("/m/one too many.mp3", kNoDeckLoad, ColumnFit::Now);
+  library.AddToPlayList("/m/two too many.mp3", kNoDeckLoad, ColumnFit::Now);
   EXPECT_TRUE(messages.shown.empty());  // not in the middle of the add
   QApplication::processEvents();
   ASSERT_EQ(messages.shown.size(), 1u);
@@ -310,7 +310,7 @@ TEST_F(PlaylistViewTest, AFullSongTableIsToldOnce) {
 TEST_F(PlaylistViewTest, FittingWidensAColumnToItsWidestCell) {
   add({"/m/x.mp3"});
   const int narrow = view->columnWidth(0);
-  library.AddToPlayList("/m/" + QString(80, 'w') + ".mp3", false, 0, false);
+  library.AddToPlayList("/m/" + QString(80, 'w') + ".mp3", kNoDeckLoad, ColumnFit::Now);
   EXPECT_GT(view->columnWidth(0), narrow);
   EXPECT_GE(view->columnWidth(0), view->fontMetrics().horizontalAdvance(QString(80, 'w')));
 }

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-const QPixmap& ConsoleSkin::picture(const QSize& size, qreal pixelRatio) {
+const QPixmap& ConsoleSkin::Picture(const QSize& size, qreal pixelRatio) {
   const QSize pixels = (QSizeF(size) * pixelRatio).toSize();
   if (cache_.size() != pixels) {
     cache_ = QPixmap(pixels);
@@ -23,7 +23,7 @@ void ConsoleSkin::Paint(QPainter& painter, const QPainterPath& outline, const QS
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   // The picture, cut to the outline with smooth edges: a brush made of it fills the outline.
-  QPixmap skin = picture(size, pixelRatio);
+  QPixmap skin = Picture(size, pixelRatio);
   QBrush brush(skin);
   brush.setTransform(QTransform::fromScale(1 / pixelRatio, 1 / pixelRatio));
   painter.setPen(Qt::NoPen);

@@ -15,7 +15,7 @@ public:
   void Paint(QPainter& painter, const QPainterPath& outline, const QSize& size, qreal pixelRatio);
 
 private:
-  const QPixmap& picture(const QSize& size, qreal pixelRatio);
+  const QPixmap& Picture(const QSize& size, qreal pixelRatio);
 
   QString svgPath_;
   QPixmap cache_;

@@ -13,9 +13,9 @@ public:
 
   // mnuPlayList, the playlist's right-click menu: "Add...", "&Save...", "&Clear", "&Remove",
   // "&Properties", with separators between the groups.
-  QMenu* mnuPlayList() const { return mnuPlayList_; }
+  QMenu* MnuPlayList() const { return mnuPlayList_; }
   // mnuConfig, opened by a right click on the console's background: "Configuration".
-  QMenu* mnuConfig() const { return mnuConfig_; }
+  QMenu* MnuConfig() const { return mnuConfig_; }
 
 signals:
   void playListAddClicked();

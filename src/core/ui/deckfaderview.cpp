@@ -41,15 +41,15 @@ DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* windo
     : QObject(window), deck_(deck), controls_(controls), window_(window) {
   const FaderPlaces& at = kPlaces[deck];
 
-  caption("VOLUME", at.volumeCaption);
-  caption("PITCH", at.pitchCaption);
-  sldVolume_ = slider("sldVolume", at.volume);
+  Caption("VOLUME", at.volumeCaption);
+  Caption("PITCH", at.pitchCaption);
+  sldVolume_ = Slider("sldVolume", at.volume);
   sldVolume_->setRange(ConsoleControls::kVolumeMin, ConsoleControls::kVolumeMax);
   sldVolume_->setSingleStep(500);
   sldVolume_->setPageStep(1000);
   sldVolume_->setTickInterval(1000);
-  sldVolume_->setValue(controls_.volumePosition(deck));
-  sldPitch_ = slider("sldPitch", at.pitch);
+  sldVolume_->setValue(controls_.VolumePosition(deck));
+  sldPitch_ = Slider("sldPitch", at.pitch);
   sldPitch_->setRange(0, DeckFaders::kPitchMax);
   sldPitch_->setSingleStep(1);
   sldPitch_->setPageStep(1);
@@ -57,60 +57,60 @@ DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* windo
   sldPitch_->setValue(DeckFaders::kPitchCentre);
 
   for (int i = 0; i < 3; ++i) {
-    btnFaders_[i] = button("btnFaders", kFaderPictures[i], at.faders[i], at.faderTips[i]);
+    btnFaders_[i] = Button("btnFaders", kFaderPictures[i], at.faders[i], at.faderTips[i]);
     const int index = deck * 3 + i;
     connect(btnFaders_[i], &PictureButton::clicked, this, [this, index] { emit faderClicked(index); });
   }
-  imgMatchBPM_ = button("imgMatchBPM", "match", at.match, at.matchTip);
+  imgMatchBPM_ = Button("imgMatchBPM", "match", at.match, at.matchTip);
   connect(imgMatchBPM_, &PictureButton::clicked, this, [this] { emit matchTempoClicked(deck_); });
-  imgBPM_ = button("imgBPM", "bpm", at.tempo, "Set BPM");
+  imgBPM_ = Button("imgBPM", "bpm", at.tempo, "Set BPM");
   connect(imgBPM_, &PictureButton::clicked, this, [this] { emit tempoClicked(deck_); });
 
   // The volume slider is a view of the deck's volume position; the user's moves go to the
   // player at once (scroll), every change relights the level lines (through the model).
-  connect(&controls_, &ConsoleControls::volumePositionChanged, this, [this](int d, int position) {
-    if (d == deck_) sldVolume_->setValue(position);
+  connect(&controls_, &ConsoleControls::volumePositionChanged, this, [this](int deck, int position) {
+    if (deck == deck_) sldVolume_->setValue(position);
   });
   connect(sldVolume_, &QSlider::valueChanged, this,
-          [this](int position) { controls_.setVolumePosition(deck_, position); });
+          [this](int position) { controls_.TrySetVolumePosition(deck_, position); });
   connect(sldVolume_, &QSlider::actionTriggered, this,
           [this] { emit volumeScrolled(deck_, sldVolume_->sliderPosition()); });
   connect(sldPitch_, &QSlider::actionTriggered, this,
           [this] { emit pitchScrolled(deck_, sldPitch_->sliderPosition()); });
 }
 
-void DeckFaderView::place(QWidget* widget, const QRect& twips) {
+void DeckFaderView::Place(QWidget* widget, const QRect& twips) {
   PlaceInTwips(widget, twips);
 }
 
-QSlider* DeckFaderView::slider(const char* name, const QRect& twips) {
+QSlider* DeckFaderView::Slider(const char* name, const QRect& twips) {
   auto* slider = new QSlider(Qt::Horizontal, window_);
   slider->setObjectName(name);
   slider->setTickPosition(QSlider::TicksBelow);
   slider->installEventFilter(this);
-  place(slider, twips);
+  Place(slider, twips);
   return slider;
 }
 
-PictureButton* DeckFaderView::button(const char* name, const QString& picture, const QRect& twips,
+PictureButton* DeckFaderView::Button(const char* name, const QString& picture, const QRect& twips,
                                      const QString& toolTip) {
   auto* button = new PictureButton(window_);
   button->setObjectName(name);
-  button->setPicture(skinButton(picture));
-  button->setPressedPicture(skinButton(picture + "-down"));
+  button->SetPicture(skinButton(picture));
+  button->SetPressedPicture(skinButton(picture + "-down"));
   button->setToolTip(toolTip);
-  place(button, twips);
+  Place(button, twips);
   return button;
 }
 
-void DeckFaderView::caption(const QString& text, const QRect& twips) {
+void DeckFaderView::Caption(const QString& text, const QRect& twips) {
   auto* label = new QLabel(text, window_);
   label->setObjectName("caption");
   label->setFont(consolecolours::ConsoleFont(6.5, true));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, consolecolours::Engraving);
   label->setPalette(palette);
-  place(label, twips);
+  Place(label, twips);
 }
 
 bool DeckFaderView::eventFilter(QObject* watched, QEvent* event) {

@@ -34,11 +34,11 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  QSlider* slider(const char* name, const QRect& twips);
-  PictureButton* button(const char* name, const QString& picture, const QRect& twips,
+  QSlider* Slider(const char* name, const QRect& twips);
+  PictureButton* Button(const char* name, const QString& picture, const QRect& twips,
                         const QString& toolTip);
-  void caption(const QString& text, const QRect& twips);
-  void place(QWidget* widget, const QRect& twips);
+  void Caption(const QString& text, const QRect& twips);
+  void Place(QWidget* widget, const QRect& twips);
 
   int deck_;
   ConsoleControls& controls_;

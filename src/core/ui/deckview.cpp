@@ -71,12 +71,12 @@ DeckView::DeckView(int deck, ConsoleControls& controls, QWidget* parent)
     : QWidget(parent), deck_(deck), controls_(controls) {
   setObjectName(QStringLiteral("imgPlayer1_%1").arg(deck));
   setAcceptDrops(true);
-  place(this, kPlaces[deck].area);
-  build();
-  bind();
+  Place(this, kPlaces[deck].area);
+  Build();
+  Bind();
 }
 
-void DeckView::place(QWidget* widget, const QRect& twips) {
+void DeckView::Place(QWidget* widget, const QRect& twips) {
   if (widget == this) {
     PlaceInTwips(this, twips);
   } else {
@@ -84,36 +84,36 @@ void DeckView::place(QWidget* widget, const QRect& twips) {
   }
 }
 
-QLabel* DeckView::label(const char* name, const QRect& twips, qreal pointSize, bool bold) {
+QLabel* DeckView::Label(const char* name, const QRect& twips, qreal pointSize, bool bold) {
   auto* text = new QLabel(this);
   text->setObjectName(name);
   // Titles, artists, folders and error texts come from files and players: never rich text.
   text->setTextFormat(Qt::PlainText);
   text->setFont(consolecolours::ConsoleFont(pointSize, bold));
   colourText(text, consolecolours::Lit);
-  place(text, twips);
+  Place(text, twips);
   return text;
 }
 
-void DeckView::build() {
+void DeckView::Build() {
   const DeckPlaces& at = kPlaces[deck_];
   // The mark strip lies under the bar, so its marks show above and below it.
   picCuePoints_ = new MarkStrip(this);
   picCuePoints_->setObjectName("picCuePoints");
-  place(picCuePoints_, at.marks);
+  Place(picCuePoints_, at.marks);
   picTime_ = new TimeBar(this);
   picTime_->setObjectName("picTime");
-  place(picTime_, at.bar);
+  Place(picTime_, at.bar);
 
-  lblSong_ = label("lblSong", at.song, 12, true);
-  lblArtist_ = label("lblArtist", at.artist, 9.75, false);
-  lblGen_ = label("lblGen", at.gen, 9.75, false);
-  lblBPM_ = label("lblBPM", at.bpm, 12, true);
-  lblBusy_ = label("lblBusy", at.busy, 8.25, false);
+  lblSong_ = Label("lblSong", at.song, 12, true);
+  lblArtist_ = Label("lblArtist", at.artist, 9.75, false);
+  lblGen_ = Label("lblGen", at.gen, 9.75, false);
+  lblBPM_ = Label("lblBPM", at.bpm, 12, true);
+  lblBusy_ = Label("lblBusy", at.busy, 8.25, false);
   colourText(lblBusy_, consolecolours::Unlit);  // the status word is never lit
-  lblMute_ = label("lblMute", at.mute, 8.25, false);
+  lblMute_ = Label("lblMute", at.mute, 8.25, false);
   lblMute_->setText("MUTE");
-  lblTime_ = label("lblTime", at.time, 27.75, true);
+  lblTime_ = Label("lblTime", at.time, 27.75, true);
   lblTime_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   // The digits take the narrow cut of the face so that "00:00:00" fits its box.
   QFont digits = lblTime_->font();
@@ -122,55 +122,55 @@ void DeckView::build() {
 
   shpCue_ = new Lamp("Q", this);
   shpCue_->setObjectName("shpCue");
-  place(shpCue_, at.cue);
+  Place(shpCue_, at.cue);
   shpPlaying_ = new Lamp("P", this);
   shpPlaying_->setObjectName("shpPlaying");
-  place(shpPlaying_, at.playing);
+  Place(shpPlaying_, at.playing);
 
   chkTimeMode_ = new TimeModeBox(this);
   chkTimeMode_->setObjectName("chkTimeMode");
   chkTimeMode_->setTristate(true);
   chkTimeMode_->setFocusPolicy(Qt::NoFocus);
   chkTimeMode_->setToolTip("Elapsed / Remaining");
-  place(chkTimeMode_, at.timeMode);
+  Place(chkTimeMode_, at.timeMode);
 
   levelLines_ = new LevelLines(this);
   levelLines_->setObjectName("lnVol");
-  place(levelLines_, at.levels);
+  Place(levelLines_, at.levels);
 
   static const char* const kTransportNames[3] = {"imgCue1", "imgPlay1", "imgBack1"};
   for (int image = 0; image < 3; ++image) {
     transport_[image] = new PictureButton(this);
     transport_[image]->setObjectName(kTransportNames[image]);
-    place(transport_[image], at.transport[image]);
+    Place(transport_[image], at.transport[image]);
   }
   transport_[ConsoleControls::ImgCue]->setToolTip(deck_ == 0 ? "Cue" : "Stop");
   transport_[ConsoleControls::ImgPlay]->setToolTip("Play/Pause");
   transport_[ConsoleControls::ImgBack]->setToolTip("Back");
 }
 
-void DeckView::bind() {
+void DeckView::Bind() {
   const auto refreshLines = [this] {
-    lblSong_->setText(controls_.songLine(deck_));
-    lblArtist_->setText(controls_.artistLine(deck_));
-    lblGen_->setText(controls_.thirdLine(deck_));
+    lblSong_->setText(controls_.SongLine(deck_));
+    lblArtist_->setText(controls_.ArtistLine(deck_));
+    lblGen_->setText(controls_.ThirdLine(deck_));
   };
   const auto refreshStatus = [this] {
-    lblBusy_->setText(controls_.statusWord(deck_));
-    lblBPM_->setText(controls_.tempoText(deck_));
-    colourText(lblMute_, controls_.muteLamp(deck_) ? consolecolours::Lit : consolecolours::Unlit);
+    lblBusy_->setText(controls_.StatusWord(deck_));
+    lblBPM_->setText(controls_.TempoText(deck_));
+    colourText(lblMute_, controls_.MuteLamp(deck_) ? consolecolours::Lit : consolecolours::Unlit);
   };
   const auto refreshLamps = [this] {
-    shpCue_->setLit(controls_.cueLamp(deck_));
-    shpPlaying_->setLit(controls_.playLamp(deck_));
+    shpCue_->SetLit(controls_.CueLamp(deck_));
+    shpPlaying_->SetLit(controls_.PlayLamp(deck_));
   };
   const auto refreshTimeMode = [this] {
-    chkTimeMode_->setCheckState(static_cast<Qt::CheckState>(controls_.timeMode(deck_)));
+    chkTimeMode_->setCheckState(static_cast<Qt::CheckState>(controls_.TimeMode(deck_)));
   };
   const auto refreshPictures = [this] {
     for (int image = 0; image < 3; ++image) {
-      transport_[image]->setPicture(transportSvg(
-          controls_.transportPicture(deck_, static_cast<ConsoleControls::TransportImage>(image))));
+      transport_[image]->SetPicture(transportSvg(
+          controls_.TransportPicture(deck_, static_cast<ConsoleControls::TransportImage>(image))));
     }
     update();
   };
@@ -185,16 +185,16 @@ void DeckView::bind() {
   connect(&controls_, &ConsoleControls::timeModeChanged, this, forThisDeck(refreshTimeMode));
   connect(&controls_, &ConsoleControls::transportPictureChanged, this, forThisDeck(refreshPictures));
   connect(&controls_, &ConsoleControls::timeTextChanged, this,
-          forThisDeck([this] { lblTime_->setText(controls_.timeText(deck_)); }));
+          forThisDeck([this] { lblTime_->setText(controls_.TimeText(deck_)); }));
   connect(&controls_, &ConsoleControls::timeBarChanged, this,
-          forThisDeck([this] { picTime_->setFill(controls_.timeBar(deck_)); }));
+          forThisDeck([this] { picTime_->SetFill(controls_.TimeBar(deck_)); }));
   connect(&controls_, &ConsoleControls::marksChanged, this,
-          forThisDeck([this] { picCuePoints_->setMarks(controls_.marks(deck_)); }));
+          forThisDeck([this] { picCuePoints_->SetMarks(controls_.Marks(deck_)); }));
   connect(&controls_, &ConsoleControls::levelLinesChanged, this,
-          forThisDeck([this] { levelLines_->setLitLines(controls_.litLevelLines(deck_)); }));
+          forThisDeck([this] { levelLines_->SetLitLines(controls_.LitLevelLines(deck_)); }));
 
   connect(chkTimeMode_, &QCheckBox::stateChanged, this,
-          [this](int state) { controls_.setTimeMode(deck_, state); });
+          [this](int state) { controls_.TrySetTimeMode(deck_, state); });
   connect(chkTimeMode_, &QCheckBox::clicked, this, [this] { emit timeModeClicked(deck_); });
   for (int image = 0; image < 3; ++image) {
     PictureButton* button = transport_[image];
@@ -211,9 +211,9 @@ void DeckView::bind() {
   refreshLamps();
   refreshTimeMode();
   refreshPictures();
-  lblTime_->setText(controls_.timeText(deck_));
-  picTime_->setBackground(consolecolours::Unlit);
-  levelLines_->setLitLines(controls_.litLevelLines(deck_));
+  lblTime_->setText(controls_.TimeText(deck_));
+  picTime_->SetBackground(consolecolours::Unlit);
+  levelLines_->SetLitLines(controls_.LitLevelLines(deck_));
 }
 
 void DeckView::paintEvent(QPaintEvent*) {
@@ -222,7 +222,7 @@ void DeckView::paintEvent(QPaintEvent*) {
   static const int kReleased[3] = {102, 104, 106};
   QPainter painter(this);
   for (int image = 0; image < 3; ++image) {
-    if (transport_[image]->picture().isEmpty()) {
+    if (transport_[image]->Picture().isEmpty()) {
       DrawSvg(painter, transportSvg(kReleased[image]), transport_[image]->geometry());
     }
   }

@@ -41,10 +41,10 @@ protected:
   void dropEvent(QDropEvent* event) override;
 
 private:
-  void build();
-  void bind();
-  QLabel* label(const char* name, const QRect& twips, qreal pointSize, bool bold);
-  void place(QWidget* widget, const QRect& twips);
+  void Build();
+  void Bind();
+  QLabel* Label(const char* name, const QRect& twips, qreal pointSize, bool bold);
+  void Place(QWidget* widget, const QRect& twips);
 
   int deck_;
   ConsoleControls& controls_;

@@ -49,8 +49,8 @@ PictureButton* chromeButton(QWidget* parent, const char* name, const char* pictu
                             const QString& toolTip, const QRect& at) {
   auto* button = new PictureButton(parent);
   button->setObjectName(name);
-  button->setPicture(skinPicture(picture));
-  button->setPressedPicture(skinPicture((QByteArray(picture) + "-down").constData()));
+  button->SetPicture(skinPicture(picture));
+  button->SetPressedPicture(skinPicture((QByteArray(picture) + "-down").constData()));
   button->setToolTip(toolTip);
   PlaceInTwips(button, at);
   return button;
@@ -78,17 +78,17 @@ frmMain::frmMain(Session& session, QWidget* parent)
   // The skin follows the smooth outline; the mask decides where the window is and takes clicks.
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
-  buildControls();
-  buildChrome();
-  buildPlaylist();
-  bindControls();
-  bindSession();
+  BuildControls();
+  BuildChrome();
+  BuildPlaylist();
+  BindControls();
+  BindSession();
   LoadWindow();
 }
 
 frmMain::~frmMain() { session_.SetPlaylistSelection(nullptr); }
 
-void frmMain::buildControls() {
+void frmMain::BuildControls() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
     imgPlayer1_[deck] = new DeckView(deck, session_.Controls(), this);
     deckFaders_[deck] = new DeckFaderView(deck, session_.Controls(), this);
@@ -109,7 +109,7 @@ void frmMain::buildControls() {
 
 }
 
-void frmMain::buildChrome() {
+void frmMain::BuildChrome() {
   imgFocus_ = new QWidget(this);
   imgFocus_->setObjectName("imgFocus");
   imgFocus_->setFocusPolicy(Qt::StrongFocus);
@@ -122,7 +122,7 @@ void frmMain::buildChrome() {
   imgMixer_ = chromeButton(this, "imgMixer", "mixer", "Mixer", kMixerPlace);
 }
 
-void frmMain::buildPlaylist() {
+void frmMain::BuildPlaylist() {
   lvPlayList_ = new PlaylistView(session_.Library(), session_.Messages(), this);
   lvPlayList_->SetFocusTarget(imgFocus_);
   session_.SetPlaylistSelection(this);
@@ -134,7 +134,7 @@ void frmMain::buildPlaylist() {
   });
 }
 
-void frmMain::bindControls() {
+void frmMain::BindControls() {
   Console& console = session_.ConsoleLogic();
   ConsoleControls& controls = session_.Controls();
   for (int deck = 0; deck < kDeckCount; ++deck) {
@@ -144,28 +144,28 @@ void frmMain::bindControls() {
     connect(view, &DeckView::transportClicked, &console, &Console::TransportClicked);
     connect(view, &DeckView::timeModeClicked, this, &frmMain::GiveKeysFocus);
     connect(view, &DeckView::mediaDropped, this,
-            [this](int d, const QStringList& files, const QString& text,
+            [this](int dropDeck, const QStringList& files, const QString& text,
                    Qt::KeyboardModifiers modifiers) {
-              DropOnDeck(session_.Library(), files, text, d, ShiftState(modifiers));
+              DropOnDeck(session_.Library(), files, text, dropDeck, ShiftState(modifiers));
             });
 
     DeckFaderView* faders = deckFaders_[deck];
-    DeckFaders* logic = &console.faders();
+    DeckFaders* logic = &console.Faders();
     connect(faders, &DeckFaderView::volumeScrolled, logic, &DeckFaders::VolumeScrolled);
     connect(faders, &DeckFaderView::pitchScrolled, logic, &DeckFaders::PitchScrolled);
     connect(faders, &DeckFaderView::faderClicked, logic, &DeckFaders::FaderClicked);
     connect(faders, &DeckFaderView::matchTempoClicked, logic, &DeckFaders::MatchTempo);
     connect(faders, &DeckFaderView::focusArrived, this, &frmMain::GiveKeysFocus);
   }
-  tbVolLock_->setChecked(controls.volumeLocked());
+  tbVolLock_->setChecked(controls.VolumeLocked());
   connect(&controls, &ConsoleControls::volumeLockChanged, tbVolLock_, &QToolButton::setChecked);
-  connect(tbVolLock_, &QToolButton::toggled, &controls, &ConsoleControls::setVolumeLocked);
+  connect(tbVolLock_, &QToolButton::toggled, &controls, &ConsoleControls::SetVolumeLocked);
   connect(&controls, &ConsoleControls::captionChanged, this, &QWidget::setWindowTitle);
 
   connect(imgClose_, &PictureButton::doubleClicked, &session_, &Session::Shutdown);
   connect(imgMinimize_, &PictureButton::clicked, this, &QWidget::showMinimized);
   connect(imgAbout_, &PictureButton::clicked, this, [this] {
-    emit aboutBoxOpened(frmAbout::OpenHolding(this, session_.ConsoleLogic().automixTimer()));
+    emit aboutBoxOpened(frmAbout::OpenHolding(this, session_.ConsoleLogic().AutomixTimer()));
   });
   connect(imgBrowser_, &PictureButton::pressed, this,
           [this](Qt::MouseButton, Qt::KeyboardModifiers modifiers) {
@@ -178,7 +178,7 @@ void frmMain::bindControls() {
   connect(outline_.get(), &WindowOutline::outlineChanged, this, qOverload<>(&QWidget::update));
 }
 
-void frmMain::bindSession() {
+void frmMain::BindSession() {
   connect(&session_, &Session::startUpBegan, this, [this] {
     ShowBusy(true);
     CentreOnScreen();
@@ -223,9 +223,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) {
-    session_.Controls().setWindowMinimized(windowState() & Qt::WindowMinimized);
+    session_.Controls().SetWindowMinimized(windowState() & Qt::WindowMinimized);
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-      session_.Controls().setCaption("Korvel");
+      session_.Controls().SetCaption("Korvel");
       setWindowTitle("Korvel");
     }
   }
@@ -234,14 +234,14 @@ void frmMain::changeEvent(QEvent* event) {
 void frmMain::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-    session_.Controls().setCaption("Korvel");
+    session_.Controls().SetCaption("Korvel");
     setWindowTitle("Korvel");
   }
 }
 
 void frmMain::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  skin_->Paint(painter, shaper_->outline(), size(), devicePixelRatioF());
+  skin_->Paint(painter, shaper_->Outline(), size(), devicePixelRatioF());
 }
 
 void frmMain::mousePressEvent(QMouseEvent* event) {
@@ -249,7 +249,7 @@ void frmMain::mousePressEvent(QMouseEvent* event) {
     dragging_ = true;
     dragStart_ = event->position().toPoint();
   } else {
-    menus_->mnuConfig()->popup(event->globalPosition().toPoint());
+    menus_->MnuConfig()->popup(event->globalPosition().toPoint());
   }
 }
 

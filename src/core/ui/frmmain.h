@@ -36,10 +36,9 @@ public:
   explicit frmMain(Session& session, QWidget* parent = nullptr);
   ~frmMain() override;
 
-  Session& session() { return session_; }
-  PlaylistView& playList() { return *lvPlayList_; }
-  LowerPanel& lowerPanel() { return *panel_; }
-  WindowOutline& outline() { return *outline_; }
+  PlaylistView& PlayList() { return *lvPlayList_; }
+  LowerPanel& Panel() { return *panel_; }
+  WindowOutline& Outline() { return *outline_; }
 
 signals:
   // The about box was opened (it deletes itself when closed).
@@ -59,11 +58,11 @@ private:
   QString SelectedRowKey() const override;
   void SelectRowKey(const QString& key) override;
 
-  void buildControls();
-  void buildChrome();
-  void buildPlaylist();
-  void bindControls();
-  void bindSession();
+  void BuildControls();
+  void BuildChrome();
+  void BuildPlaylist();
+  void BindControls();
+  void BindSession();
   void LoadWindow();
   void CentreOnScreen();
   void GiveKeysFocus();

@@ -8,7 +8,7 @@ Lamp::Lamp(const QString& letter, QWidget* parent) : QWidget(parent), letter_(le
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void Lamp::setLit(bool lit) {
+void Lamp::SetLit(bool lit) {
   if (lit_ != lit) {
     lit_ = lit;
     update();

@@ -9,7 +9,7 @@ class Lamp : public QWidget {
   Q_OBJECT
 public:
   Lamp(const QString& letter, QWidget* parent = nullptr);
-  void setLit(bool lit);
+  void SetLit(bool lit);
 
 protected:
   void paintEvent(QPaintEvent* event) override;

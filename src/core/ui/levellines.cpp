@@ -9,7 +9,7 @@ LevelLines::LevelLines(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void LevelLines::setLitLines(int count) {
+void LevelLines::SetLitLines(int count) {
   if (lit_ != count) {
     lit_ = count;
     update();

@@ -7,8 +7,8 @@ class LevelLines : public QWidget {
   Q_OBJECT
 public:
   explicit LevelLines(QWidget* parent = nullptr);
-  void setLitLines(int count);
-  int litLines() const { return lit_; }
+  void SetLitLines(int count);
+  int LitLines() const { return lit_; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -6,7 +6,7 @@
 
 MarkStrip::MarkStrip(QWidget* parent) : QWidget(parent) {}
 
-void MarkStrip::setMarks(const std::vector<ConsoleControls::StripMark>& marks) {
+void MarkStrip::SetMarks(const std::vector<ConsoleControls::StripMark>& marks) {
   marks_ = marks;
   update();
 }

@@ -13,7 +13,7 @@ class MarkStrip : public QWidget {
   Q_OBJECT
 public:
   explicit MarkStrip(QWidget* parent = nullptr);
-  void setMarks(const std::vector<ConsoleControls::StripMark>& marks);
+  void SetMarks(const std::vector<ConsoleControls::StripMark>& marks);
 
 protected:
   void paintEvent(QPaintEvent* event) override;

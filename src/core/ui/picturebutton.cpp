@@ -11,14 +11,14 @@ PictureButton::PictureButton(QWidget* parent) : QWidget(parent) {
 
 PictureButton::~PictureButton() = default;
 
-void PictureButton::setPicture(const QString& svgPath) {
+void PictureButton::SetPicture(const QString& svgPath) {
   if (picture_ != svgPath) {
     picture_ = svgPath;
     update();
   }
 }
 
-void PictureButton::setPressedPicture(const QString& svgPath) {
+void PictureButton::SetPressedPicture(const QString& svgPath) {
   pressedPicture_ = svgPath;
   update();
 }

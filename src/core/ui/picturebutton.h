@@ -16,9 +16,9 @@ public:
   ~PictureButton() override;
 
   // An SVG resource path; empty for no picture.
-  void setPicture(const QString& svgPath);
-  void setPressedPicture(const QString& svgPath);
-  QString picture() const { return picture_; }
+  void SetPicture(const QString& svgPath);
+  void SetPressedPicture(const QString& svgPath);
+  QString Picture() const { return picture_; }
 
 signals:
   void pressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);

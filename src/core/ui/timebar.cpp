@@ -8,17 +8,17 @@
 
 TimeBar::TimeBar(QWidget* parent) : QWidget(parent), background_(Qt::transparent) {}
 
-void TimeBar::setBackground(const QColor& colour) {
+void TimeBar::SetBackground(const QColor& colour) {
   background_ = colour;
   update();
 }
 
-void TimeBar::setFill(const ConsoleControls::TimeBarFill& fill) {
+void TimeBar::SetFill(const ConsoleControls::TimeBarFill& fill) {
   fill_ = fill;
   update();
 }
 
-QRectF TimeBar::fillRect() const {
+QRectF TimeBar::FillRect() const {
   if (!fill_.painted) {
     return {};
   }
@@ -31,7 +31,7 @@ QRectF TimeBar::fillRect() const {
 void TimeBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), background_);
-  const QRectF fill = fillRect();
+  const QRectF fill = FillRect();
   if (!fill.isEmpty()) {
     painter.fillRect(fill, consolecolours::Lit);
   }

@@ -11,16 +11,16 @@ class TimeBar : public QWidget {
   Q_OBJECT
 public:
   explicit TimeBar(QWidget* parent = nullptr);
-  void setBackground(const QColor& colour);
-  QColor background() const { return background_; }
-  void setFill(const ConsoleControls::TimeBarFill& fill);
+  void SetBackground(const QColor& colour);
+  QColor Background() const { return background_; }
+  void SetFill(const ConsoleControls::TimeBarFill& fill);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
   // The painted span in pixels, clipped to the bar; empty when nothing is painted.
-  QRectF fillRect() const;
+  QRectF FillRect() const;
 
   QColor background_;
   ConsoleControls::TimeBarFill fill_;

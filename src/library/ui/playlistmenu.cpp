@@ -6,7 +6,7 @@
 #include <QMenu>
 
 void ConnectPlaylistMenu(const frmMenus& menus, PlaylistView& view) {
-  QMenu* menu = menus.mnuPlayList();
+  QMenu* menu = menus.MnuPlayList();
   QObject::connect(&view, &PlaylistView::menuRequested, menu,
                    [menu](const QPoint& at) { menu->popup(at); });
   QObject::connect(&menus, &frmMenus::playListSaveClicked, &view, &PlaylistView::SavePlaylistFile);

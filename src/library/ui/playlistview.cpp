@@ -89,12 +89,12 @@ PlaylistView::PlaylistView(SongLibrary& library, UserMessages& messages, QWidget
   library_.SetDisplay(this);
   // Queued: a notice may arise in the middle of a drop, which a modal box must not interrupt.
   connect(&library_, &SongLibrary::songTableFull, this, [this](const QString& fileName) {
-    tellUser(QStringLiteral("The song table is full: Korvel holds at most 8192 songs in one run. "
+    TellUser(QStringLiteral("The song table is full: Korvel holds at most 8192 songs in one run. "
                             "\"%1\" was not added to the playlist, and no further songs can be "
                             "added until Korvel is restarted.").arg(fileName), true);
   }, Qt::QueuedConnection);
   connect(&library_, &SongLibrary::unkeepableSongAdded, this, [this](const QString& fileName) {
-    tellUser(QStringLiteral("The path of \"%1\" holds a line break. The song is in the playlist and "
+    TellUser(QStringLiteral("The path of \"%1\" holds a line break. The song is in the playlist and "
                             "plays, but it cannot be written into the playlist file, so it will "
                             "not be in the playlist after a restart.").arg(fileName), false);
   }, Qt::QueuedConnection);
@@ -137,10 +137,10 @@ void PlaylistView::SavePlaylistFile() {
   }
   const PlaylistSaveResult result = library_.SavePlaylistFile(path);
   if (!result.file.saved) {
-    tellUser(QStringLiteral("The playlist could not be saved as \"%1\": %2\nAn earlier file of "
+    TellUser(QStringLiteral("The playlist could not be saved as \"%1\": %2\nAn earlier file of "
                             "that name is left as it was.").arg(path, result.file.error), true);
   } else if (!result.leftOut.isEmpty()) {
-    tellUser(QStringLiteral("The playlist was saved as \"%1\" without these songs, whose paths "
+    TellUser(QStringLiteral("The playlist was saved as \"%1\" without these songs, whose paths "
                             "hold a line break that the file cannot hold:\n%2")
                  .arg(path, result.leftOut.join(u'\n')), true);
   }
@@ -217,12 +217,12 @@ void PlaylistView::startDrag(Qt::DropActions) {
   EndRowDrag();
 }
 
-bool PlaylistView::takesDrop(const QMimeData* data) const {
+bool PlaylistView::TakesDrop(const QMimeData* data) const {
   return data && (data->hasUrls() || !draggedKey_.isEmpty());
 }
 
 void PlaylistView::dragEnterEvent(QDragEnterEvent* event) {
-  if (!takesDrop(event->mimeData())) {
+  if (!TakesDrop(event->mimeData())) {
     event->ignore();
     return;
   }
@@ -231,7 +231,7 @@ void PlaylistView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void PlaylistView::dragMoveEvent(QDragMoveEvent* event) {
-  if (!takesDrop(event->mimeData())) {
+  if (!TakesDrop(event->mimeData())) {
     event->ignore();
     return;
   }
@@ -245,22 +245,23 @@ void PlaylistView::dragMoveEvent(QDragMoveEvent* event) {
 
 void PlaylistView::dropEvent(QDropEvent* event) {
   const QMimeData* data = event->mimeData();
-  if (!takesDrop(data)) {
+  if (!TakesDrop(data)) {
     event->ignore();
     return;
   }
   if (data->hasUrls()) {
     // With exactly Ctrl held, the first file goes straight onto deck A.
-    library_.AddFileList(localFiles(data->urls()), 0, event->modifiers() == Qt::ControlModifier);
+    const bool load = event->modifiers() == Qt::ControlModifier;
+    library_.AddFileList(localFiles(data->urls()), load ? LoadOntoDeck(0) : kNoDeckLoad);
   } else {
     const QModelIndex under = indexAt(event->position().toPoint());
-    moveDraggedRowBefore(under.isValid() ? under.row() : library_.Playlist().RowCount());
+    MoveDraggedRowBefore(under.isValid() ? under.row() : library_.Playlist().RowCount());
   }
   event->setDropAction(Qt::CopyAction);
   event->accept();
 }
 
-void PlaylistView::moveDraggedRowBefore(int row) {
+void PlaylistView::MoveDraggedRowBefore(int row) {
   PlaylistModel& playlist = library_.Playlist();
   const int dragged = playlist.RowOfKey(draggedKey_);
   if (dragged < 0) {
@@ -270,7 +271,7 @@ void PlaylistView::moveDraggedRowBefore(int row) {
   ShowRow(playlist.RowOfKey(draggedKey_));
 }
 
-void PlaylistView::tellUser(const QString& text, bool warning) {
+void PlaylistView::TellUser(const QString& text, bool warning) {
   messages_.Show(QStringLiteral("Korvel"), text,
                  warning ? UserMessages::Icon::Warning : UserMessages::Icon::Information);
 }

@@ -68,9 +68,9 @@ protected:
   void dropEvent(QDropEvent* event) override;
 
 private:
-  bool takesDrop(const QMimeData* data) const;
-  void moveDraggedRowBefore(int row);
-  void tellUser(const QString& text, bool warning);
+  bool TakesDrop(const QMimeData* data) const;
+  void MoveDraggedRowBefore(int row);
+  void TellUser(const QString& text, bool warning);
 
   SongLibrary& library_;
   UserMessages& messages_;

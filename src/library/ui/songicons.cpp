@@ -65,16 +65,16 @@ SongIcons::SongIcons()
 
 QIcon SongIcons::Song(int picture) const {
   switch (picture) {
-    case PlaylistModel::kNewSongPicture: return newSong_;
-    case PlaylistModel::kSavedSongPicture: return savedSong_;
+    case PlaylistModel::NewSongPicture: return newSong_;
+    case PlaylistModel::SavedSongPicture: return savedSong_;
     default: return QIcon();
   }
 }
 
 QIcon SongIcons::ColumnHeader(int picture) const {
   switch (picture) {
-    case PlaylistModel::kDescendingMarker: return descending_;
-    case PlaylistModel::kAscendingMarker: return ascending_;
+    case PlaylistModel::DescendingMarker: return descending_;
+    case PlaylistModel::AscendingMarker: return ascending_;
     default: return QIcon();
   }
 }

@@ -21,7 +21,7 @@ public:
   explicit MaskWindowShaper(QWidget* window) : window_(window) {}
   void ApplyShape(const std::vector<TaggedShape>& shapes, const QString& tag) override;
   // The outline last applied, for the window's painting.
-  const QPainterPath& outline() const { return outline_; }
+  const QPainterPath& Outline() const { return outline_; }
 
 private:
   QWidget* window_;
