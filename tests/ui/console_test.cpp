@@ -118,6 +118,7 @@ TEST_F(ConsoleWindowTest, TheTransportPicturesPlayTheDeck) {
 }
 
 TEST_F(ConsoleWindowTest, TextFromFilesIsShownAsPlainText) {
+  window->library().AddToPlayList(mediaFile("song.mp3"), true, kDeckA, false);
   player(kDeckA).RaiseError(7, "<b>bold</b> <img src=x>");
   auto* artist = deckArea(kDeckA)->findChild<QLabel*>("lblArtist");
   EXPECT_EQ(artist->text(), "<b>bold</b> <img src=x>");
