@@ -8,11 +8,17 @@
 // One playback source: plays one media file at a time and reports through events.
 // Deck A, deck B, the preset sampler and the properties preview each own one.
 //
-// Contract relied on by the decks:
-//  - SetFileName starts opening; OpenComplete or Error follows later, on the UI thread.
-//  - State() is Running only between Run and the next Pause/Stop/end of file.
+// Contract relied on by the decks (serverplayer_contract_test.cpp holds the engine player and
+// the tests' fake to it):
+//  - SetFileName drops the file before at once and starts opening; later, on the UI thread,
+//    OpenComplete or Error answers the last name given. After Error there is no file open.
+//  - Run, Pause, Stop and SetPosition need an open file. Volume, mute, speed and the preset
+//    option can be given at any time until Close and are kept for the next file, except that
+//    SetFileName clears the preset option.
+//  - State() is Running only between Run and the next Pause/Stop/end of file. At its end a file
+//    stops with Position() == Duration(), and Run plays it again from the start.
 //  - Position can be set to any value (negative or past the end is clamped by the player)
-//    and reads back right after.
+//    and reads back right after. Timer reports Position() while a file is open.
 //  - Volume and Mute read back the last value set and are independent of each other.
 //  - Operations return false when the player could not carry them out (no file open,
 //    already closed); callers end their step quietly on false.

@@ -67,7 +67,9 @@ TEST_F(DeckTimeDisplayTest, ADeckWithoutDurationIgnoresTimerEvents) {
   playerA.RaiseTimer(100);
   EXPECT_EQ(controls.TimeText(kDeckA), shown);
   EXPECT_EQ(controls.TimeBar(kDeckA).toTwips, bar.toTwips);
-  playerB.RaiseTimer(10);
+  // A file of no length: its player ticks at 0 to a deck whose duration is 0.
+  loadOpen(kDeckB, addSong("Empty"), 0);
+  playerB.RaiseTimer(0);
   EXPECT_EQ(controls.TimeText(kDeckB), "00:00:00");
 }
 

@@ -71,13 +71,20 @@ TEST_F(DeckTransportTest, AKeyThatNamesNoSongLoadsNothing) {
 }
 
 TEST_F(DeckTransportTest, OpenCompleteCuesTheDeckAtZeroAndStartsTheAutomixTimer) {
+  // The song before was paused and cued at 0:42.
+  loadOpen(kDeckA, addSong("Before"), 100);
+  console.Transport().PlayButton(kDeckA);
+  ASSERT_TRUE(playerA.SetPosition(42));
+  console.Transport().PlayButton(kDeckA);
+  ASSERT_EQ(decks.DeckCuePos[kDeckA], 42);
   console.AutomixTimer().stop();
+
   console.Transport().LoadSong(addSong("Song"), kDeckA, DeckLoad::SongAndFile);
-  playerA.SetPosition(42);
   playerA.CompleteOpen(200);
   EXPECT_TRUE(decks.DeckOpen[kDeckA]);
   EXPECT_EQ(decks.DeckDuration[kDeckA], 200);
   EXPECT_EQ(decks.DeckCuePos[kDeckA], 0);
+  EXPECT_EQ(playerA.calls().back(), "SetPosition 0");
   EXPECT_EQ(playerA.Position(), 0);
   EXPECT_TRUE(controls.CueLamp(kDeckA));
   EXPECT_FALSE(controls.PlayLamp(kDeckA));
@@ -150,7 +157,9 @@ TEST_F(DeckTransportTest, BackReturnsAnOpenDeckToTheStart) {
 }
 
 TEST_F(DeckTransportTest, AnErrorShowsOnTheDeckSplitAfter45Characters) {
-  loadOpen(kDeckB, addSong("Song"));
+  const QString key = addSong("Song");
+  loadOpen(kDeckB, key);
+  console.Transport().LoadSong(key, kDeckB, DeckLoad::SongAndFile);  // an error answers a load
   const QString description = QString(45, 'a') + "bcdef";  // 50 characters
   playerB.RaiseError(-2147, description);
   EXPECT_FALSE(decks.DeckOpen[kDeckB]);
@@ -159,6 +168,7 @@ TEST_F(DeckTransportTest, AnErrorShowsOnTheDeckSplitAfter45Characters) {
   EXPECT_EQ(controls.ThirdLine(kDeckB), "bcdef");
   EXPECT_EQ(controls.StatusWord(kDeckB), "ERROR");
 
+  console.Transport().LoadSong(key, kDeckB, DeckLoad::SongAndFile);
   playerB.RaiseError(5, "short");
   EXPECT_EQ(controls.ThirdLine(kDeckB), "");
 }

@@ -1,18 +1,38 @@
 #include "support/fakeserverplayer.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
 bool FakeServerPlayer::record(const QString& call) {
   calls_.append(call);
   return !failing_ && !closed_;
+}
+
+bool FakeServerPlayer::recordWithFile(const QString& call) {
+  return record(call) && file_ == FileState::Open;
+}
+
+bool FakeServerPlayer::scripted(bool allowed, const char* why) {
+  if (!allowed) {
+    ADD_FAILURE() << "FakeServerPlayer: " << why;
+  }
+  return allowed;
 }
 
 bool FakeServerPlayer::SetFileName(const QString& path) {
   if (!record("SetFileName " + path)) {
     return false;
   }
+  // The old file goes at once; the new one is there when its open completes.
   fileName_ = path;
+  file_ = FileState::Opening;
   state_ = Stopped;
   position_ = 0;
   duration_ = 0;
+  atEnd_ = false;
+  presetOption_ = false;
   return true;
 }
 
@@ -25,15 +45,19 @@ bool FakeServerPlayer::SetPresetOption(bool loop) {
 }
 
 bool FakeServerPlayer::Run() {
-  if (!record("Run")) {
+  if (!recordWithFile("Run")) {
     return false;
+  }
+  if (atEnd_) {
+    position_ = 0;  // a finished file plays again from its start
+    atEnd_ = false;
   }
   state_ = Running;
   return true;
 }
 
 bool FakeServerPlayer::Pause() {
-  if (!record("Pause")) {
+  if (!recordWithFile("Pause")) {
     return false;
   }
   state_ = Paused;
@@ -41,26 +65,31 @@ bool FakeServerPlayer::Pause() {
 }
 
 bool FakeServerPlayer::Stop() {
-  if (!record("Stop")) {
+  if (!recordWithFile("Stop")) {
     return false;
   }
   state_ = Stopped;
   return true;
 }
 
+double FakeServerPlayer::Position() const { return file_ == FileState::Open ? position_ : 0; }
+
 bool FakeServerPlayer::SetPosition(double positionSeconds) {
-  if (!record(QString("SetPosition %1").arg(positionSeconds))) {
+  if (!recordWithFile(QString("SetPosition %1").arg(positionSeconds)) ||
+      !std::isfinite(positionSeconds)) {
     return false;
   }
-  position_ = positionSeconds;
+  position_ = std::clamp(positionSeconds, 0.0, duration_);
+  atEnd_ = false;
   return true;
 }
 
 bool FakeServerPlayer::SetRate(double speedFactor) {
-  if (!record(QString("SetRate %1").arg(speedFactor))) {
+  if (!record(QString("SetRate %1").arg(speedFactor)) || !std::isfinite(speedFactor) ||
+      speedFactor <= 0) {
     return false;
   }
-  rate_ = speedFactor;
+  rate_ = std::clamp(speedFactor, kMinSpeed, kMaxSpeed);
   return true;
 }
 
@@ -80,15 +109,66 @@ bool FakeServerPlayer::SetMute(bool muted) {
   return true;
 }
 
+int FakeServerPlayer::HoldFlag() const {
+  if (holdFlag_) {
+    return *holdFlag_;
+  }
+  return state_ == Running && !mute_ && volume_ > kSilentVolume ? 1 : 0;
+}
+
 void FakeServerPlayer::Close() {
   calls_.append("Close");
   closed_ = true;
+  file_ = FileState::None;
   state_ = Stopped;
+  position_ = 0;
+  duration_ = 0;
+  atEnd_ = false;
 }
 
 void FakeServerPlayer::CompleteOpen(double durationSeconds) {
+  if (!scripted(file_ == FileState::Opening, "OpenComplete answers SetFileName, once") ||
+      !scripted(std::isfinite(durationSeconds) && durationSeconds >= 0,
+                "a file lasts 0 seconds or more")) {
+    return;
+  }
+  file_ = FileState::Open;
   duration_ = durationSeconds;
   emit OpenComplete();
+}
+
+void FakeServerPlayer::RaiseError(int code, const QString& description) {
+  if (!scripted(file_ == FileState::Opening,
+                "Error answers SetFileName, once, in place of OpenComplete")) {
+    return;
+  }
+  file_ = FileState::None;
+  emit Error(code, description);
+}
+
+void FakeServerPlayer::RaiseTimer(double positionSeconds) {
+  if (!scripted(file_ == FileState::Open, "Timer comes only while a file is open") ||
+      !scripted(positionSeconds >= 0 && positionSeconds <= duration_,
+                "Timer reports a position inside the file")) {
+    return;
+  }
+  position_ = positionSeconds;
+  emit Timer(position_);
+}
+
+void FakeServerPlayer::FinishPlaying() {
+  if (!scripted(file_ == FileState::Open && state_ == Running,
+                "only a running file plays to its end")) {
+    return;
+  }
+  if (presetOption_) {
+    position_ = 0;
+  } else {
+    state_ = Stopped;
+    position_ = duration_;
+    atEnd_ = true;
+  }
+  emit Timer(position_);
 }
 
 PlayerCreation FakePlayerFactory::Create(PlayerRole role) {

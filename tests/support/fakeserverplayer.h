@@ -5,13 +5,25 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // A scriptable stand-in for a player. It records every call, keeps the values set on it, and
 // raises OpenComplete, Timer and Error only when the test says so.
+//
+// Apart from the events it keeps the engine player's rules, so that what the decks do with a
+// fake holds with real sound (serverplayer_contract_test.cpp runs both through the same
+// cases): Run, Pause, Stop and SetPosition need an open file; a position is held inside
+// the file; a speed must be above 0 and is held inside kMinSpeed..kMaxSpeed; a new file name
+// clears the preset option; a closed player refuses everything. Scripting an event the engine
+// could not raise at that moment fails the test and raises nothing.
 class FakeServerPlayer : public ServerPlayer {
   Q_OBJECT
 public:
+  // The engine's speed limits: speeds beyond them are held at them.
+  static constexpr double kMinSpeed = 0.25;
+  static constexpr double kMaxSpeed = 4.0;
+
   using ServerPlayer::ServerPlayer;
 
   bool SetFileName(const QString& path) override;
@@ -21,7 +33,7 @@ public:
   bool Run() override;
   bool Pause() override;
   bool Stop() override;
-  double Position() const override { return position_; }
+  double Position() const override;
   bool SetPosition(double positionSeconds) override;
   double Duration() const override { return duration_; }
   bool SetRate(double speedFactor) override;
@@ -29,13 +41,20 @@ public:
   bool SetVolume(int volumeHundredthsDb) override;
   bool Mute() const override { return mute_; }
   bool SetMute(bool muted) override;
-  int HoldFlag() const override { return holdFlag_; }
+  int HoldFlag() const override;
   void Close() override;
 
-  // Scripting.
+  // Scripting, each as the engine would report it.
+  // The open the last SetFileName started succeeded: the file lasts durationSeconds.
   void CompleteOpen(double durationSeconds);
-  void RaiseTimer(double positionSeconds) { emit Timer(positionSeconds); }
-  void RaiseError(int code, const QString& description) { emit Error(code, description); }
+  // The open the last SetFileName started failed: the player is left without a file.
+  void RaiseError(int code, const QString& description);
+  // A tick while a file is open: the player is at positionSeconds (0 to Duration()).
+  void RaiseTimer(double positionSeconds);
+  // The running file reached its end: it stops there, or plays on from the start while the
+  // preset option loops it; then a Timer reports where it is.
+  void FinishPlaying();
+  // Replaces the engine's rule for HoldFlag (running, not muted, above silence) with a value.
   void SetHoldFlag(int value) { holdFlag_ = value; }
   // While set, every operation fails as a player that cannot do it would.
   void SetFailing(bool failing) { failing_ = failing; }
@@ -47,16 +66,24 @@ public:
   const QStringList& calls() const { return calls_; }
 
 private:
+  enum class FileState { None, Opening, Open };
+
   bool record(const QString& call);
+  // Records the call; true when the player takes it, which needs an open file.
+  bool recordWithFile(const QString& call);
+  // Fails the test with `why` unless `allowed`.
+  static bool scripted(bool allowed, const char* why);
 
   QString fileName_;
+  FileState file_ = FileState::None;
   int state_ = Stopped;
   double position_ = 0;
   double duration_ = 0;
+  bool atEnd_ = false;  // stopped by the end of the file
   double rate_ = 1;
-  int volume_ = 0;
+  int volume_ = kFullVolume;
   bool mute_ = false;
-  int holdFlag_ = 0;
+  std::optional<int> holdFlag_;
   bool presetOption_ = false;
   bool closed_ = false;
   bool failing_ = false;

@@ -118,6 +118,7 @@ TEST_F(ConsoleWindowTest, TheTransportPicturesPlayTheDeck) {
 }
 
 TEST_F(ConsoleWindowTest, TextFromFilesIsShownAsPlainText) {
+  session->Library().AddToPlayList(mediaFile("song.mp3"), kDeckA, ColumnFit::Now);
   player(kDeckA).RaiseError(7, "<b>bold</b> <img src=x>");
   auto* artist = deckArea(kDeckA)->findChild<QLabel*>("lblArtist");
   EXPECT_EQ(artist->text(), "<b>bold</b> <img src=x>");
