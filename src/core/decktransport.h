@@ -35,7 +35,8 @@ public:
   void CueButton(int deck);
   // Back to the start: position and cue position 0, on an open deck only.
   void BackButton(int deck);
-  // Position and cue position to 0, whether or not a file is open (the Ctrl+Z / Ctrl+N keys).
+  // Position and cue position to 0 without asking whether a file is open (the Ctrl+Z / Ctrl+N
+  // keys); a player that refuses the position, as one without an open file does, keeps both.
   void ReturnToStart(int deck);
 
   // Events of the deck's player.
