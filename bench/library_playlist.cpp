@@ -52,7 +52,7 @@ private:
   QTemporaryDir dir;
 };
 
-PlaylistFolder& folder() {
+PlaylistFolder& Folder() {
   static PlaylistFolder made;
   return made;
 }
@@ -60,7 +60,7 @@ PlaylistFolder& folder() {
 // A library with its list on screen.
 struct ShownLibrary {
   SongTable songs;
-  SongLibrary library{songs, folder().dataFolder()};
+  SongLibrary library{songs, Folder().dataFolder()};
   SilentMessages messages;
   PlaylistView view{library, messages};
   ShownLibrary() {
@@ -70,15 +70,15 @@ struct ShownLibrary {
   }
 };
 
-void settle() { QApplication::processEvents(); }
+void Settle() { QApplication::processEvents(); }
 
 void BM_AddStartUpPlaylistWithView(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto shown = std::make_unique<ShownLibrary>();
     state.ResumeTiming();
-    shown->library.LoadDefaultPlaylist(folder().playlistPath());
-    settle();  // the list lays itself out and paints
+    shown->library.LoadDefaultPlaylist(Folder().playlistPath());
+    Settle();  // the list lays itself out and paints
     state.PauseTiming();
     if (shown->library.Playlist().RowCount() != SongTable::kCapacity) state.SkipWithError("rows");
     shown.reset();
@@ -89,22 +89,22 @@ void BM_AddStartUpPlaylistWithView(benchmark::State& state) {
 
 void BM_SortRowsWithView(benchmark::State& state) {
   ShownLibrary shown;
-  shown.library.LoadDefaultPlaylist(folder().playlistPath());
-  settle();
+  shown.library.LoadDefaultPlaylist(Folder().playlistPath());
+  Settle();
   const int columns[] = {PlaylistModel::ColArtist, PlaylistModel::ColTitle, PlaylistModel::ColBPM,
                          PlaylistModel::ColAlbum};
   int click = 0;
   for (auto _ : state) {
     shown.library.Playlist().HeaderClick(columns[click++ % 4]);
-    settle();
+    Settle();
   }
   state.counters["target_ms"] = 50;
 }
 
 void BM_SaveDefaultPlaylist(benchmark::State& state) {
   SongTable songs;
-  SongLibrary library(songs, folder().dataFolder());
-  library.LoadDefaultPlaylist(folder().playlistPath());
+  SongLibrary library(songs, Folder().dataFolder());
+  library.LoadDefaultPlaylist(Folder().playlistPath());
   QTemporaryDir out;
   const QString path = out.filePath("kvldpl.dat");
   for (auto _ : state) {
@@ -117,9 +117,9 @@ void BM_LoadDefaultPlaylist(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto songs = std::make_unique<SongTable>();
-    auto library = std::make_unique<SongLibrary>(*songs, folder().dataFolder());
+    auto library = std::make_unique<SongLibrary>(*songs, Folder().dataFolder());
     state.ResumeTiming();
-    library->LoadDefaultPlaylist(folder().playlistPath());
+    library->LoadDefaultPlaylist(Folder().playlistPath());
     state.PauseTiming();
     library.reset();
     songs.reset();

@@ -18,7 +18,7 @@
 namespace {
 
 // The command line is one text: everything after the program's name, as typed.
-QString commandLineText(const QStringList& arguments) {
+QString CommandLineText(const QStringList& arguments) {
   return arguments.mid(1).join(' ');
 }
 
@@ -29,7 +29,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(KORVEL_VERSION);
   QApplication::setDesktopFileName("korvel");
   QApplication app(argc, argv);
-  const QString commandLine = commandLineText(QApplication::arguments());
+  const QString commandLine = CommandLineText(QApplication::arguments());
 
   SingleInstance instance;
   if (!instance.TryBecomePrimary()) {

@@ -2,7 +2,7 @@
 
 namespace {
 
-std::vector<TaggedShape> consoleShapes() {
+std::vector<TaggedShape> ConsoleShapes() {
   using S = TaggedShape;
   const QString tag = WindowOutline::kShaperTag;
   return {
@@ -31,7 +31,7 @@ std::vector<TaggedShape> consoleShapes() {
 }  // namespace
 
 WindowOutline::WindowOutline(WindowShaper& shaper, QObject* parent)
-    : QObject(parent), shaper_(shaper), shapes_(consoleShapes()) {
+    : QObject(parent), shaper_(shaper), shapes_(ConsoleShapes()) {
   tmrCloseBanner_.setSingleShot(true);
   tmrCloseBanner_.setInterval(kBannerMs);
   connect(&tmrCloseBanner_, &QTimer::timeout, this, &WindowOutline::CloseBanner);

@@ -8,7 +8,7 @@
 namespace {
 
 template <typename T>
-Converted<T> toWhole(const QString& text) {
+Converted<T> ToWhole(const QString& text) {
   const Converted<double> number = ToNumber(text);
   if (const auto* error = std::get_if<SettingError>(&number)) {
     return *error;
@@ -32,9 +32,9 @@ Converted<double> ToNumber(const QString& text) {
   return value;
 }
 
-Converted<int16_t> ToInt16(const QString& text) { return toWhole<int16_t>(text); }
+Converted<int16_t> ToInt16(const QString& text) { return ToWhole<int16_t>(text); }
 
-Converted<int32_t> ToInt32(const QString& text) { return toWhole<int32_t>(text); }
+Converted<int32_t> ToInt32(const QString& text) { return ToWhole<int32_t>(text); }
 
 Converted<bool> ToSwitch(const QString& text) {
   const Converted<double> number = ToNumber(text);

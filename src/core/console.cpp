@@ -10,7 +10,7 @@ namespace {
 constexpr int kPressedPicture[] = {101, 103, 105};
 constexpr int kReleasedPicture[] = {102, 104, 106};
 
-bool validImage(int deck, int image) {
+bool ValidImage(int deck, int image) {
   return deck >= 0 && deck < kDeckCount && image >= ConsoleControls::ImgCue &&
          image <= ConsoleControls::ImgBack;
 }
@@ -46,21 +46,21 @@ void Console::ConnectPlayers() {
 }
 
 void Console::TransportPressed(int deck, int image) {
-  if (validImage(deck, image)) {
+  if (ValidImage(deck, image)) {
     controls_.SetTransportPicture(deck, static_cast<ConsoleControls::TransportImage>(image),
                                   kPressedPicture[image]);
   }
 }
 
 void Console::TransportReleased(int deck, int image) {
-  if (validImage(deck, image)) {
+  if (ValidImage(deck, image)) {
     controls_.SetTransportPicture(deck, static_cast<ConsoleControls::TransportImage>(image),
                                   kReleasedPicture[image]);
   }
 }
 
 void Console::TransportClicked(int deck, int image) {
-  if (!validImage(deck, image)) {
+  if (!ValidImage(deck, image)) {
     return;
   }
   switch (image) {

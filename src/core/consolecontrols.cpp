@@ -6,7 +6,7 @@ namespace {
 
 // Stores the value; true when it differs from what was there, so the view needs telling.
 template <typename T>
-bool changeTo(T& slot, const T& value) {
+bool ChangeTo(T& slot, const T& value) {
   if (slot == value) {
     return false;
   }
@@ -22,7 +22,7 @@ std::optional<SettingError> ConsoleControls::TrySetVolumePosition(int deck, int 
   if (position < kVolumeMin || position > kVolumeMax) {
     return kInvalidPropertyValue;
   }
-  if (changeTo(volume_[deck], position)) {
+  if (ChangeTo(volume_[deck], position)) {
     emit volumePositionChanged(deck, position);
     ShowVolumeLevel(deck);
   }
@@ -32,13 +32,13 @@ std::optional<SettingError> ConsoleControls::TrySetVolumePosition(int deck, int 
 void ConsoleControls::ShowVolumeLevel(int deck) {
   constexpr int kPositionPerLine = (kVolumeMax - kVolumeMin) / kLevelLines;
   const int lit = std::min(volume_[deck] / kPositionPerLine + 1, kLevelLines);
-  if (changeTo(litLines_[deck], lit)) {
+  if (ChangeTo(litLines_[deck], lit)) {
     emit levelLinesChanged(deck, lit);
   }
 }
 
 void ConsoleControls::SetVolumeLocked(bool pressed) {
-  if (changeTo(volLock_, pressed)) {
+  if (ChangeTo(volLock_, pressed)) {
     emit volumeLockChanged(pressed);
   }
 }
@@ -47,7 +47,7 @@ std::optional<SettingError> ConsoleControls::TrySetTimeMode(int deck, int mode) 
   if (mode < 0 || mode > 2) {
     return kInvalidPropertyValue;
   }
-  if (changeTo(timeMode_[deck], mode)) {
+  if (ChangeTo(timeMode_[deck], mode)) {
     emit timeModeChanged(deck, mode);
   }
   return std::nullopt;
@@ -58,14 +58,14 @@ std::optional<SettingError> ConsoleControls::TrySetFaderIntervalMs(int deck, int
   if (intervalMs < 0) {
     return kInvalidPropertyValue;
   }
-  if (changeTo(faderInterval_[deck], intervalMs)) {
+  if (ChangeTo(faderInterval_[deck], intervalMs)) {
     emit faderIntervalChanged(deck, intervalMs);
   }
   return std::nullopt;
 }
 
 void ConsoleControls::SetTransportPicture(int deck, TransportImage image, int resourceNumber) {
-  if (changeTo(pictures_[deck][image], resourceNumber)) {
+  if (ChangeTo(pictures_[deck][image], resourceNumber)) {
     emit transportPictureChanged(deck, image, resourceNumber);
   }
 }
@@ -94,31 +94,31 @@ void ConsoleControls::SetTransportLamps(int deck, bool cueLit, bool playLit) {
 }
 
 void ConsoleControls::SetMuteLamp(int deck, bool lit) {
-  if (changeTo(muteLamp_[deck], lit)) {
+  if (ChangeTo(muteLamp_[deck], lit)) {
     emit statusChanged(deck);
   }
 }
 
 void ConsoleControls::SetStatusWord(int deck, const QString& word) {
-  if (changeTo(statusWord_[deck], word)) {
+  if (ChangeTo(statusWord_[deck], word)) {
     emit statusChanged(deck);
   }
 }
 
 void ConsoleControls::SetTempoText(int deck, const QString& text) {
-  if (changeTo(tempo_[deck], text)) {
+  if (ChangeTo(tempo_[deck], text)) {
     emit statusChanged(deck);
   }
 }
 
 void ConsoleControls::SetTimeText(int deck, const QString& text) {
-  if (changeTo(time_[deck], text)) {
+  if (ChangeTo(time_[deck], text)) {
     emit timeTextChanged(deck);
   }
 }
 
 void ConsoleControls::SetTimeBar(int deck, const TimeBarFill& fill) {
-  if (changeTo(timeBar_[deck], fill)) {
+  if (ChangeTo(timeBar_[deck], fill)) {
     emit timeBarChanged(deck);
   }
 }
@@ -130,7 +130,7 @@ void ConsoleControls::SetMarks(int deck, std::vector<StripMark> marks) {
 }
 
 void ConsoleControls::SetCaption(const QString& caption) {
-  if (changeTo(caption_, caption)) {
+  if (ChangeTo(caption_, caption)) {
     emit captionChanged(caption);
   }
 }

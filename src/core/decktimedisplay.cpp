@@ -10,7 +10,7 @@
 namespace {
 
 // At least two digits, the sign in front: 5 gives "05", -5 gives "-05", 62 stays "62".
-QString twoDigits(long value) {
+QString TwoDigits(long value) {
   const QString digits = QStringLiteral("%1").arg(std::labs(value), 2, 10, QLatin1Char('0'));
   return value < 0 ? QLatin1Char('-') + digits : digits;
 }
@@ -32,8 +32,8 @@ DeckTimeFields SplitDeckTime(double timeSeconds) {
 }
 
 QString DeckTimeText(const DeckTimeFields& fields) {
-  return twoDigits(fields.minutes) + QLatin1Char(':') + twoDigits(fields.seconds) +
-         QLatin1Char(':') + twoDigits(fields.hundredths);
+  return TwoDigits(fields.minutes) + QLatin1Char(':') + TwoDigits(fields.seconds) +
+         QLatin1Char(':') + TwoDigits(fields.hundredths);
 }
 
 DeckTimeDisplay::DeckTimeDisplay(DeckState& decks, const SongTable& songs,
@@ -84,8 +84,8 @@ void DeckTimeDisplay::DisplayTime(int deck, double timeSeconds) {
   }
   const ServerPlayer* deckPlayer = decks_.DeckPlayers[deck];
   if (deckPlayer && deckPlayer->State() == ServerPlayer::Running) {
-    controls_.SetCaption(twoDigits(fields.minutes) + QLatin1Char(':') +
-                         twoDigits(fields.seconds) + QLatin1Char(' ') + visible);
+    controls_.SetCaption(TwoDigits(fields.minutes) + QLatin1Char(':') +
+                         TwoDigits(fields.seconds) + QLatin1Char(' ') + visible);
   }
 }
 

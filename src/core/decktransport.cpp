@@ -16,7 +16,7 @@ const QString kError = QStringLiteral("ERROR");
 // Separates the two copies of artist and title in the scrolling caption text.
 const QString kMarqueeGap = QStringLiteral("   \u2022   ");
 
-bool validDeck(int deck) { return deck >= 0 && deck < kDeckCount; }
+bool ValidDeck(int deck) { return deck >= 0 && deck < kDeckCount; }
 
 }  // namespace
 
@@ -29,7 +29,7 @@ DeckTransport::DeckTransport(DeckState& decks, SongTable& songs, ConsoleControls
       automixTimer_(automixTimer) {}
 
 ServerPlayer* DeckTransport::Player(int deck) const {
-  return validDeck(deck) ? decks_.DeckPlayers[deck] : nullptr;
+  return ValidDeck(deck) ? decks_.DeckPlayers[deck] : nullptr;
 }
 
 QString DeckTransport::TempoText(float bpm) {
@@ -39,7 +39,7 @@ QString DeckTransport::TempoText(float bpm) {
 }
 
 void DeckTransport::LoadSong(const QString& rowKey, int deck, DeckLoad load) {
-  if (!validDeck(deck)) {
+  if (!ValidDeck(deck)) {
     return;
   }
   const bool withFile = load == DeckLoad::SongAndFile;
@@ -87,7 +87,7 @@ void DeckTransport::LoadSong(const QString& rowKey, int deck, DeckLoad load) {
 }
 
 void DeckTransport::PlayButton(int deck) {
-  if (!validDeck(deck)) {
+  if (!ValidDeck(deck)) {
     return;
   }
   if (!decks_.DeckOpen[deck]) {
@@ -119,7 +119,7 @@ void DeckTransport::PlayButton(int deck) {
 }
 
 void DeckTransport::CueButton(int deck) {
-  if (!validDeck(deck) || !decks_.DeckOpen[deck]) {
+  if (!ValidDeck(deck) || !decks_.DeckOpen[deck]) {
     return;
   }
   ServerPlayer* deckPlayer = Player(deck);
@@ -133,7 +133,7 @@ void DeckTransport::CueButton(int deck) {
 }
 
 void DeckTransport::BackButton(int deck) {
-  if (validDeck(deck) && decks_.DeckOpen[deck]) {
+  if (ValidDeck(deck) && decks_.DeckOpen[deck]) {
     ReturnToStart(deck);
   }
 }
@@ -146,7 +146,7 @@ void DeckTransport::ReturnToStart(int deck) {
 }
 
 void DeckTransport::OpenComplete(int deck) {
-  if (!validDeck(deck)) {
+  if (!ValidDeck(deck)) {
     return;
   }
   decks_.DeckCuePos[deck] = 0;
@@ -161,7 +161,7 @@ void DeckTransport::OpenComplete(int deck) {
 }
 
 void DeckTransport::Error(int deck, int code, const QString& description) {
-  if (!validDeck(deck)) {
+  if (!ValidDeck(deck)) {
     return;
   }
   decks_.DeckOpen[deck] = false;

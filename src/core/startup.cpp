@@ -14,7 +14,7 @@ namespace {
 const QString kProgramName = QStringLiteral("Korvel");
 const QString kErrorTitle = QStringLiteral("Korvel Error");
 
-QString errorSuffix(int number, const QString& text) {
+QString ErrorSuffix(int number, const QString& text) {
   return QStringLiteral("Error: %1/%2").arg(number).arg(text);
 }
 
@@ -22,7 +22,7 @@ using Step = std::function<std::optional<SettingError>()>;
 
 // Reads a key as T and hands the value on, or returns the conversion's error.
 template <typename T>
-std::optional<SettingError> readInto(const PreferencesStore& store, const PreferenceKey& key,
+std::optional<SettingError> ReadInto(const PreferencesStore& store, const PreferenceKey& key,
                                      Converted<T> (*convert)(const QString&),
                                      const std::function<std::optional<SettingError>(T)>& apply) {
   const Converted<T> value = convert(store.Read(key));
@@ -34,9 +34,9 @@ std::optional<SettingError> readInto(const PreferencesStore& store, const Prefer
 
 // Reads a key only to prove it converts; the decks do not use these values.
 template <typename T>
-std::optional<SettingError> checkConverts(const PreferencesStore& store, const PreferenceKey& key,
+std::optional<SettingError> CheckConverts(const PreferencesStore& store, const PreferenceKey& key,
                                           Converted<T> (*convert)(const QString&)) {
-  return readInto<T>(store, key, convert, [](T) { return std::optional<SettingError>(); });
+  return ReadInto<T>(store, key, convert, [](T) { return std::optional<SettingError>(); });
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ CreatePlayersOutcome CreatePlayers(ServerPlayerFactory& factory, OwnedPlayers& p
     if (creation.Failed()) {
       messages.Show(kErrorTitle,
                     "Korvel has been unable to start/load one of the ServerPlayers components. " +
-                        errorSuffix(creation.errorNumber, creation.errorText),
+                        ErrorSuffix(creation.errorNumber, creation.errorText),
                     UserMessages::Icon::Critical);
       return CreatePlayersOutcome::Failed;
     }
@@ -90,37 +90,37 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
         return Result();
       },
       [&] {
-        return readInto<int16_t>(store, prefs::XFading, ToInt16, [&](int16_t seconds) {
+        return ReadInto<int16_t>(store, prefs::XFading, ToInt16, [&](int16_t seconds) {
           decks.LiveCrossfadeSeconds = seconds;
           return Result();
         });
       },
-      [&] { return checkConverts<int16_t>(store, prefs::XFadingPos, ToInt16); },
-      [&] { return checkConverts<bool>(store, prefs::StopOnPunchOut, ToSwitch); },
-      [&] { return checkConverts<bool>(store, prefs::AutoFade, ToSwitch); },
-      [&] { return checkConverts<bool>(store, prefs::AutoPunchIn, ToSwitch); },
+      [&] { return CheckConverts<int16_t>(store, prefs::XFadingPos, ToInt16); },
+      [&] { return CheckConverts<bool>(store, prefs::StopOnPunchOut, ToSwitch); },
+      [&] { return CheckConverts<bool>(store, prefs::AutoFade, ToSwitch); },
+      [&] { return CheckConverts<bool>(store, prefs::AutoPunchIn, ToSwitch); },
       [&] {
-        return readInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
+        return ReadInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
           return controls.TrySetFaderIntervalMs(kDeckA, ms);
         });
       },
       [&] {
-        return readInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
+        return ReadInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
           return controls.TrySetFaderIntervalMs(kDeckB, ms);
         });
       },
       [&] {
-        return readInto<int32_t>(store, prefs::VolA, ToInt32, [&](int32_t position) {
+        return ReadInto<int32_t>(store, prefs::VolA, ToInt32, [&](int32_t position) {
           return controls.TrySetVolumePosition(kDeckA, position);
         });
       },
       [&] {
-        return readInto<int32_t>(store, prefs::VolB, ToInt32, [&](int32_t position) {
+        return ReadInto<int32_t>(store, prefs::VolB, ToInt32, [&](int32_t position) {
           return controls.TrySetVolumePosition(kDeckB, position);
         });
       },
       [&] {
-        return readInto<int32_t>(store, prefs::VolLock, ToInt32, [&](int32_t state) -> Result {
+        return ReadInto<int32_t>(store, prefs::VolLock, ToInt32, [&](int32_t state) -> Result {
           // The lock button is up (0) or pressed (1); nothing else.
           if (state != 0 && state != 1) {
             return kInvalidPropertyValue;
@@ -130,12 +130,12 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
         });
       },
       [&] {
-        return readInto<int16_t>(store, prefs::Player1TimeMode, ToInt16, [&](int16_t mode) {
+        return ReadInto<int16_t>(store, prefs::Player1TimeMode, ToInt16, [&](int16_t mode) {
           return controls.TrySetTimeMode(kDeckA, mode);
         });
       },
       [&] {
-        return readInto<int16_t>(store, prefs::Player2TimeMode, ToInt16, [&](int16_t mode) {
+        return ReadInto<int16_t>(store, prefs::Player2TimeMode, ToInt16, [&](int16_t mode) {
           return controls.TrySetTimeMode(kDeckB, mode);
         });
       },
@@ -158,7 +158,7 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
     if (const Result error = step()) {
       messages.Show(kErrorTitle,
                     "Korvel has been unable to load the saved settings or initialize the user UI. " +
-                        errorSuffix(error->number, error->text),
+                        ErrorSuffix(error->number, error->text),
                     UserMessages::Icon::Critical);
       return;
     }

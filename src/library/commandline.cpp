@@ -6,7 +6,7 @@ namespace {
 
 // "/a" or "/b" counts as a switch only when a separator follows: on Linux "/audio/x.mp3" is a
 // path, not deck A's switch in front of "dio/x.mp3".
-bool startsWithSwitch(const QString& commandLine, QChar deckLetter) {
+bool StartsWithSwitch(const QString& commandLine, QChar deckLetter) {
   return commandLine.size() > 3 && commandLine[0] == '/' && commandLine[1] == deckLetter &&
          commandLine[2].isSpace();
 }
@@ -15,10 +15,10 @@ bool startsWithSwitch(const QString& commandLine, QChar deckLetter) {
 
 CommandLineSong ParseCommandLine(const QString& commandLine) {
   // The switches are exactly these lower-case characters; "/A" is the start of a path.
-  if (startsWithSwitch(commandLine, 'a')) {
+  if (StartsWithSwitch(commandLine, 'a')) {
     return {commandLine.mid(3), 0};
   }
-  if (startsWithSwitch(commandLine, 'b')) {
+  if (StartsWithSwitch(commandLine, 'b')) {
     return {commandLine.mid(3), 1};
   }
   return {commandLine, kNoDeckLoad};

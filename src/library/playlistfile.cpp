@@ -13,7 +13,7 @@
 
 namespace {
 
-bool isPls(const QStringList& lines, const QString& playlistPath) {
+bool IsPls(const QStringList& lines, const QString& playlistPath) {
   const auto firstUsed = std::find_if(lines.begin(), lines.end(),
                                       [](const QString& line) { return !line.trimmed().isEmpty(); });
   const bool header = firstUsed != lines.end() &&
@@ -22,7 +22,7 @@ bool isPls(const QStringList& lines, const QString& playlistPath) {
 }
 
 // "File7=..." gives 7 and the value; other lines give nothing.
-std::optional<std::pair<qulonglong, QString>> plsFileEntry(const QString& line) {
+std::optional<std::pair<qulonglong, QString>> PlsFileEntry(const QString& line) {
   const qsizetype equals = line.indexOf(u'=');
   if (equals < 0) {
     return std::nullopt;
@@ -39,10 +39,10 @@ std::optional<std::pair<qulonglong, QString>> plsFileEntry(const QString& line) 
   return std::make_pair(number, line.mid(equals + 1));
 }
 
-QStringList plsEntries(const QStringList& lines) {
+QStringList PlsEntries(const QStringList& lines) {
   std::vector<std::pair<qulonglong, QString>> entries;
   for (const QString& line : lines) {
-    if (auto entry = plsFileEntry(line)) {
+    if (auto entry = PlsFileEntry(line)) {
       entries.push_back(std::move(*entry));
     }
   }
@@ -55,7 +55,7 @@ QStringList plsEntries(const QStringList& lines) {
   return values;
 }
 
-QStringList m3uEntries(const QStringList& lines) {
+QStringList M3uEntries(const QStringList& lines) {
   QStringList values;
   for (const QString& line : lines) {
     if (!line.trimmed().isEmpty() && !line.startsWith(u'#')) {
@@ -78,7 +78,7 @@ QByteArray FormatPls(const QStringList& paths) {
 
 QStringList ParsePlaylistFile(const QByteArray& content, const QString& playlistPath) {
   const QStringList lines = DecodeLines(content);
-  const QStringList entries = isPls(lines, playlistPath) ? plsEntries(lines) : m3uEntries(lines);
+  const QStringList entries = IsPls(lines, playlistPath) ? PlsEntries(lines) : M3uEntries(lines);
   const QString folder = QFileInfo(playlistPath).absolutePath();
   QStringList paths;
   for (const QString& entry : entries) {

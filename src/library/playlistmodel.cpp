@@ -15,7 +15,7 @@ const char* const kCaptions[PlaylistModel::ColumnCount] = {"Title", "Artist", "A
 
 // Text columns compare without regard to case, in the user's language order. The C locale
 // compares code points, where case matters, so there the language-neutral order is used.
-QCollator caseInsensitiveCollator() {
+QCollator CaseInsensitiveCollator() {
   const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
   QCollator collator(locale);
   collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -25,7 +25,7 @@ QCollator caseInsensitiveCollator() {
 // The order of the rows (old positions, in their new sequence) by one column; rows that compare
 // equal keep their order.
 template <typename Key>
-std::vector<int> stableOrder(const std::vector<Key>& keys, Qt::SortOrder order,
+std::vector<int> StableOrder(const std::vector<Key>& keys, Qt::SortOrder order,
                              bool (*less)(const Key&, const Key&)) {
   std::vector<int> positions(keys.size());
   std::iota(positions.begin(), positions.end(), 0);
@@ -35,8 +35,8 @@ std::vector<int> stableOrder(const std::vector<Key>& keys, Qt::SortOrder order,
   return positions;
 }
 
-bool numberLess(const double& a, const double& b) { return a < b; }
-bool sortKeyLess(const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; }
+bool NumberLess(const double& a, const double& b) { return a < b; }
+bool SortKeyLess(const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; }
 
 }  // namespace
 
@@ -136,13 +136,13 @@ void PlaylistModel::SortRows() {
     std::vector<double> keys;
     keys.reserve(rows_.size());
     for (const Row& row : rows_) keys.push_back(LeadingNumber(row.texts[ColBPM]));
-    order = stableOrder(keys, sortOrder_, numberLess);
+    order = StableOrder(keys, sortOrder_, NumberLess);
   } else {
-    const QCollator collator = caseInsensitiveCollator();
+    const QCollator collator = CaseInsensitiveCollator();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(rows_.size());
     for (const Row& row : rows_) keys.push_back(collator.sortKey(row.texts[sortColumn_]));
-    order = stableOrder(keys, sortOrder_, sortKeyLess);
+    order = StableOrder(keys, sortOrder_, SortKeyLess);
   }
 
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

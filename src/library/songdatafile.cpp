@@ -18,7 +18,7 @@ constexpr int kFixedLines = 9;
 
 // A number in decimal with "." as the decimal point, no more than the given significant digits,
 // no trailing zeros of a fraction and no decimal point for a whole number.
-QString decimal(double value, int significantDigits) {
+QString Decimal(double value, int significantDigits) {
   if (!std::isfinite(value) || value == 0) {
     return QStringLiteral("0");  // also turns -0 into 0
   }
@@ -27,8 +27,8 @@ QString decimal(double value, int significantDigits) {
 
 // " 1999 ", "-3000 ", " .5 ", "-.5 ": the sign's place holds a space for a positive number, and a
 // fraction between -1 and 1 has no digit before its point.
-QString numberLine(double value, int significantDigits) {
-  QString text = decimal(value, significantDigits);
+QString NumberLine(double value, int significantDigits) {
+  QString text = Decimal(value, significantDigits);
   if (text.startsWith(u'-')) {
     text.remove(0, 1);
     if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
@@ -38,7 +38,7 @@ QString numberLine(double value, int significantDigits) {
   return u' ' + text + u' ';
 }
 
-QString oneLine(const QString& text) {
+QString OneLine(const QString& text) {
   QString line = text;
   line.replace(QLatin1String("\r\n"), QLatin1String(" "));
   line.replace(u'\r', u' ');
@@ -46,13 +46,13 @@ QString oneLine(const QString& text) {
   return line;
 }
 
-bool slotInUse(const SongRecord& record, int slot) {
+bool SlotInUse(const SongRecord& record, int slot) {
   return record.CueTime[slot] != 0 || !record.CueDesc[slot].isEmpty();
 }
 
 // A whole number from a number line; nothing when it does not fit the field.
 template <typename T>
-bool readWhole(QByteArrayView line, T& field) {
+bool ReadWhole(QByteArrayView line, T& field) {
   const double rounded = std::nearbyint(LeadingNumber(DecodeLine(line)));
   if (rounded < std::numeric_limits<T>::min() || rounded > std::numeric_limits<T>::max()) {
     return false;
@@ -61,20 +61,20 @@ bool readWhole(QByteArrayView line, T& field) {
   return true;
 }
 
-void readNumberLines(const QList<QByteArrayView>& lines, SongRecord& record) {
+void ReadNumberLines(const QList<QByteArrayView>& lines, SongRecord& record) {
   auto number = [&lines](int line) { return LeadingNumber(DecodeLine(lines[line])); };
   const int count = static_cast<int>(lines.size());
-  if (count > 4) readWhole(lines[4], record.Year);
+  if (count > 4) ReadWhole(lines[4], record.Year);
   if (count > 5) {
     const auto bpm = static_cast<float>(number(5));
     record.BPM = std::isfinite(bpm) ? bpm : 0.0f;
   }
-  if (count > 6) readWhole(lines[6], record.Volume);
+  if (count > 6) ReadWhole(lines[6], record.Volume);
   if (count > 7) record.PunchIn = number(7);
   if (count > 8) record.PunchOut = number(8);
 }
 
-void readCueLine(QByteArrayView line, QString& description, double& time) {
+void ReadCueLine(QByteArrayView line, QString& description, double& time) {
   const qsizetype separator = line.indexOf(kCueSeparator);
   time = LeadingNumber(DecodeLine(line.first(separator)));
   QByteArrayView rest = line.sliced(separator + 1);
@@ -126,21 +126,21 @@ QString SongBaseName(const QString& filePath) {
 }
 
 QByteArray FormatSongData(const SongRecord& record) {
-  QStringList lines{oneLine(record.Title),
-                    oneLine(record.Artist),
-                    oneLine(record.Album),
-                    oneLine(record.Genre),
-                    numberLine(record.Year, 15),
-                    numberLine(record.BPM, 7),
-                    numberLine(record.Volume, 15),
-                    numberLine(record.PunchIn, 15),
-                    numberLine(record.PunchOut, 15)};
+  QStringList lines{OneLine(record.Title),
+                    OneLine(record.Artist),
+                    OneLine(record.Album),
+                    OneLine(record.Genre),
+                    NumberLine(record.Year, 15),
+                    NumberLine(record.BPM, 7),
+                    NumberLine(record.Volume, 15),
+                    NumberLine(record.PunchIn, 15),
+                    NumberLine(record.PunchOut, 15)};
   QByteArray bytes = EncodeLines(lines);
   for (int slot = 0; slot < SongRecord::kCuePoints; ++slot) {
-    if (slotInUse(record, slot)) {
-      bytes += decimal(record.CueTime[slot], 15).toUtf8();
+    if (SlotInUse(record, slot)) {
+      bytes += Decimal(record.CueTime[slot], 15).toUtf8();
       bytes += kCueSeparator;
-      bytes += oneLine(record.CueDesc[slot]).toUtf8();
+      bytes += OneLine(record.CueDesc[slot]).toUtf8();
       bytes += "\r\n";
     }
   }
@@ -157,12 +157,12 @@ void ParseSongData(const QByteArray& content, SongRecord& record) {
   for (int line = 0; line < 4 && line < count; ++line) {
     *texts[line] = DecodeLine(lines[line]);
   }
-  readNumberLines(lines, record);
+  ReadNumberLines(lines, record);
 
   int line = kFixedLines;
   for (int slot = 0; line < count && lines[line].contains(kCueSeparator); ++line, ++slot) {
     if (slot < SongRecord::kCuePoints) {
-      readCueLine(lines[line], record.CueDesc[slot], record.CueTime[slot]);
+      ReadCueLine(lines[line], record.CueDesc[slot], record.CueTime[slot]);
     }
   }
   QStringList comments;

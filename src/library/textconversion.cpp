@@ -6,18 +6,18 @@
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Length of the run of digits starting at position.
-qsizetype digitRun(QStringView text, qsizetype position) {
+qsizetype DigitRun(QStringView text, qsizetype position) {
   qsizetype end = position;
-  while (end < text.size() && isDigit(text[end])) {
+  while (end < text.size() && IsDigit(text[end])) {
     ++end;
   }
   return end - position;
 }
 
-bool startsWord(QChar previous) {
+bool StartsWord(QChar previous) {
   switch (previous.unicode()) {
     case u' ': case u'\t': case u'\n': case u'\r': case u'\v': case u'\f': case u'\0':
       return true;
@@ -37,11 +37,11 @@ double LeadingNumber(QStringView text) {
   if (end < text.size() && (text[end] == u'+' || text[end] == u'-')) {
     ++end;
   }
-  const qsizetype wholeDigits = digitRun(text, end);
+  const qsizetype wholeDigits = DigitRun(text, end);
   end += wholeDigits;
   qsizetype fractionDigits = 0;
   if (end < text.size() && text[end] == u'.') {
-    fractionDigits = digitRun(text, end + 1);
+    fractionDigits = DigitRun(text, end + 1);
     if (wholeDigits > 0 || fractionDigits > 0) {
       end += 1 + fractionDigits;
     }
@@ -55,7 +55,7 @@ double LeadingNumber(QStringView text) {
     if (exponent < text.size() && (text[exponent] == u'+' || text[exponent] == u'-')) {
       ++exponent;
     }
-    const qsizetype exponentDigits = digitRun(text, exponent);
+    const qsizetype exponentDigits = DigitRun(text, exponent);
     if (exponentDigits > 0) {
       end = exponent + exponentDigits;
     }
@@ -70,7 +70,7 @@ QString ProperCase(const QString& text) {
   QChar previous = u' ';
   for (QChar& c : result) {
     if (c.isLetter()) {
-      c = startsWord(previous) ? c.toUpper() : c.toLower();
+      c = StartsWord(previous) ? c.toUpper() : c.toLower();
     }
     previous = c;
   }

@@ -5,7 +5,7 @@
 
 namespace {
 
-QString groupKey(const QString& section, const QString& key) { return section + "/" + key; }
+QString GroupKey(const QString& section, const QString& key) { return section + "/" + key; }
 
 }  // namespace
 
@@ -13,7 +13,7 @@ IniSettingsBackend::IniSettingsBackend(const QString& filePath) : filePath_(file
 
 std::optional<QString> IniSettingsBackend::Read(const QString& section, const QString& key) const {
   QSettings settings(filePath_, QSettings::IniFormat);
-  const QVariant value = settings.value(groupKey(section, key));
+  const QVariant value = settings.value(GroupKey(section, key));
   if (!value.isValid()) {
     return std::nullopt;
   }
@@ -29,7 +29,7 @@ bool IniSettingsBackend::Write(const QString& section, const QString& key, const
   if (!settings.isWritable()) {
     return false;
   }
-  settings.setValue(groupKey(section, key), text);
+  settings.setValue(GroupKey(section, key), text);
   settings.sync();
   return settings.status() == QSettings::NoError;
 }

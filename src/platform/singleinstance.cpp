@@ -11,7 +11,7 @@ namespace {
 // The message is the command line in UTF-8 ended by a line feed, so the reader knows it has all.
 constexpr char kEndOfMessage = '\n';
 
-QString defaultRuntimeFolder() {
+QString DefaultRuntimeFolder() {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (folder.isEmpty()) {
     folder = QDir::tempPath();
@@ -22,7 +22,7 @@ QString defaultRuntimeFolder() {
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& runtimeFolder, QObject* parent) : QObject(parent) {
-  const QString folder = runtimeFolder.isEmpty() ? defaultRuntimeFolder() : runtimeFolder;
+  const QString folder = runtimeFolder.isEmpty() ? DefaultRuntimeFolder() : runtimeFolder;
   QDir().mkpath(folder);
   lockPath_ = folder + "/korvel.lock";
   socketPath_ = folder + "/korvel.socket";

@@ -10,7 +10,7 @@ namespace {
 
 int gSignalPipe[2] = {-1, -1};
 
-void onSignal(int signalNumber) {
+void OnSignal(int signalNumber) {
   const char byte = static_cast<char>(signalNumber);
   [[maybe_unused]] const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
 }
@@ -29,7 +29,7 @@ TerminationWatcher::TerminationWatcher(QObject* parent) : QObject(parent) {
     }
   });
   struct sigaction action {};
-  action.sa_handler = onSignal;
+  action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {

@@ -495,7 +495,7 @@ TEST(FakeServerPlayerTest, SpeedsAreHeldAtTheEnginesLimits) {
   } cases[] = {{1.16, 1.16}, {0.1, FakeServerPlayer::kMinSpeed}, {9, FakeServerPlayer::kMaxSpeed}};
   for (const auto& c : cases) {
     ASSERT_TRUE(player.SetRate(c.set));
-    EXPECT_DOUBLE_EQ(player.rate(), c.held) << c.set;
+    EXPECT_DOUBLE_EQ(player.Rate(), c.held) << c.set;
   }
 }
 

@@ -7,7 +7,7 @@ namespace {
 class DeckFadersTest : public DeckFixture {
 protected:
   // Ticks deck d's fade by hand until it stops, and returns every slider position applied.
-  std::vector<int> runFade(int d) {
+  std::vector<int> RunFade(int d) {
     std::vector<int> applied;
     QObject::connect(&controls, &ConsoleControls::volumePositionChanged,
                      [&](int deck, int position) {
@@ -24,7 +24,7 @@ protected:
 TEST_F(DeckFadersTest, FadeOutFrom3000StepsDownToSilence) {
   console.Faders().FaderClicked(DeckFaders::FadeOutA);
   EXPECT_TRUE(console.Faders().IsFading(kDeckA));
-  const std::vector<int> applied = runFade(kDeckA);
+  const std::vector<int> applied = RunFade(kDeckA);
   ASSERT_EQ(applied.size(), 60u);  // 3000 was already showing: 2950 down to 0
   EXPECT_EQ(applied.front(), 2950);
   EXPECT_EQ(applied.back(), 0);
@@ -37,7 +37,7 @@ TEST_F(DeckFadersTest, FadeOutFrom3000StepsDownToSilence) {
 TEST_F(DeckFadersTest, FadeOutFrom3010StopsAtTen) {
   ASSERT_FALSE(controls.TrySetVolumePosition(kDeckB, 3010));
   console.Faders().FaderClicked(DeckFaders::FadeOutB);
-  const std::vector<int> applied = runFade(kDeckB);
+  const std::vector<int> applied = RunFade(kDeckB);
   EXPECT_EQ(applied.back(), 10);
   EXPECT_EQ(controls.VolumePosition(kDeckB), 10);
   EXPECT_EQ(playerB.Volume(), -5990);
@@ -46,9 +46,9 @@ TEST_F(DeckFadersTest, FadeOutFrom3010StopsAtTen) {
 TEST_F(DeckFadersTest, FadeInClimbsBackToWhereTheFadeOutBegan) {
   ASSERT_FALSE(controls.TrySetVolumePosition(kDeckA, 4000));
   console.Faders().FaderClicked(DeckFaders::FadeOutA);
-  runFade(kDeckA);
+  RunFade(kDeckA);
   console.Faders().FaderClicked(DeckFaders::FadeInA);
-  const std::vector<int> applied = runFade(kDeckA);
+  const std::vector<int> applied = RunFade(kDeckA);
   EXPECT_EQ(applied.front(), 50);
   EXPECT_EQ(applied.back(), 4000);
   EXPECT_EQ(playerA.Volume(), -2000);
@@ -58,7 +58,7 @@ TEST_F(DeckFadersTest, FadeInBeforeAnyFadeOutOrAboveItsLevelDoesNothing) {
   console.Faders().FaderClicked(DeckFaders::FadeInA);
   EXPECT_FALSE(console.Faders().IsFading(kDeckA));
   console.Faders().FaderClicked(DeckFaders::FadeOutB);
-  runFade(kDeckB);
+  RunFade(kDeckB);
   ASSERT_FALSE(controls.TrySetVolumePosition(kDeckB, 3500));
   console.Faders().FaderClicked(DeckFaders::FadeInB);
   EXPECT_FALSE(console.Faders().IsFading(kDeckB));
@@ -67,7 +67,7 @@ TEST_F(DeckFadersTest, FadeInBeforeAnyFadeOutOrAboveItsLevelDoesNothing) {
 TEST_F(DeckFadersTest, ThePlayerRefusingTheVolumeDoesNotHoldTheFade) {
   playerA.SetFailing(true);
   console.Faders().FaderClicked(DeckFaders::FadeOutA);
-  runFade(kDeckA);
+  RunFade(kDeckA);
   EXPECT_FALSE(console.Faders().IsFading(kDeckA));
   EXPECT_EQ(controls.VolumePosition(kDeckA), 0);
 }
@@ -88,7 +88,7 @@ TEST_F(DeckFadersTest, MuteTwiceLightsThenPutsOutTheLampAndLeavesTheVolume) {
   EXPECT_FALSE(playerB.Mute());
   EXPECT_FALSE(controls.MuteLamp(kDeckB));
   EXPECT_EQ(controls.VolumePosition(kDeckB), 3000);
-  EXPECT_FALSE(playerB.calls().join(' ').contains("SetVolume"));
+  EXPECT_FALSE(playerB.Calls().join(' ').contains("SetVolume"));
 }
 
 TEST_F(DeckFadersTest, ButtonsOutsideTheRangeDoNothing) {
@@ -97,8 +97,8 @@ TEST_F(DeckFadersTest, ButtonsOutsideTheRangeDoNothing) {
   }
   EXPECT_FALSE(console.Faders().IsFading(kDeckA));
   EXPECT_FALSE(console.Faders().IsFading(kDeckB));
-  EXPECT_TRUE(playerA.calls().isEmpty());
-  EXPECT_TRUE(playerB.calls().isEmpty());
+  EXPECT_TRUE(playerA.Calls().isEmpty());
+  EXPECT_TRUE(playerB.Calls().isEmpty());
 }
 
 TEST_F(DeckFadersTest, SlidersDriveVolumeAndRate) {
@@ -112,26 +112,26 @@ TEST_F(DeckFadersTest, SlidersDriveVolumeAndRate) {
   } pitches[] = {{0, 0.84}, {16, 1}, {20, 1.04}, {32, 1.16}};
   for (const auto& p : pitches) {
     console.Faders().PitchScrolled(kDeckB, p.position);
-    EXPECT_DOUBLE_EQ(playerB.rate(), p.rate) << p.position;
+    EXPECT_DOUBLE_EQ(playerB.Rate(), p.rate) << p.position;
   }
 }
 
 TEST_F(DeckFadersTest, TempoMatchSetsTheFollowingDecksRate) {
-  loadOpen(kDeckA, addSong("A", 120));
-  loadOpen(kDeckB, addSong("B", 126));
+  LoadOpen(kDeckA, AddSong("A", 120));
+  LoadOpen(kDeckB, AddSong("B", 126));
   console.Faders().MatchTempo(kDeckA);
-  EXPECT_DOUBLE_EQ(playerA.rate(), 1.05);
+  EXPECT_DOUBLE_EQ(playerA.Rate(), 1.05);
   console.Faders().MatchTempo(kDeckB);
-  EXPECT_DOUBLE_EQ(playerB.rate(), 120.0 / 126.0);
+  EXPECT_DOUBLE_EQ(playerB.Rate(), 120.0 / 126.0);
 }
 
 TEST_F(DeckFadersTest, TempoMatchWithATempoOfZeroChangesNothing) {
-  loadOpen(kDeckA, addSong("A", 120));
-  loadOpen(kDeckB, addSong("B", 0));
-  const QStringList before = playerA.calls() + playerB.calls();
+  LoadOpen(kDeckA, AddSong("A", 120));
+  LoadOpen(kDeckB, AddSong("B", 0));
+  const QStringList before = playerA.Calls() + playerB.Calls();
   console.Faders().MatchTempo(kDeckA);
   console.Faders().MatchTempo(kDeckB);
-  EXPECT_EQ(playerA.calls() + playerB.calls(), before);
+  EXPECT_EQ(playerA.Calls() + playerB.Calls(), before);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ protected:
   }
 
   // Adds a song and returns its row key.
-  QString addSong(const QString& title, float bpm = 0, int volume = -3000,
+  QString AddSong(const QString& title, float bpm = 0, int volume = -3000,
                   const QString& artist = "Artist") {
     const int index = songs.Create();
     SongRecord* song = songs.Find(index);
@@ -45,12 +45,12 @@ protected:
   }
 
   // Loads a song onto a deck and lets its player report the file open.
-  void loadOpen(int deck, const QString& key, double duration = 200) {
+  void LoadOpen(int deck, const QString& key, double duration = 200) {
     console.Transport().LoadSong(key, deck, DeckLoad::SongAndFile);
-    player(deck).CompleteOpen(duration);
+    Player(deck).CompleteOpen(duration);
   }
 
-  FakeServerPlayer& player(int deck) { return deck == kDeckA ? playerA : playerB; }
+  FakeServerPlayer& Player(int deck) { return deck == kDeckA ? playerA : playerB; }
 
   FakeServerPlayer playerA, playerB;
   DeckState decks;

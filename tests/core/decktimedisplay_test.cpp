@@ -23,8 +23,8 @@ TEST(DeckTimeTextTest, SplitsIntoMinutesSecondsAndHundredths) {
 class DeckTimeDisplayTest : public DeckFixture {
 protected:
   void SetUp() override {
-    key = addSong("Song", 0, -3000, "Artist");
-    loadOpen(kDeckA, key, 200);
+    key = AddSong("Song", 0, -3000, "Artist");
+    LoadOpen(kDeckA, key, 200);
   }
   QString key;
 };
@@ -68,7 +68,7 @@ TEST_F(DeckTimeDisplayTest, ADeckWithoutDurationIgnoresTimerEvents) {
   EXPECT_EQ(controls.TimeText(kDeckA), shown);
   EXPECT_EQ(controls.TimeBar(kDeckA).toTwips, bar.toTwips);
   // A file of no length: its player ticks at 0 to a deck whose duration is 0.
-  loadOpen(kDeckB, addSong("Empty"), 0);
+  LoadOpen(kDeckB, AddSong("Empty"), 0);
   playerB.RaiseTimer(0);
   EXPECT_EQ(controls.TimeText(kDeckB), "00:00:00");
 }

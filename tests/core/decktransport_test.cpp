@@ -5,7 +5,7 @@ namespace {
 using DeckTransportTest = DeckFixture;
 
 TEST_F(DeckTransportTest, LoadShowsTheSongAndHandsItToThePlayerWithoutPlaying) {
-  const QString key = addSong("Sos", 96.5f, -1200);
+  const QString key = AddSong("Sos", 96.5f, -1200);
   console.Transport().LoadSong(key, kDeckB, DeckLoad::SongAndFile);
 
   EXPECT_EQ(controls.SongLine(kDeckB), "Sos");
@@ -20,23 +20,23 @@ TEST_F(DeckTransportTest, LoadShowsTheSongAndHandsItToThePlayerWithoutPlaying) {
   EXPECT_EQ(decks.DeckSong[kDeckB], 1);
   EXPECT_EQ(playlist.selected, key);
   EXPECT_FALSE(decks.DeckOpen[kDeckB]);
-  EXPECT_FALSE(playerB.calls().contains("Run"));
-  EXPECT_TRUE(playerA.calls().isEmpty());
+  EXPECT_FALSE(playerB.Calls().contains("Run"));
+  EXPECT_TRUE(playerA.Calls().isEmpty());
 }
 
 TEST_F(DeckTransportTest, TheVolumeLockKeepsTheSliderWhereItIs) {
   controls.SetVolumeLocked(true);
   ASSERT_FALSE(controls.TrySetVolumePosition(kDeckA, 5000));
-  console.Transport().LoadSong(addSong("Locked", 0, -3000), kDeckA, DeckLoad::SongAndFile);
+  console.Transport().LoadSong(AddSong("Locked", 0, -3000), kDeckA, DeckLoad::SongAndFile);
   EXPECT_EQ(controls.VolumePosition(kDeckA), 5000);
   EXPECT_EQ(playerA.Volume(), -1000);
 }
 
 TEST_F(DeckTransportTest, LoadingResetsTheRateButNotThePitchSlider) {
   console.Faders().PitchScrolled(kDeckA, 20);
-  EXPECT_DOUBLE_EQ(playerA.rate(), 1.04);
-  console.Transport().LoadSong(addSong("Next"), kDeckA, DeckLoad::SongAndFile);
-  EXPECT_DOUBLE_EQ(playerA.rate(), 1);
+  EXPECT_DOUBLE_EQ(playerA.Rate(), 1.04);
+  console.Transport().LoadSong(AddSong("Next"), kDeckA, DeckLoad::SongAndFile);
+  EXPECT_DOUBLE_EQ(playerA.Rate(), 1);
 }
 
 TEST_F(DeckTransportTest, TempoShowsItsWholePartWithThreeDigits) {
@@ -50,9 +50,9 @@ TEST_F(DeckTransportTest, TempoShowsItsWholePartWithThreeDigits) {
 }
 
 TEST_F(DeckTransportTest, AFileThePlayerRefusesLeavesTheRestAsItWas) {
-  loadOpen(kDeckA, addSong("First", 120));
+  LoadOpen(kDeckA, AddSong("First", 120));
   playerA.SetFailing(true);
-  console.Transport().LoadSong(addSong("Second", 90, -6000), kDeckA, DeckLoad::SongAndFile);
+  console.Transport().LoadSong(AddSong("Second", 90, -6000), kDeckA, DeckLoad::SongAndFile);
   // The new lines show; volume, tempo, DeckSong and the selection keep their old state.
   EXPECT_EQ(controls.SongLine(kDeckA), "Second");
   EXPECT_EQ(controls.TempoText(kDeckA), "120");
@@ -66,25 +66,25 @@ TEST_F(DeckTransportTest, AKeyThatNamesNoSongLoadsNothing) {
   for (const char* key : {":0", ":5", ":99999", "nonsense"}) {
     console.Transport().LoadSong(key, kDeckA, DeckLoad::SongAndFile);
   }
-  EXPECT_TRUE(playerA.calls().isEmpty());
+  EXPECT_TRUE(playerA.Calls().isEmpty());
   EXPECT_TRUE(controls.SongLine(kDeckA).isEmpty());
 }
 
 TEST_F(DeckTransportTest, OpenCompleteCuesTheDeckAtZeroAndStartsTheAutomixTimer) {
   // The song before was paused and cued at 0:42.
-  loadOpen(kDeckA, addSong("Before"), 100);
+  LoadOpen(kDeckA, AddSong("Before"), 100);
   console.Transport().PlayButton(kDeckA);
   ASSERT_TRUE(playerA.SetPosition(42));
   console.Transport().PlayButton(kDeckA);
   ASSERT_EQ(decks.DeckCuePos[kDeckA], 42);
   console.AutomixTimer().stop();
 
-  console.Transport().LoadSong(addSong("Song"), kDeckA, DeckLoad::SongAndFile);
+  console.Transport().LoadSong(AddSong("Song"), kDeckA, DeckLoad::SongAndFile);
   playerA.CompleteOpen(200);
   EXPECT_TRUE(decks.DeckOpen[kDeckA]);
   EXPECT_EQ(decks.DeckDuration[kDeckA], 200);
   EXPECT_EQ(decks.DeckCuePos[kDeckA], 0);
-  EXPECT_EQ(playerA.calls().back(), "SetPosition 0");
+  EXPECT_EQ(playerA.Calls().back(), "SetPosition 0");
   EXPECT_EQ(playerA.Position(), 0);
   EXPECT_TRUE(controls.CueLamp(kDeckA));
   EXPECT_FALSE(controls.PlayLamp(kDeckA));
@@ -95,9 +95,9 @@ TEST_F(DeckTransportTest, OpenCompleteCuesTheDeckAtZeroAndStartsTheAutomixTimer)
 
 TEST_F(DeckTransportTest, PlayOnAnEmptyDeckLoadsTheSelectedRowThenASecondPlayStarts) {
   console.Transport().PlayButton(kDeckA);
-  EXPECT_TRUE(playerA.calls().isEmpty());  // no row selected: nothing
+  EXPECT_TRUE(playerA.Calls().isEmpty());  // no row selected: nothing
 
-  playlist.selected = addSong("Row", 0, -3000, "Band");
+  playlist.selected = AddSong("Row", 0, -3000, "Band");
   console.Transport().PlayButton(kDeckA);
   EXPECT_EQ(playerA.FileName(), "/music/Row.mp3");
   EXPECT_EQ(playerA.State(), ServerPlayer::Stopped);
@@ -111,7 +111,7 @@ TEST_F(DeckTransportTest, PlayOnAnEmptyDeckLoadsTheSelectedRowThenASecondPlaySta
 }
 
 TEST_F(DeckTransportTest, CueAfterPauseStaysWhereTheDeckWasPaused) {
-  loadOpen(kDeckA, addSong("Song"));
+  LoadOpen(kDeckA, AddSong("Song"));
   console.Transport().PlayButton(kDeckA);
   playerA.SetPosition(83.45);
   console.Transport().PlayButton(kDeckA);  // pause at 1:23.45
@@ -129,7 +129,7 @@ TEST_F(DeckTransportTest, CueAfterPauseStaysWhereTheDeckWasPaused) {
 }
 
 TEST_F(DeckTransportTest, CueWhileRunningJumpsBackAndPauses) {
-  loadOpen(kDeckB, addSong("Song"));
+  LoadOpen(kDeckB, AddSong("Song"));
   console.Transport().PlayButton(kDeckB);
   playerB.SetPosition(120);
   console.Transport().CueButton(kDeckB);
@@ -140,15 +140,15 @@ TEST_F(DeckTransportTest, CueWhileRunningJumpsBackAndPauses) {
 }
 
 TEST_F(DeckTransportTest, TransportOnADeckWithoutAnOpenFileDoesNothing) {
-  console.Transport().LoadSong(addSong("Loading"), kDeckA, DeckLoad::SongAndFile);
-  const int callsBefore = playerA.calls().size();
+  console.Transport().LoadSong(AddSong("Loading"), kDeckA, DeckLoad::SongAndFile);
+  const int callsBefore = playerA.Calls().size();
   console.Transport().CueButton(kDeckA);
   console.Transport().BackButton(kDeckA);
-  EXPECT_EQ(playerA.calls().size(), callsBefore);
+  EXPECT_EQ(playerA.Calls().size(), callsBefore);
 }
 
 TEST_F(DeckTransportTest, BackReturnsAnOpenDeckToTheStart) {
-  loadOpen(kDeckA, addSong("Song"));
+  LoadOpen(kDeckA, AddSong("Song"));
   playerA.SetPosition(50);
   decks.DeckCuePos[kDeckA] = 50;
   console.Transport().BackButton(kDeckA);
@@ -157,8 +157,8 @@ TEST_F(DeckTransportTest, BackReturnsAnOpenDeckToTheStart) {
 }
 
 TEST_F(DeckTransportTest, AnErrorShowsOnTheDeckSplitAfter45Characters) {
-  const QString key = addSong("Song");
-  loadOpen(kDeckB, key);
+  const QString key = AddSong("Song");
+  LoadOpen(kDeckB, key);
   console.Transport().LoadSong(key, kDeckB, DeckLoad::SongAndFile);  // an error answers a load
   const QString description = QString(45, 'a') + "bcdef";  // 50 characters
   playerB.RaiseError(-2147, description);
@@ -174,17 +174,17 @@ TEST_F(DeckTransportTest, AnErrorShowsOnTheDeckSplitAfter45Characters) {
 }
 
 TEST_F(DeckTransportTest, AnUpdateOnlyRefreshLeavesPlaybackUndisturbed) {
-  const QString key = addSong("Old title", 100);
-  loadOpen(kDeckA, key);
+  const QString key = AddSong("Old title", 100);
+  LoadOpen(kDeckA, key);
   console.Transport().PlayButton(kDeckA);
   songs.Find(1)->Title = "New title";
   songs.Find(1)->BPM = 101;
   songs.Find(1)->Volume = 0;
-  const QStringList callsBefore = playerA.calls();
+  const QStringList callsBefore = playerA.Calls();
   playlist.selected.clear();
 
   console.Transport().LoadSong(key, kDeckA, DeckLoad::InfoOnly);
-  EXPECT_EQ(playerA.calls(), callsBefore);
+  EXPECT_EQ(playerA.Calls(), callsBefore);
   EXPECT_EQ(controls.SongLine(kDeckA), "New title");
   EXPECT_EQ(controls.TempoText(kDeckA), "101");
   EXPECT_EQ(controls.VolumePosition(kDeckA), 3000);
@@ -193,7 +193,7 @@ TEST_F(DeckTransportTest, AnUpdateOnlyRefreshLeavesPlaybackUndisturbed) {
 }
 
 TEST_F(DeckTransportTest, TransportPicturesShowPressedAndReleasedAndClickRefreshesTheTime) {
-  loadOpen(kDeckA, addSong("Song"));
+  LoadOpen(kDeckA, AddSong("Song"));
   console.TransportPressed(kDeckA, ConsoleControls::ImgPlay);
   EXPECT_EQ(controls.TransportPicture(kDeckA, ConsoleControls::ImgPlay), 103);
   console.TransportReleased(kDeckA, ConsoleControls::ImgPlay);

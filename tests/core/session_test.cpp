@@ -15,7 +15,7 @@ class SessionTest : public SessionFixture {
 protected:
   // Records what a person would see happen: the deck A lines while they change, and the
   // session's signals, in order.
-  void watch(Session& watched) {
+  void Watch(Session& watched) {
     ConsoleControls& controls = watched.Controls();
     QObject::connect(&controls, &ConsoleControls::deckLinesChanged, [&](int deck) {
       if (deck == kDeckA) {
@@ -29,15 +29,15 @@ protected:
                      [this](int code) { seen << QStringLiteral("ended %1").arg(code); });
   }
 
-  Session& started(const QString& commandLine = QString()) {
-    Session& made = makeSession(commandLine);
-    watch(made);
+  Session& Started(const QString& commandLine = QString()) {
+    Session& made = MakeSession(commandLine);
+    Watch(made);
     made.BeginStartUp();
     EXPECT_TRUE(WaitFor([&] { return made.IsStarted() || made.IsShutDown(); }));
     return made;
   }
 
-  QString stored(const char* key) {
+  QString Stored(const char* key) {
     return QSettings(dir.filePath("Korvel.ini"), QSettings::IniFormat)
         .value(QStringLiteral("Preferences/") + key)
         .toString();
@@ -48,8 +48,8 @@ protected:
 
 TEST_F(SessionTest, StartUpOnItsTickBringsBackPlayersSettingsAndThePlaylist) {
   store.Write(prefs::VolA, "4800");
-  writeFile(folders.defaultPlaylistPath, "/music/one.mp3\r\n/music/two.wav\r\n");
-  Session& session = started();
+  WriteFile(folders.defaultPlaylistPath, "/music/one.mp3\r\n/music/two.wav\r\n");
+  Session& session = Started();
 
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_TRUE(QDir(folders.songDataFolder).exists());
@@ -69,7 +69,7 @@ TEST_F(SessionTest, StartUpOnItsTickBringsBackPlayersSettingsAndThePlaylist) {
 }
 
 TEST_F(SessionTest, ShutdownSavesSettingsAndPlaylistThenClosesThePlayersOnce) {
-  Session& session = started();
+  Session& session = Started();
   session.Library().AddToPlayList("/music/b.mp3", kNoDeckLoad, ColumnFit::Later);
   ASSERT_FALSE(session.Controls().TrySetVolumePosition(kDeckB, 1234));
   session.Controls().SetVolumeLocked(true);
@@ -85,14 +85,14 @@ TEST_F(SessionTest, ShutdownSavesSettingsAndPlaylistThenClosesThePlayersOnce) {
   EXPECT_EQ(seen, QStringList({"windows", "ended 0"}));
   EXPECT_EQ(closed, 3);
   EXPECT_EQ(session.Decks().DeckPlayers[kDeckA], nullptr);
-  EXPECT_EQ(stored("VolLock"), "1");
-  EXPECT_EQ(stored("VolB"), "1234");
-  EXPECT_EQ(stored("Player1TimeMode"), "0");
-  EXPECT_EQ(readFile(folders.defaultPlaylistPath), QByteArray("/music/b.mp3\r\n"));
+  EXPECT_EQ(Stored("VolLock"), "1");
+  EXPECT_EQ(Stored("VolB"), "1234");
+  EXPECT_EQ(Stored("Player1TimeMode"), "0");
+  EXPECT_EQ(ReadFile(folders.defaultPlaylistPath), QByteArray("/music/b.mp3\r\n"));
 }
 
 TEST_F(SessionTest, ShutdownGoesOnPastFailingSaves) {
-  Session& session = started();
+  Session& session = Started();
   // Folders where the settings file and kvldpl.dat should be: every write of them fails.
   ASSERT_TRUE(QDir().mkpath(dir.filePath("Korvel.ini")));
   ASSERT_TRUE(QDir().mkpath(folders.defaultPlaylistPath));
@@ -108,7 +108,7 @@ TEST_F(SessionTest, ShutdownGoesOnPastFailingSaves) {
 
 TEST_F(SessionTest, APlayerThatCannotBeMadeEndsTheSessionWithoutSavingAnything) {
   factory->SetOutcome(PlayerRole::Secondary, FakePlayerFactory::Outcome::NoInstance);
-  Session& session = started();
+  Session& session = Started();
   EXPECT_TRUE(session.IsShutDown());
   EXPECT_FALSE(session.IsStarted());
   ASSERT_EQ(messages.shown.size(), 1u);
@@ -121,22 +121,22 @@ TEST_F(SessionTest, APlayerThatCannotBeMadeEndsTheSessionWithoutSavingAnything) 
 
 TEST_F(SessionTest, ShutdownBeforeStartUpSavesNothingAndStartUpNeverRuns) {
   store.Write(prefs::VolA, "100");
-  writeFile(folders.defaultPlaylistPath, "/music/kept.mp3\r\n");
-  Session& session = makeSession();
+  WriteFile(folders.defaultPlaylistPath, "/music/kept.mp3\r\n");
+  Session& session = MakeSession();
   session.BeginStartUp();
   session.Shutdown();
   session.StartUp();
   QCoreApplication::processEvents();
   EXPECT_FALSE(session.IsStarted());
   EXPECT_TRUE(factory->made.empty());
-  EXPECT_EQ(stored("VolA"), "100");
-  EXPECT_EQ(readFile(folders.defaultPlaylistPath), QByteArray("/music/kept.mp3\r\n"));
+  EXPECT_EQ(Stored("VolA"), "100");
+  EXPECT_EQ(ReadFile(folders.defaultPlaylistPath), QByteArray("/music/kept.mp3\r\n"));
 }
 
 TEST_F(SessionTest, ACommandLineIsTakenAtStartUpAndFromLaterInstancesOnceStarted) {
-  const QString first = writeFile(dir.filePath("in/first.mp3"), "x");
-  const QString later = writeFile(dir.filePath("in/later.mp3"), "x");
-  Session& session = makeSession("/b " + first);
+  const QString first = WriteFile(dir.filePath("in/first.mp3"), "x");
+  const QString later = WriteFile(dir.filePath("in/later.mp3"), "x");
+  Session& session = MakeSession("/b " + first);
   int raised = 0;
   QObject::connect(&session, &Session::raiseRequested, [&] { ++raised; });
   // Before start-up a handed-over line only brings the window forward.
@@ -145,7 +145,7 @@ TEST_F(SessionTest, ACommandLineIsTakenAtStartUpAndFromLaterInstancesOnceStarted
 
   session.StartUp();
   ASSERT_EQ(session.Library().Playlist().RowCount(), 1);
-  EXPECT_TRUE(factory->made[kDeckB]->calls().contains("SetFileName " + first));
+  EXPECT_TRUE(factory->made[kDeckB]->Calls().contains("SetFileName " + first));
   session.CommandLineReceived(later);
   session.CommandLineReceived(QString());
   EXPECT_EQ(raised, 3);

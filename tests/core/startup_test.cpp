@@ -12,7 +12,7 @@ namespace {
 
 class RestoreSettingsTest : public ::testing::Test {
 protected:
-  void restore() { RestoreSettings(store, controls, decks, messages); }
+  void Restore() { RestoreSettings(store, controls, decks, messages); }
 
   MemorySettings settings;
   PreferencesStore store{settings};
@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(RestoreSettingsTest, NothingStoredGivesTheDefaults) {
-  restore();
+  Restore();
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(decks.LiveCrossfadeSeconds, 5);
   EXPECT_EQ(controls.FaderIntervalMs(kDeckA), 5);
@@ -46,7 +46,7 @@ TEST_F(RestoreSettingsTest, StoredValuesLandInTheirControls) {
   settings.Set("VolLock", "1");
   settings.Set("Player1TimeMode", "1");
   settings.Set("Player2TimeMode", "1");
-  restore();
+  Restore();
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(decks.LiveCrossfadeSeconds, 8);
   EXPECT_EQ(controls.FaderIntervalMs(kDeckB), 20);
@@ -63,7 +63,7 @@ TEST_F(RestoreSettingsTest, VolumeAboveTheSliderStopsTheRestoreThere) {
   settings.Set("VolA", "6001");
   settings.Set("VolB", "100");
   settings.Set("VolLock", "1");
-  restore();
+  Restore();
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].title, "Korvel Error");
   EXPECT_EQ(messages.shown[0].icon, UserMessages::Icon::Critical);
@@ -126,7 +126,7 @@ TEST(SaveSettingsAtShutdown, EachWriteStandsAlone) {
 
 class CreatePlayersTest : public ::testing::Test {
 protected:
-  CreatePlayersOutcome create() {
+  CreatePlayersOutcome Create() {
     return CreatePlayers(factory, players, decks, controls, messages);
   }
   FakePlayerFactory factory;
@@ -137,7 +137,7 @@ protected:
 };
 
 TEST_F(CreatePlayersTest, AllThreeAreAssignedToTheirDecks) {
-  EXPECT_EQ(create(), CreatePlayersOutcome::Created);
+  EXPECT_EQ(Create(), CreatePlayersOutcome::Created);
   ASSERT_EQ(factory.made.size(), 3u);
   EXPECT_EQ(decks.DeckPlayers[kDeckA], factory.made[0]);
   EXPECT_EQ(decks.DeckPlayers[kDeckB], factory.made[1]);
@@ -152,7 +152,7 @@ TEST_F(CreatePlayersTest, AllThreeAreAssignedToTheirDecks) {
 
 TEST_F(CreatePlayersTest, AMissingPlayerEndsTheProgramWithItsMessage) {
   factory.SetOutcome(PlayerRole::Presets, FakePlayerFactory::Outcome::NoInstance);
-  EXPECT_EQ(create(), CreatePlayersOutcome::EndProgram);
+  EXPECT_EQ(Create(), CreatePlayersOutcome::EndProgram);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].title, "Korvel");
   EXPECT_EQ(messages.shown[0].text, "Error Loading Presets ServerPlayer");
@@ -161,7 +161,7 @@ TEST_F(CreatePlayersTest, AMissingPlayerEndsTheProgramWithItsMessage) {
 
 TEST_F(CreatePlayersTest, AnErrorAssignsNoneAndStartUpGoesOn) {
   factory.SetOutcome(PlayerRole::Secondary, FakePlayerFactory::Outcome::Error);
-  EXPECT_EQ(create(), CreatePlayersOutcome::Failed);
+  EXPECT_EQ(Create(), CreatePlayersOutcome::Failed);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].title, "Korvel Error");
   EXPECT_EQ(messages.shown[0].text,

@@ -11,18 +11,18 @@
 
 namespace {
 
-void require(bool condition) {
+void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-void check(const QByteArray& content, const QString& playlistPath) {
+void Check(const QByteArray& content, const QString& playlistPath) {
   const QStringList paths = ParsePlaylistFile(content, playlistPath);
   QStringList keepable;
   for (const QString& path : paths) {
-    require(path.startsWith(u'/'));  // relative entries are taken from the playlist's folder
+    Require(path.startsWith(u'/'));  // relative entries are taken from the playlist's folder
     if (!HoldsLineBreak(path)) keepable.append(path);
   }
-  require(ParsePlaylistFile(FormatPls(keepable), playlistPath) == keepable);
+  Require(ParsePlaylistFile(FormatPls(keepable), playlistPath) == keepable);
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ void check(const QByteArray& content, const QString& playlistPath) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray content =
       QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  check(content, QStringLiteral("/lists/set.m3u"));
-  check(content, QStringLiteral("/lists/set.pls"));
+  Check(content, QStringLiteral("/lists/set.m3u"));
+  Check(content, QStringLiteral("/lists/set.pls"));
   return 0;
 }

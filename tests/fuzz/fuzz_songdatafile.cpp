@@ -11,7 +11,7 @@
 
 namespace {
 
-void require(bool condition) {
+void Require(bool condition) {
   if (!condition) std::abort();
 }
 
@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray written = FormatSongData(read);
   SongRecord again;
   ParseSongData(written, again);
-  require(sameTempo(read.BPM, again.BPM));
+  Require(sameTempo(read.BPM, again.BPM));
   again.BPM = read.BPM;
-  require(FormatSongData(again) == written);
+  Require(FormatSongData(again) == written);
   return 0;
 }

@@ -50,7 +50,7 @@ protected:
   }
 
   // Writes a file below the temporary folder (making its folders) and returns its full path.
-  QString writeFile(const QString& relativePath, const QByteArray& content = QByteArray()) {
+  QString WriteFile(const QString& relativePath, const QByteArray& content = QByteArray()) {
     const QString path = dir.filePath(relativePath);
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -59,19 +59,19 @@ protected:
     return path;
   }
 
-  QByteArray readFile(const QString& path) {
+  QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
-  const SongRecord& song(int index) {
+  const SongRecord& Song(int index) {
     const SongRecord* record = songs.Find(index);
     EXPECT_NE(record, nullptr) << "song " << index;
     static const SongRecord kNone;
     return record ? *record : kNone;
   }
 
-  QStringList rowKeys() {
+  QStringList RowKeys() {
     QStringList keys;
     for (int row = 0; row < library.Playlist().RowCount(); ++row) {
       keys.append(library.Playlist().KeyAt(row));
@@ -79,7 +79,7 @@ protected:
     return keys;
   }
 
-  QStringList rowTitles() {
+  QStringList RowTitles() {
     QStringList titles;
     for (int row = 0; row < library.Playlist().RowCount(); ++row) {
       titles.append(library.Playlist().RowAt(row).texts[PlaylistModel::ColTitle]);

@@ -58,17 +58,17 @@ TEST_F(PlaylistFileTest, ASavedPlaylistReadsBackInTheSameOrder) {
 
   library.Playlist().Clear();
   EXPECT_EQ(library.ReadPlaylistFile(pls, false), 3);
-  EXPECT_EQ(rowKeys(), QStringList({":4", ":5", ":6"}));
-  EXPECT_EQ(song(5).FilePath, "/m/a, b.mp3");
+  EXPECT_EQ(RowKeys(), QStringList({":4", ":5", ":6"}));
+  EXPECT_EQ(Song(5).FilePath, "/m/a, b.mp3");
   EXPECT_EQ(display.fits, 0);  // the caller fits once after all its files
 }
 
 TEST_F(PlaylistFileTest, VerifyFilesSkipsEntriesThatNameNoFile) {
-  const QString existing = writeFile("m/there.mp3");
-  writeFile("m/folder.mp3/inside");
-  const QString m3u = writeFile("list.m3u", "m/there.mp3\nm/gone.mp3\nm/folder.mp3\n");
+  const QString existing = WriteFile("m/there.mp3");
+  WriteFile("m/folder.mp3/inside");
+  const QString m3u = WriteFile("list.m3u", "m/there.mp3\nm/gone.mp3\nm/folder.mp3\n");
   EXPECT_EQ(library.ReadPlaylistFile(m3u, true), 1);
-  EXPECT_EQ(song(1).FilePath, existing);
+  EXPECT_EQ(Song(1).FilePath, existing);
   EXPECT_EQ(library.ReadPlaylistFile(m3u, false), 3);
 }
 
@@ -82,9 +82,9 @@ TEST_F(PlaylistFileTest, AMillionLinesFillTheTableAndStop) {
   QByteArray lines;
   lines.reserve(1'000'000 * 12);
   for (int i = 0; i < 1'000'000; ++i) lines += "/m/" + QByteArray::number(i) + ".ogg\n";
-  const QString m3u = writeFile("huge.m3u", lines);
+  const QString m3u = WriteFile("huge.m3u", lines);
   EXPECT_EQ(library.ReadPlaylistFile(m3u, false), SongTable::kCapacity);
-  EXPECT_EQ(song(SongTable::kCapacity).FilePath, "/m/8191.ogg");
+  EXPECT_EQ(Song(SongTable::kCapacity).FilePath, "/m/8191.ogg");
 }
 
 TEST_F(PlaylistFileTest, SavingReportsFailuresAndLeftOutSongs) {
@@ -95,7 +95,7 @@ TEST_F(PlaylistFileTest, SavingReportsFailuresAndLeftOutSongs) {
   const PlaylistSaveResult saved = library.SavePlaylistFile(pls);
   EXPECT_TRUE(saved.file.saved);
   EXPECT_EQ(saved.leftOut, QStringList{"/m/b\nc.mp3"});
-  EXPECT_EQ(readFile(pls), QByteArray("[playlist]\r\nFile1=/m/a.mp3\r\nFile2=/m/d.mp3\r\n"
+  EXPECT_EQ(ReadFile(pls), QByteArray("[playlist]\r\nFile1=/m/a.mp3\r\nFile2=/m/d.mp3\r\n"
                                       "NumberOfEntries=2\r\n"));
 
   const PlaylistSaveResult failed = library.SavePlaylistFile(dir.filePath("no/such/folder/x.pls"));

@@ -19,12 +19,12 @@ Row row(int songIndex, const QString& title, const QString& artist = {}, const Q
 
 class PlaylistModelTest : public ::testing::Test {
 protected:
-  QStringList column(int c) {
+  QStringList Column(int c) {
     QStringList texts;
     for (int r = 0; r < model.RowCount(); ++r) texts.append(model.RowAt(r).texts[c]);
     return texts;
   }
-  std::vector<int> markers() {
+  std::vector<int> Markers() {
     std::vector<int> all;
     for (int c = 0; c < PlaylistModel::ColumnCount; ++c) all.push_back(model.SortMarkerAt(c));
     return all;
@@ -62,19 +62,19 @@ TEST_F(PlaylistModelTest, HeaderClicksTurnTheDirectionAndMoveTheMarker) {
   model.AppendRow(row(1, "b song", "Zed"));
   model.AppendRow(row(2, "A song", "abba"));
   model.AppendRow(row(3, "c song", "Beatles"));
-  EXPECT_EQ(markers(), std::vector<int>({0, 0, 0, 0, 0}));  // until start-up puts it there
+  EXPECT_EQ(Markers(), std::vector<int>({0, 0, 0, 0, 0}));  // until start-up puts it there
 
   // Title is the sort column from the start, so its first click turns it descending.
   model.HeaderClick(PlaylistModel::ColTitle);
-  EXPECT_EQ(column(0), QStringList({"c song", "b song", "A song"}));
-  EXPECT_EQ(markers(), std::vector<int>({1, 0, 0, 0, 0}));
+  EXPECT_EQ(Column(0), QStringList({"c song", "b song", "A song"}));
+  EXPECT_EQ(Markers(), std::vector<int>({1, 0, 0, 0, 0}));
   model.HeaderClick(PlaylistModel::ColTitle);
-  EXPECT_EQ(column(0), QStringList({"A song", "b song", "c song"}));
-  EXPECT_EQ(markers(), std::vector<int>({2, 0, 0, 0, 0}));
+  EXPECT_EQ(Column(0), QStringList({"A song", "b song", "c song"}));
+  EXPECT_EQ(Markers(), std::vector<int>({2, 0, 0, 0, 0}));
 
   model.HeaderClick(PlaylistModel::ColArtist);
-  EXPECT_EQ(column(1), QStringList({"abba", "Beatles", "Zed"}));
-  EXPECT_EQ(markers(), std::vector<int>({0, 2, 0, 0, 0}));
+  EXPECT_EQ(Column(1), QStringList({"abba", "Beatles", "Zed"}));
+  EXPECT_EQ(Markers(), std::vector<int>({0, 2, 0, 0, 0}));
   EXPECT_EQ(model.SortColumn(), PlaylistModel::ColArtist);
   EXPECT_EQ(model.SortOrder(), Qt::AscendingOrder);
   EXPECT_EQ(model.headerData(1, Qt::Horizontal, PlaylistModel::PictureRole).toInt(), 2);
@@ -86,9 +86,9 @@ TEST_F(PlaylistModelTest, TempoSortsByNumberAndEqualRowsKeepTheirOrder) {
   model.AppendRow(row(3, "third", {}, "fast"));  // letters typed as a tempo count as 0
   model.AppendRow(row(4, "fourth", {}, "98.00"));
   model.HeaderClick(PlaylistModel::ColBPM);
-  EXPECT_EQ(column(0), QStringList({"third", "second", "fourth", "first"}));
+  EXPECT_EQ(Column(0), QStringList({"third", "second", "fourth", "first"}));
   model.HeaderClick(PlaylistModel::ColBPM);
-  EXPECT_EQ(column(0), QStringList({"first", "second", "fourth", "third"}));
+  EXPECT_EQ(Column(0), QStringList({"first", "second", "fourth", "third"}));
 }
 
 TEST_F(PlaylistModelTest, SelectionFollowsItsRowThroughASort) {
@@ -100,7 +100,7 @@ TEST_F(PlaylistModelTest, SelectionFollowsItsRowThroughASort) {
                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   model.HeaderClick(PlaylistModel::ColArtist);  // equal artists: order kept
   model.HeaderClick(PlaylistModel::ColTitle);
-  EXPECT_EQ(column(0), QStringList({"a", "b", "c"}));
+  EXPECT_EQ(Column(0), QStringList({"a", "b", "c"}));
   EXPECT_EQ(selection.currentIndex().row(), 1);
   EXPECT_TRUE(selection.isRowSelected(1, QModelIndex()));
 }
@@ -112,16 +112,16 @@ TEST_F(PlaylistModelTest, RowsAreFoundRemovedMovedAndClearedByPosition) {
   EXPECT_EQ(model.RowOfKey(":0"), -1);
 
   EXPECT_TRUE(model.MoveRow(3, 0));  // "4" before "1"
-  EXPECT_EQ(column(0), QStringList({"4", "1", "2", "3"}));
+  EXPECT_EQ(Column(0), QStringList({"4", "1", "2", "3"}));
   EXPECT_TRUE(model.MoveRow(0, 4));  // to the end
-  EXPECT_EQ(column(0), QStringList({"1", "2", "3", "4"}));
+  EXPECT_EQ(Column(0), QStringList({"1", "2", "3", "4"}));
   EXPECT_FALSE(model.MoveRow(1, 1));
   EXPECT_FALSE(model.MoveRow(1, 2));
   EXPECT_FALSE(model.MoveRow(9, 0));
 
   model.RemoveRowAt(1);
   model.RemoveRowAt(17);
-  EXPECT_EQ(column(0), QStringList({"1", "3", "4"}));
+  EXPECT_EQ(Column(0), QStringList({"1", "3", "4"}));
   model.SetRowTexts(0, {"new", "a", "b", "c", "fast"});
   EXPECT_EQ(model.data(model.index(0, 4)).toString(), "fast");
   model.Clear();

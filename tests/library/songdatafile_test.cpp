@@ -7,7 +7,7 @@
 
 namespace {
 
-SongRecord sosRecord() {
+SongRecord SosRecord() {
   SongRecord song;
   song.FilePath = "/music/ABBA - SOS.mp3";
   song.Title = "Sos";
@@ -21,14 +21,14 @@ SongRecord sosRecord() {
   return song;
 }
 
-SongRecord parsed(const QByteArray& content) {
+SongRecord Parsed(const QByteArray& content) {
   SongRecord song;
   ParseSongData(content, song);
   return song;
 }
 
 TEST(SongDataFormatTest, ASongWithoutCuesOrCommentIsTenLinesTheLastOneEmpty) {
-  EXPECT_EQ(FormatSongData(sosRecord()),
+  EXPECT_EQ(FormatSongData(SosRecord()),
             QByteArray("Sos\r\nAbba\r\n\r\nPop\r\n 1975 \r\n 128.5 \r\n-3000 \r\n .5 \r\n 181.25 \r\n"
                        "\r\n"));
 }
@@ -49,11 +49,11 @@ TEST(SongDataFormatTest, NumbersAndCueLinesAreWrittenInTheirFixedForms) {
 }
 
 TEST(SongDataFormatTest, LineBreaksInOneLineFieldsCannotShiftTheLinesAfterThem) {
-  SongRecord song = sosRecord();
+  SongRecord song = SosRecord();
   song.Title = "two\nlines";
   song.CueTime[0] = 3;
   song.CueDesc[0] = "cue\r\ntext";
-  const SongRecord back = parsed(FormatSongData(song));
+  const SongRecord back = Parsed(FormatSongData(song));
   EXPECT_EQ(back.Title, "two lines");
   EXPECT_EQ(back.Artist, "Abba");
   EXPECT_EQ(back.CueDesc[0], "cue text");
@@ -87,7 +87,7 @@ TEST(SongDataParseTest, ReadsAsFarAsTheContentGoes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const SongRecord song = parsed(c.content);
+    const SongRecord song = Parsed(c.content);
     EXPECT_EQ(song.Title, c.title);
     EXPECT_EQ(song.Year, c.year);
     EXPECT_EQ(song.BPM, c.bpm);
@@ -103,7 +103,7 @@ TEST(SongDataParseTest, CueLinesBeyondTheTenthAreIgnoredAndTheCommentFollowsThem
     content += QByteArray::number(cue) + "\xFF" "cue " + QByteArray::number(cue) + "\xFF" "x\r\n";
   }
   content += "the end\r\n";
-  const SongRecord song = parsed(content);
+  const SongRecord song = Parsed(content);
   EXPECT_EQ(song.CueTime[9], 10);
   EXPECT_EQ(song.CueDesc[9], "cue 10");  // a second separator ends the description
   EXPECT_EQ(song.Comments, "the end");
@@ -111,7 +111,7 @@ TEST(SongDataParseTest, CueLinesBeyondTheTenthAreIgnoredAndTheCommentFollowsThem
 
 TEST(SongDataParseTest, AFileFromWindowsKeepsItsAccents) {
   const SongRecord song =
-      parsed("Caf\xE9\r\n\r\n\r\n\r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n1\xFFpr\xEAt\r\nd\xE9j\xE0\r\n");
+      Parsed("Caf\xE9\r\n\r\n\r\n\r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n1\xFFpr\xEAt\r\nd\xE9j\xE0\r\n");
   EXPECT_EQ(song.Title, QStringLiteral("Café"));
   EXPECT_EQ(song.CueDesc[0], QStringLiteral("prêt"));
   EXPECT_EQ(song.Comments, QStringLiteral("déjà"));
@@ -124,7 +124,7 @@ protected:
 };
 
 TEST_F(SongDataFileTest, ThreeCuesAndATwoLineCommentSurviveAWriteAndARead) {
-  SongRecord written = sosRecord();
+  SongRecord written = SosRecord();
   written.Album = QStringLiteral("Waterloo – Deluxe");
   written.CueTime = {12.5, 64, 120.125};
   written.CueDesc = {"Intro", "", "Drop"};
@@ -153,12 +153,12 @@ TEST_F(SongDataFileTest, ThreeCuesAndATwoLineCommentSurviveAWriteAndARead) {
 }
 
 TEST_F(SongDataFileTest, AOneLineCommentGivesExactlyTheClassicFile) {
-  SongRecord song = sosRecord();
+  SongRecord song = SosRecord();
   song.CueTime[0] = 1.5;
   song.CueDesc[0] = "Go";
   song.Comments = "great opener";
   ASSERT_TRUE(files().Write(song).saved);
-  EXPECT_EQ(readFile(files().PathFor("abba - sos")),
+  EXPECT_EQ(ReadFile(files().PathFor("abba - sos")),
             QByteArray("Sos\r\nAbba\r\n\r\nPop\r\n 1975 \r\n 128.5 \r\n-3000 \r\n .5 \r\n 181.25 \r\n"
                        "1.5\xFFGo\r\ngreat opener\r\n"));
   SongRecord read;
@@ -168,7 +168,7 @@ TEST_F(SongDataFileTest, AOneLineCommentGivesExactlyTheClassicFile) {
 
 TEST_F(SongDataFileTest, CommentsKeepEveryLineBreakTheyHold) {
   for (const QString& comment : {QString("\n"), QString("a\n"), QString("\na\n\nb"), QString("x")}) {
-    SongRecord song = sosRecord();
+    SongRecord song = SosRecord();
     song.Comments = comment;
     ASSERT_TRUE(files().Write(song).saved);
     SongRecord read;
@@ -184,10 +184,10 @@ TEST_F(SongDataFileTest, SongsWithOneBaseNameShareOneFile) {
   EXPECT_EQ(SongBaseName("/music.d/readme"), "");
   EXPECT_EQ(SongBaseName(""), "");
 
-  SongRecord first = sosRecord();
+  SongRecord first = SosRecord();
   first.FilePath = "/music/one/Mix.MP3";
   first.Title = "First";
-  SongRecord second = sosRecord();
+  SongRecord second = SosRecord();
   second.FilePath = "/music/two/mix.wav";
   second.Title = "Second";
   ASSERT_TRUE(files().Write(first).saved);
@@ -199,11 +199,11 @@ TEST_F(SongDataFileTest, SongsWithOneBaseNameShareOneFile) {
 }
 
 TEST_F(SongDataFileTest, AFailedWriteLeavesTheOldFileWholeAndSaysSo) {
-  const SongRecord old = sosRecord();
+  const SongRecord old = SosRecord();
   ASSERT_TRUE(files().Write(old).saved);
-  const QByteArray before = readFile(files().PathFor("abba - sos"));
+  const QByteArray before = ReadFile(files().PathFor("abba - sos"));
 
-  SongRecord bigger = sosRecord();
+  SongRecord bigger = SosRecord();
   bigger.Comments = QString(4000, 'c');
   FileSaveResult result;
   {
@@ -212,14 +212,14 @@ TEST_F(SongDataFileTest, AFailedWriteLeavesTheOldFileWholeAndSaysSo) {
   }
   EXPECT_FALSE(result.saved);
   EXPECT_FALSE(result.error.isEmpty());
-  EXPECT_EQ(readFile(files().PathFor("abba - sos")), before);
+  EXPECT_EQ(ReadFile(files().PathFor("abba - sos")), before);
   EXPECT_EQ(QDir(files().Folder()).entryList(QDir::Files), QStringList{"abba - sos.dat"});
 }
 
 TEST_F(SongDataFileTest, AnUnusableFolderIsReportedAndAMissingFileReadsNothing) {
-  writeFile("blocked");  // a file where the folder should be
+  WriteFile("blocked");  // a file where the folder should be
   SongDataFile blocked(dir.filePath("blocked"));
-  const FileSaveResult result = blocked.Write(sosRecord());
+  const FileSaveResult result = blocked.Write(SosRecord());
   EXPECT_FALSE(result.saved);
   EXPECT_FALSE(result.error.isEmpty());
 

@@ -13,7 +13,7 @@ using AddingSongsTest = LibraryTest;
 TEST_F(AddingSongsTest, AnMp3WithoutDataTakesItsNamesFromTheFileNameAndKeepsItsPath) {
   const QString path = dir.filePath("MUSIC/ABBA - SOS.MP3");
   EXPECT_EQ(library.AddToPlayList(path, kNoDeckLoad, ColumnFit::Later), 1);
-  const SongRecord& sos = song(1);
+  const SongRecord& sos = Song(1);
   EXPECT_EQ(sos.FilePath, path);  // a lower-cased path would name another file
   EXPECT_EQ(sos.Folder, dir.filePath("MUSIC") + "/");
   EXPECT_EQ(sos.Title, "Sos");
@@ -43,10 +43,10 @@ TEST_F(AddingSongsTest, NamesComeFromTheFirstThreePartsOfTheFileName) {
   for (const auto& c : cases) {
     const int index = library.AddToPlayList(c.file, kNoDeckLoad, ColumnFit::Later);
     SCOPED_TRACE(c.file);
-    EXPECT_EQ(song(index).Artist, c.artist);
-    EXPECT_EQ(song(index).Title, c.title);
-    EXPECT_EQ(song(index).Album, c.album);
-    EXPECT_EQ(song(index).Volume, -3000);
+    EXPECT_EQ(Song(index).Artist, c.artist);
+    EXPECT_EQ(Song(index).Title, c.title);
+    EXPECT_EQ(Song(index).Album, c.album);
+    EXPECT_EQ(Song(index).Volume, -3000);
   }
 }
 
@@ -54,42 +54,42 @@ TEST_F(AddingSongsTest, OtherMediaGetNoNamesNoIconAndFullVolume) {
   const int wav = library.AddToPlayList("/music/Live Set.wav", kNoDeckLoad, ColumnFit::Later);
   const int mpeg = library.AddToPlayList("/music/video.mpeg", kNoDeckLoad, ColumnFit::Later);
   const int ra = library.AddToPlayList("/music/talk.ra", kNoDeckLoad, ColumnFit::Later);
-  EXPECT_TRUE(song(wav).Title.isEmpty());
-  EXPECT_EQ(song(wav).Volume, 0);
+  EXPECT_TRUE(Song(wav).Title.isEmpty());
+  EXPECT_EQ(Song(wav).Volume, 0);
   EXPECT_EQ(library.Playlist().RowAt(0).picture, PlaylistModel::NoPicture);
   EXPECT_EQ(library.Playlist().RowAt(0).texts[PlaylistModel::ColBPM], "0.00");
   // The folder is the real parent folder, whatever the extension's length.
-  EXPECT_EQ(song(mpeg).Folder, "/music/");
-  EXPECT_EQ(song(ra).Folder, "/music/");
-  EXPECT_EQ(song(library.AddToPlayList("song.mp3", kNoDeckLoad, ColumnFit::Later)).Folder, "");
+  EXPECT_EQ(Song(mpeg).Folder, "/music/");
+  EXPECT_EQ(Song(ra).Folder, "/music/");
+  EXPECT_EQ(Song(library.AddToPlayList("song.mp3", kNoDeckLoad, ColumnFit::Later)).Folder, "");
 }
 
 TEST_F(AddingSongsTest, ASavedMp3ComesBackWithItsDataFileAndTheSavedIcon) {
   const QString path = dir.filePath("one/Mix.mp3");
   library.AddToPlayList(path, kNoDeckLoad, ColumnFit::Later);
-  SongRecord edited = song(1);
+  SongRecord edited = Song(1);
   edited.Title = "Saved Title";
   edited.BPM = 124;
   edited.Genre = "deep HOUSE";
   ASSERT_TRUE(library.DataFiles().Write(edited).saved);
 
   const int again = library.AddToPlayList(path, kNoDeckLoad, ColumnFit::Later);
-  EXPECT_EQ(song(again).Title, "Saved Title");
-  EXPECT_EQ(song(again).BPM, 124.0f);
-  EXPECT_EQ(song(again).FilePath, path);
+  EXPECT_EQ(Song(again).Title, "Saved Title");
+  EXPECT_EQ(Song(again).BPM, 124.0f);
+  EXPECT_EQ(Song(again).FilePath, path);
   EXPECT_EQ(library.Playlist().RowAt(1).picture, PlaylistModel::SavedSongPicture);
   EXPECT_EQ(library.Playlist().RowAt(1).texts[PlaylistModel::ColGenre], "Deep House");
   EXPECT_EQ(library.Playlist().RowAt(1).texts[PlaylistModel::ColBPM], "124.00");
 
   // Another folder, another extension, one base name: the same data file.
   const int other = library.AddToPlayList(dir.filePath("two/MIX.MP3"), kNoDeckLoad, ColumnFit::Later);
-  EXPECT_EQ(song(other).Title, "Saved Title");
-  EXPECT_EQ(song(other).Folder, dir.filePath("two") + "/");
+  EXPECT_EQ(Song(other).Title, "Saved Title");
+  EXPECT_EQ(Song(other).Folder, dir.filePath("two") + "/");
 }
 
 TEST_F(AddingSongsTest, SongsAddedInABatchFindTheirDataFilesAsSingleAddsDo) {
-  writeFile("Data/kept.dat", "Kept\r\n");
-  writeFile("Data/.dat", "Nameless\r\n");  // the data file of an empty base name
+  WriteFile("Data/kept.dat", "Kept\r\n");
+  WriteFile("Data/.dat", "Nameless\r\n");  // the data file of an empty base name
   QDir(dir.path()).mkpath("Data/folder.dat");  // a folder is no data file
   const QStringList files{"/a/kept.mp3", "/b/.mp3", "/c/folder.mp3", "/d/other.mp3"};
   for (const QString& file : files) library.AddToPlayList(file, kNoDeckLoad, ColumnFit::Later);
@@ -109,12 +109,12 @@ TEST_F(AddingSongsTest, SongsAddedInABatchFindTheirDataFilesAsSingleAddsDo) {
 TEST_F(AddingSongsTest, EveryAddMakesANewRecordAndClearingKeepsTheNumbering) {
   library.AddToPlayList("/m/a.mp3", kNoDeckLoad, ColumnFit::Later);
   library.AddToPlayList("/m/a.mp3", kNoDeckLoad, ColumnFit::Later);
-  EXPECT_EQ(rowKeys(), QStringList({":1", ":2"}));
+  EXPECT_EQ(RowKeys(), QStringList({":1", ":2"}));
   library.Playlist().Clear();
   library.AddToPlayList("/m/b.mp3", kNoDeckLoad, ColumnFit::Later);
-  EXPECT_EQ(rowKeys(), QStringList({":3"}));
+  EXPECT_EQ(RowKeys(), QStringList({":3"}));
   EXPECT_EQ(songs.SongCount(), 3);
-  EXPECT_EQ(song(1).FilePath, "/m/a.mp3");  // records outlive their rows
+  EXPECT_EQ(Song(1).FilePath, "/m/a.mp3");  // records outlive their rows
 }
 
 TEST_F(AddingSongsTest, AFullTableRefusesTheAddAndSaysSoOncePerRun) {
@@ -170,7 +170,7 @@ TEST_F(AddingSongsTest, APathWithALineBreakIsPlayableButLeftOutOfSavedPlaylists)
   const PlaylistSaveResult saved = library.SaveDefaultPlaylist(dir.filePath("kvldpl.dat"));
   EXPECT_TRUE(saved.file.saved);
   EXPECT_EQ(saved.leftOut, QStringList({"/m/two\nlines.mp3", "/m/three\rlines.mp3"}));
-  EXPECT_EQ(readFile(dir.filePath("kvldpl.dat")), QByteArray("/m/before.mp3\r\n/m/after.mp3\r\n"));
+  EXPECT_EQ(ReadFile(dir.filePath("kvldpl.dat")), QByteArray("/m/before.mp3\r\n/m/after.mp3\r\n"));
 }
 
 using DefaultPlaylistTest = LibraryTest;
@@ -183,11 +183,11 @@ TEST_F(DefaultPlaylistTest, TheRowsComeBackInTheirOrderWithTheirSavedData) {
   library.AddToPlayList("/music/a - first.mp3", kNoDeckLoad, ColumnFit::Later);
   library.Playlist().MoveRow(1, 0);
   library.Playlist().RemoveRowAt(3);  // removed rows are not saved, though their songs exist
-  SongRecord edited = song(2);
+  SongRecord edited = Song(2);
   edited.Title = "Edited";
   ASSERT_TRUE(library.DataFiles().Write(edited).saved);
   ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).file.saved);
-  EXPECT_EQ(readFile(kvldpl), QByteArray("/music/Caf\xC3\xA9/a - first.MP3\r\n/music/b - second.mp3\r\n"
+  EXPECT_EQ(ReadFile(kvldpl), QByteArray("/music/Caf\xC3\xA9/a - first.MP3\r\n/music/b - second.mp3\r\n"
                                          "/music/gone.wav\r\n"));
 
   SongTable nextRun;
@@ -205,17 +205,17 @@ TEST_F(DefaultPlaylistTest, TheRowsComeBackInTheirOrderWithTheirSavedData) {
 }
 
 TEST_F(DefaultPlaylistTest, EveryLineIsASongAndAnEmptyPlaylistAnEmptyFile) {
-  const QString kvldpl = writeFile("kvldpl.dat", "/m/a.mp3\r\n\r\n/m/a.mp3\ncaf\xE9.wav");
+  const QString kvldpl = WriteFile("kvldpl.dat", "/m/a.mp3\r\n\r\n/m/a.mp3\ncaf\xE9.wav");
   library.LoadDefaultPlaylist(kvldpl);
   ASSERT_EQ(songs.SongCount(), 4);
-  EXPECT_EQ(song(2).FilePath, "");
-  EXPECT_EQ(song(2).Title, "");
-  EXPECT_EQ(song(3).FilePath, "/m/a.mp3");
-  EXPECT_EQ(song(4).FilePath, QStringLiteral("café.wav"));  // written on Windows
+  EXPECT_EQ(Song(2).FilePath, "");
+  EXPECT_EQ(Song(2).Title, "");
+  EXPECT_EQ(Song(3).FilePath, "/m/a.mp3");
+  EXPECT_EQ(Song(4).FilePath, QStringLiteral("café.wav"));  // written on Windows
 
   library.Playlist().Clear();
   ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).file.saved);
-  EXPECT_EQ(readFile(kvldpl), QByteArray());
+  EXPECT_EQ(ReadFile(kvldpl), QByteArray());
   library.LoadDefaultPlaylist(kvldpl);
   EXPECT_EQ(library.Playlist().RowCount(), 0);
 }
@@ -227,7 +227,7 @@ TEST_F(DefaultPlaylistTest, AMissingFileOnlyFitsTheColumns) {
 }
 
 TEST_F(DefaultPlaylistTest, AFailedSaveLeavesTheOldPlaylistWhole) {
-  const QString kvldpl = writeFile("kvldpl.dat", "/m/old.mp3\r\n");
+  const QString kvldpl = WriteFile("kvldpl.dat", "/m/old.mp3\r\n");
   for (int i = 0; i < 50; ++i) library.AddToPlayList(QString("/m/new %1.mp3").arg(i), kNoDeckLoad, ColumnFit::Later);
   PlaylistSaveResult result;
   {
@@ -235,7 +235,7 @@ TEST_F(DefaultPlaylistTest, AFailedSaveLeavesTheOldPlaylistWhole) {
     result = library.SaveDefaultPlaylist(kvldpl);
   }
   EXPECT_FALSE(result.file.saved);
-  EXPECT_EQ(readFile(kvldpl), QByteArray("/m/old.mp3\r\n"));
+  EXPECT_EQ(ReadFile(kvldpl), QByteArray("/m/old.mp3\r\n"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kvldpl.dat"});
 }
 
@@ -244,7 +244,7 @@ TEST_F(DefaultPlaylistTest, LoadingStopsWhenTheTableIsFull) {
   for (int i = 0; i < SongTable::kCapacity + 100; ++i) lines += "/m/" + QByteArray::number(i) + ".wav\n";
   int told = 0;
   QObject::connect(&library, &SongLibrary::songTableFull, [&told] { ++told; });
-  library.LoadDefaultPlaylist(writeFile("kvldpl.dat", lines));
+  library.LoadDefaultPlaylist(WriteFile("kvldpl.dat", lines));
   EXPECT_EQ(library.Playlist().RowCount(), SongTable::kCapacity);
   EXPECT_EQ(told, 1);
 }
@@ -252,7 +252,7 @@ TEST_F(DefaultPlaylistTest, LoadingStopsWhenTheTableIsFull) {
 using CommandLineTest = LibraryTest;
 
 TEST_F(CommandLineTest, ASwitchLoadsTheNamedFileOntoItsDeck) {
-  const QString existing = writeFile("in/Some Song.mp3");
+  const QString existing = WriteFile("in/Some Song.mp3");
   const QString missing = dir.filePath("in/missing.mp3");
   const struct {
     QString commandLine;
@@ -278,19 +278,19 @@ TEST_F(CommandLineTest, ASwitchLoadsTheNamedFileOntoItsDeck) {
     library.HandleCommandLine(c.commandLine);
     ASSERT_EQ(library.Playlist().RowCount(), c.rows);
     ASSERT_EQ(static_cast<int>(loader.loads.size()), c.loads);
-    if (c.rows) EXPECT_EQ(song(library.Playlist().RowAt(0).songIndex).FilePath, existing);
+    if (c.rows) EXPECT_EQ(Song(library.Playlist().RowAt(0).songIndex).FilePath, existing);
     if (c.loads) EXPECT_EQ(loader.loads[0].deck, c.deck);
   }
 }
 
 TEST_F(CommandLineTest, ARelativePathIsStoredWhole) {
-  const QString existing = writeFile("in/song.mp3");
+  const QString existing = WriteFile("in/song.mp3");
   const QString before = QDir::currentPath();
   QDir::setCurrent(dir.path());
   library.HandleCommandLine("in/song.mp3");
   QDir::setCurrent(before);
   ASSERT_EQ(library.Playlist().RowCount(), 1);
-  EXPECT_EQ(song(1).FilePath, QFileInfo(existing).absoluteFilePath());
+  EXPECT_EQ(Song(1).FilePath, QFileInfo(existing).absoluteFilePath());
 }
 
 TEST(CommandLineText, ASwitchNeedsItsSeparatorAndRelativePathsTravelWhole) {

@@ -59,11 +59,11 @@ public:
   // While set, every operation fails as a player that cannot do it would.
   void SetFailing(bool failing) { failing_ = failing; }
 
-  double rate() const { return rate_; }
-  bool presetOption() const { return presetOption_; }
-  bool closed() const { return closed_; }
+  double Rate() const { return rate_; }
+  bool PresetOption() const { return presetOption_; }
+  bool IsClosed() const { return closed_; }
   // Every operation in order, as "Run", "SetVolume -600", ...
-  const QStringList& calls() const { return calls_; }
+  const QStringList& Calls() const { return calls_; }
 
 private:
   enum class FileState { None, Opening, Open };

@@ -11,8 +11,8 @@ class MainWindowFixture : public SessionFixture {
 protected:
   // A window shown and through its start-up. It must go before the session: tests keep it in
   // a local or a member of their own, both gone before the fixture's session.
-  std::unique_ptr<frmMain> start(const QString& commandLine = QString()) {
-    auto window = std::make_unique<frmMain>(makeSession(commandLine));
+  std::unique_ptr<frmMain> Start(const QString& commandLine = QString()) {
+    auto window = std::make_unique<frmMain>(MakeSession(commandLine));
     window->show();
     EXPECT_TRUE(WaitFor([&] { return session->IsStarted(); }));
     return window;

@@ -25,17 +25,17 @@ protected:
         factory(ownedFactory_.get()) {}
 
   // The session, made once; it takes the fake factory.
-  Session& makeSession(const QString& commandLine = QString()) {
+  Session& MakeSession(const QString& commandLine = QString()) {
     session = std::make_unique<Session>(store, std::move(ownedFactory_), folders, messages,
                                         commandLine);
     return *session;
   }
 
-  QByteArray readFile(const QString& path) {
+  QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
-  QString writeFile(const QString& path, const QByteArray& content) {
+  QString WriteFile(const QString& path, const QByteArray& content) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));

@@ -25,56 +25,56 @@ namespace {
 // The console window started with fake players and private settings and data folders.
 class ConsoleWindowTest : public MainWindowFixture {
 protected:
-  ConsoleWindowTest() { window = start(); }
+  ConsoleWindowTest() { window = Start(); }
   ~ConsoleWindowTest() override { window.reset(); }
 
-  QString mediaFile(const QString& name) {
+  QString MediaFile(const QString& name) {
     const QString path = dir.filePath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     return path;
   }
-  QWidget* deckArea(int deck) {
+  QWidget* DeckArea(int deck) {
     return window->findChild<QWidget*>(QStringLiteral("imgPlayer1_%1").arg(deck));
   }
-  void drop(QWidget* target, QMimeData* data, Qt::KeyboardModifiers modifiers) {
+  void Drop(QWidget* target, QMimeData* data, Qt::KeyboardModifiers modifiers) {
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &enter);
     QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &dropped);
   }
-  FakeServerPlayer& player(int deck) { return *factory->made[deck]; }
+  FakeServerPlayer& Player(int deck) { return *factory->made[deck]; }
 
   std::unique_ptr<frmMain> window;
 };
 
 TEST_F(ConsoleWindowTest, ThreeFilesDroppedOnDeckBWithCtrlAreAddedAndTheFirstIsLoaded) {
   QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(mediaFile("one - first.mp3")),
-                QUrl::fromLocalFile(mediaFile("two.mp3")), QUrl::fromLocalFile(mediaFile("three.wav"))});
-  drop(deckArea(kDeckB), &data, Qt::ControlModifier);
+  data.setUrls({QUrl::fromLocalFile(MediaFile("one - first.mp3")),
+                QUrl::fromLocalFile(MediaFile("two.mp3")), QUrl::fromLocalFile(MediaFile("three.wav"))});
+  Drop(DeckArea(kDeckB), &data, Qt::ControlModifier);
 
   EXPECT_EQ(session->Library().Playlist().RowCount(), 3);
-  EXPECT_EQ(player(kDeckB).FileName(), dir.filePath("one - first.mp3"));
-  EXPECT_TRUE(player(kDeckA).FileName().isEmpty());
+  EXPECT_EQ(Player(kDeckB).FileName(), dir.filePath("one - first.mp3"));
+  EXPECT_TRUE(Player(kDeckA).FileName().isEmpty());
   EXPECT_EQ(session->Controls().SongLine(kDeckB), "First");
   EXPECT_EQ(session->Decks().DeckSong[kDeckB], 1);
 }
 
 TEST_F(ConsoleWindowTest, DropsWithoutExactlyCtrlOnlyAddAndARowKeyIsIgnored) {
   QMimeData files;
-  files.setUrls({QUrl::fromLocalFile(mediaFile("a.mp3"))});
-  drop(deckArea(kDeckA), &files, Qt::ControlModifier | Qt::ShiftModifier);
+  files.setUrls({QUrl::fromLocalFile(MediaFile("a.mp3"))});
+  Drop(DeckArea(kDeckA), &files, Qt::ControlModifier | Qt::ShiftModifier);
   QMimeData path;
-  path.setText(mediaFile("b.mp3"));
-  drop(deckArea(kDeckA), &path, Qt::NoModifier);
+  path.setText(MediaFile("b.mp3"));
+  Drop(DeckArea(kDeckA), &path, Qt::NoModifier);
   QMimeData rowKey;
   rowKey.setText(":1");
-  drop(deckArea(kDeckA), &rowKey, Qt::ControlModifier);
+  Drop(DeckArea(kDeckA), &rowKey, Qt::ControlModifier);
 
   EXPECT_EQ(session->Library().Playlist().RowCount(), 2);
-  EXPECT_TRUE(player(kDeckA).FileName().isEmpty());
+  EXPECT_TRUE(Player(kDeckA).FileName().isEmpty());
 }
 
 TEST_F(ConsoleWindowTest, TheOutlineFollowsTheLowerPanel) {
@@ -101,8 +101,8 @@ TEST_F(ConsoleWindowTest, TheOutlineFollowsTheLowerPanel) {
 }
 
 TEST_F(ConsoleWindowTest, TheTransportPicturesPlayTheDeck) {
-  session->Library().AddToPlayList(mediaFile("song.mp3"), kDeckA, ColumnFit::Now);
-  player(kDeckA).CompleteOpen(100);
+  session->Library().AddToPlayList(MediaFile("song.mp3"), kDeckA, ColumnFit::Now);
+  Player(kDeckA).CompleteOpen(100);
   auto* play = window->findChild<QWidget*>("imgPlayer1_0")->findChild<PictureButton*>("imgPlay1");
   ASSERT_NE(play, nullptr);
   const QPointF centre(play->width() / 2.0, play->height() / 2.0);
@@ -114,16 +114,16 @@ TEST_F(ConsoleWindowTest, TheTransportPicturesPlayTheDeck) {
                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(play, &release);
   EXPECT_EQ(play->Picture(), ":/transport/104.svg");
-  EXPECT_EQ(player(kDeckA).State(), ServerPlayer::Running);
+  EXPECT_EQ(Player(kDeckA).State(), ServerPlayer::Running);
 }
 
 TEST_F(ConsoleWindowTest, TextFromFilesIsShownAsPlainText) {
-  session->Library().AddToPlayList(mediaFile("song.mp3"), kDeckA, ColumnFit::Now);
-  player(kDeckA).RaiseError(7, "<b>bold</b> <img src=x>");
-  auto* artist = deckArea(kDeckA)->findChild<QLabel*>("lblArtist");
+  session->Library().AddToPlayList(MediaFile("song.mp3"), kDeckA, ColumnFit::Now);
+  Player(kDeckA).RaiseError(7, "<b>bold</b> <img src=x>");
+  auto* artist = DeckArea(kDeckA)->findChild<QLabel*>("lblArtist");
   EXPECT_EQ(artist->text(), "<b>bold</b> <img src=x>");
   for (const char* name : {"lblSong", "lblArtist", "lblGen"}) {
-    EXPECT_EQ(deckArea(kDeckB)->findChild<QLabel*>(name)->textFormat(), Qt::PlainText) << name;
+    EXPECT_EQ(DeckArea(kDeckB)->findChild<QLabel*>(name)->textFormat(), Qt::PlainText) << name;
   }
 }
 

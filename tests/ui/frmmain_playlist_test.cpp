@@ -14,10 +14,10 @@ namespace {
 using frmMainPlaylistTest = MainWindowFixture;
 
 TEST_F(frmMainPlaylistTest, StartUpBringsBackTheLastPlaylistHiddenInTheLowerPanel) {
-  writeFile(folders.defaultPlaylistPath, "/music/Kept Song.mp3\r\n/music/new - one.mp3\r\n");
-  writeFile(folders.songDataFolder + "/kept song.dat",
+  WriteFile(folders.defaultPlaylistPath, "/music/Kept Song.mp3\r\n/music/new - one.mp3\r\n");
+  WriteFile(folders.songDataFolder + "/kept song.dat",
             "Kept Title\r\nArtist\r\n\r\n\r\n 0 \r\n 126 \r\n-100 \r\n 0 \r\n 0 \r\n\r\n");
-  auto window = start();
+  auto window = Start();
   PlaylistView& list = window->PlayList();
   const PlaylistModel& rows = session->Library().Playlist();
   ASSERT_EQ(rows.RowCount(), 2);
@@ -34,20 +34,20 @@ TEST_F(frmMainPlaylistTest, StartUpBringsBackTheLastPlaylistHiddenInTheLowerPane
 }
 
 TEST_F(frmMainPlaylistTest, ACommandLineSongIsAddedAfterThePlaylistAndLoadedOntoItsDeck) {
-  writeFile(folders.defaultPlaylistPath, "/music/first.mp3\r\n");
-  const QString song = writeFile(dir.filePath("in/Some Song.MP3"), "not really audio");
-  auto window = start("/b " + song);
+  WriteFile(folders.defaultPlaylistPath, "/music/first.mp3\r\n");
+  const QString song = WriteFile(dir.filePath("in/Some Song.MP3"), "not really audio");
+  auto window = Start("/b " + song);
   const PlaylistModel& rows = session->Library().Playlist();
   ASSERT_EQ(rows.RowCount(), 2);
   EXPECT_EQ(session->Songs().Find(2)->FilePath, song);
   EXPECT_EQ(window->PlayList().SelectedKey(), ":2");
   ASSERT_EQ(factory->made.size(), 3u);
-  EXPECT_TRUE(factory->made[1]->calls().contains("SetFileName " + song));
-  EXPECT_FALSE(factory->made[0]->calls().join(' ').contains("SetFileName"));
+  EXPECT_TRUE(factory->made[1]->Calls().contains("SetFileName " + song));
+  EXPECT_FALSE(factory->made[0]->Calls().join(' ').contains("SetFileName"));
 }
 
 TEST_F(frmMainPlaylistTest, ShutdownKeepsThePlaylistForTheNextStart) {
-  auto window = start();
+  auto window = Start();
   session->Library().AddToPlayList("/music/b.mp3", kNoDeckLoad, ColumnFit::Later);
   session->Library().AddToPlayList("/music/a.wav", kNoDeckLoad, ColumnFit::Later);
   session->Library().Playlist().HeaderClick(PlaylistModel::ColArtist);
@@ -59,7 +59,7 @@ TEST_F(frmMainPlaylistTest, ShutdownKeepsThePlaylistForTheNextStart) {
 }
 
 TEST_F(frmMainPlaylistTest, TheListHandsTheKeyboardFocusToTheMainWindowsKeys) {
-  auto window = start();
+  auto window = Start();
   QApplication::setActiveWindow(window.get());
   window->Panel().ExplorerPressed(Qt::NoModifier);
   window->PlayList().setFocus();

@@ -14,7 +14,7 @@ namespace {
 
 class frmMainTest : public MainWindowFixture {
 protected:
-  QSlider* volumeSlider(frmMain& window, int deck) {
+  QSlider* VolumeSlider(frmMain& window, int deck) {
     // The volume sliders are the ones with the 0..6000 range, deck A's left of deck B's.
     QList<QSlider*> sliders;
     for (QSlider* slider : window.findChildren<QSlider*>()) {
@@ -30,15 +30,15 @@ protected:
 TEST_F(frmMainTest, StartsAfterItsTickWithThePlayersAndStoredSettings) {
   store.Write(prefs::VolA, "4800");
   store.Write(prefs::VolLock, "1");
-  auto window = start();
+  auto window = Start();
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(window->windowTitle(), "Korvel");
   EXPECT_EQ(window->size(), QSize(775, 580));
   EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
   ASSERT_EQ(factory->made.size(), 3u);
   EXPECT_EQ(session->Decks().DeckPlayers[kDeckB], factory->made[1]);
-  EXPECT_EQ(volumeSlider(*window, kDeckA)->value(), 4800);
-  EXPECT_EQ(volumeSlider(*window, kDeckB)->value(), 3000);
+  EXPECT_EQ(VolumeSlider(*window, kDeckA)->value(), 4800);
+  EXPECT_EQ(VolumeSlider(*window, kDeckB)->value(), 3000);
   EXPECT_TRUE(window->findChild<QToolButton*>("tbVolLock")->isChecked());
   // The status texts are gone once start-up is through.
   EXPECT_TRUE(session->Controls().SongLine(kDeckA).isEmpty());
@@ -46,8 +46,8 @@ TEST_F(frmMainTest, StartsAfterItsTickWithThePlayersAndStoredSettings) {
 }
 
 TEST_F(frmMainTest, ShutdownWritesWhatTheControlsShowAndClosesThePlayers) {
-  auto window = start();
-  volumeSlider(*window, kDeckB)->setValue(1234);
+  auto window = Start();
+  VolumeSlider(*window, kDeckB)->setValue(1234);
   window->findChild<QToolButton*>("tbVolLock")->setChecked(true);
   ASSERT_FALSE(session->Controls().TrySetTimeMode(kDeckA, 1));
   int closed = 0;
@@ -67,7 +67,7 @@ TEST_F(frmMainTest, ShutdownWritesWhatTheControlsShowAndClosesThePlayers) {
 }
 
 TEST_F(frmMainTest, ADoubleClickOnTheClosePictureEndsTheSessionAndClosesTheWindow) {
-  auto window = start();
+  auto window = Start();
   std::vector<int> endedWith;
   QObject::connect(session.get(), &Session::ended, [&](int code) { endedWith.push_back(code); });
   auto* close = window->findChild<QWidget*>("imgClose");
@@ -85,7 +85,7 @@ TEST_F(frmMainTest, ADoubleClickOnTheClosePictureEndsTheSessionAndClosesTheWindo
 }
 
 TEST_F(frmMainTest, AWindowManagerCloseShutsDownOnce) {
-  auto window = start();
+  auto window = Start();
   int ended = 0;
   QObject::connect(session.get(), &Session::ended, [&] { ++ended; });
   window->close();

@@ -44,11 +44,11 @@ protected:
     window.show();
   }
 
-  void add(const QStringList& files) {
+  void Add(const QStringList& files) {
     for (const QString& file : files) library.AddToPlayList(file, kNoDeckLoad, ColumnFit::Later);
   }
 
-  QStringList titles() {
+  QStringList Titles() {
     QStringList texts;
     for (int row = 0; row < library.Playlist().RowCount(); ++row) {
       texts.append(library.Playlist().RowAt(row).texts[0]);
@@ -56,41 +56,41 @@ protected:
     return texts;
   }
 
-  QPoint rowPoint(int row) { return view->visualRect(view->model()->index(row, 0)).center(); }
+  QPoint RowPoint(int row) { return view->visualRect(view->model()->index(row, 0)).center(); }
   QPoint belowRows() { return QPoint(10, view->viewport()->height() - 5); }
 
-  void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button) {
+  void Mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button) {
     QMouseEvent event(type, at, target->mapToGlobal(at), button,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
   }
-  void clickHeader(int column) {
+  void ClickHeader(int column) {
     QHeaderView* header = view->header();
     const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
-    mouse(header->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton);
-    mouse(header->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    Mouse(header->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(header->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
   }
 
   // As a real drag does: the pointer enters the list, then moves or lets go at a point. The
   // application hands moves and drops only to a widget that took the enter.
-  bool enter(QMimeData& data, QPoint at) {
+  bool Enter(QMimeData& data, QPoint at) {
     QDragEnterEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &event);
     return event.isAccepted();
   }
-  bool moveOver(QMimeData& data, QPoint at) {
-    enter(data, at);
+  bool MoveOver(QMimeData& data, QPoint at) {
+    Enter(data, at);
     QDragMoveEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &event);
     return event.isAccepted();
   }
-  bool drop(QMimeData& data, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    enter(data, at);
+  bool Drop(QMimeData& data, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Enter(data, at);
     QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(view->viewport(), &event);
     return event.isAccepted();
   }
-  QMimeData* fileList(const QStringList& paths) {
+  QMimeData* FileList(const QStringList& paths) {
     auto* data = new QMimeData;
     QList<QUrl> urls;
     for (const QString& path : paths) {
@@ -100,10 +100,10 @@ protected:
     return data;
   }
 
-  int picture(int row) {
+  int Picture(int row) {
     return view->model()->index(row, 0).data(PlaylistModel::PictureRole).toInt();
   }
-  int marker(int column) {
+  int Marker(int column) {
     return view->model()->headerData(column, Qt::Horizontal, PlaylistModel::PictureRole).toInt();
   }
 
@@ -125,19 +125,19 @@ TEST_F(PlaylistViewTest, ShowsItsColumnsSongIconsAndTheSortMarkerOfTheClickedHea
   }
   EXPECT_EQ(captions, QStringList({"Title", "Artist", "Album", "Genre", "BPM"}));
 
-  add({"/m/zz top - la grange.mp3", "/m/live.wav", "/m/abba - sos.mp3"});
+  Add({"/m/zz top - la grange.mp3", "/m/live.wav", "/m/abba - sos.mp3"});
   EXPECT_FALSE(view->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
   EXPECT_TRUE(view->model()->index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
 
-  clickHeader(0);  // Title is the sort column from the start: descending
-  EXPECT_EQ(titles(), QStringList({"Sos", "La Grange", ""}));
-  EXPECT_EQ(marker(0), PlaylistModel::DescendingMarker);
-  clickHeader(0);
-  EXPECT_EQ(marker(0), PlaylistModel::AscendingMarker);
-  clickHeader(1);
-  EXPECT_EQ(titles(), QStringList({"", "Sos", "La Grange"}));
-  EXPECT_EQ(marker(0), PlaylistModel::NoMarker);
-  EXPECT_EQ(marker(1), PlaylistModel::AscendingMarker);
+  ClickHeader(0);  // Title is the sort column from the start: descending
+  EXPECT_EQ(Titles(), QStringList({"Sos", "La Grange", ""}));
+  EXPECT_EQ(Marker(0), PlaylistModel::DescendingMarker);
+  ClickHeader(0);
+  EXPECT_EQ(Marker(0), PlaylistModel::AscendingMarker);
+  ClickHeader(1);
+  EXPECT_EQ(Titles(), QStringList({"", "Sos", "La Grange"}));
+  EXPECT_EQ(Marker(0), PlaylistModel::NoMarker);
+  EXPECT_EQ(Marker(1), PlaylistModel::AscendingMarker);
   EXPECT_FALSE(view->model()->headerData(1, Qt::Horizontal, Qt::DecorationRole)
                    .value<QIcon>().isNull());
   EXPECT_TRUE(view->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole)
@@ -145,13 +145,13 @@ TEST_F(PlaylistViewTest, ShowsItsColumnsSongIconsAndTheSortMarkerOfTheClickedHea
 }
 
 TEST_F(PlaylistViewTest, TheRightButtonSelectsTheRowUnderItAndAsksForTheMenu) {
-  add({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
+  Add({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
   int asked = 0;
   QObject::connect(view, &PlaylistView::menuRequested, [&asked] { ++asked; });
-  mouse(view->viewport(), QEvent::MouseButtonPress, rowPoint(1), Qt::RightButton);
+  Mouse(view->viewport(), QEvent::MouseButtonPress, RowPoint(1), Qt::RightButton);
   EXPECT_EQ(view->SelectedRow(), 1);
   EXPECT_EQ(view->SelectedKey(), ":2");
-  mouse(view->viewport(), QEvent::MouseButtonPress, belowRows(), Qt::RightButton);
+  Mouse(view->viewport(), QEvent::MouseButtonPress, belowRows(), Qt::RightButton);
   EXPECT_EQ(view->SelectedRow(), 1);
   EXPECT_EQ(asked, 2);
 }
@@ -159,7 +159,7 @@ TEST_F(PlaylistViewTest, TheRightButtonSelectsTheRowUnderItAndAsksForTheMenu) {
 TEST_F(PlaylistViewTest, TheFocusMovesOnAndTypedLettersMoveNothing) {
   view->SetFocusTarget(focusTarget);
   QApplication::setActiveWindow(&window);
-  add({"/m/alpha.mp3", "/m/bravo.mp3"});
+  Add({"/m/alpha.mp3", "/m/bravo.mp3"});
   view->ShowRow(0);
   view->setFocus();
   EXPECT_TRUE(WaitFor([&] { return focusTarget->hasFocus(); }));
@@ -174,47 +174,47 @@ TEST_F(PlaylistViewTest, TheFocusMovesOnAndTypedLettersMoveNothing) {
 
 TEST_F(PlaylistViewTest, DroppedFilesAreAddedAndCtrlLoadsTheFirstOntoDeckA) {
   const QStringList five{"/m/1.mp3", "/m/2.mp3", "/m/3.wav", "/m/4.mp3", "/m/5.mp3"};
-  std::unique_ptr<QMimeData> withCtrl(fileList(five + QStringList{"http://radio/stream.mp3"}));
-  EXPECT_TRUE(drop(*withCtrl, belowRows(), Qt::ControlModifier));
+  std::unique_ptr<QMimeData> withCtrl(FileList(five + QStringList{"http://radio/stream.mp3"}));
+  EXPECT_TRUE(Drop(*withCtrl, belowRows(), Qt::ControlModifier));
   EXPECT_EQ(library.Playlist().RowCount(), 5);
   EXPECT_EQ(songs.Find(3)->FilePath, "/m/3.wav");
   EXPECT_EQ(loader.loads, QStringList{":1 on 0"});
   EXPECT_EQ(view->SelectedKey(), ":1");
 
-  std::unique_ptr<QMimeData> plain(fileList({"/m/6.mp3"}));
-  std::unique_ptr<QMimeData> ctrlShift(fileList({"/m/7.mp3"}));
-  drop(*plain, belowRows());
-  drop(*ctrlShift, belowRows(), Qt::ControlModifier | Qt::ShiftModifier);
+  std::unique_ptr<QMimeData> plain(FileList({"/m/6.mp3"}));
+  std::unique_ptr<QMimeData> ctrlShift(FileList({"/m/7.mp3"}));
+  Drop(*plain, belowRows());
+  Drop(*ctrlShift, belowRows(), Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(library.Playlist().RowCount(), 7);
   EXPECT_EQ(loader.loads.size(), 1);
 }
 
 TEST_F(PlaylistViewTest, ARowDraggedWithinTheListMovesBeforeTheRowItIsDroppedOn) {
-  add({"/m/a - one.mp3", "/m/two.wav", "/m/three.wav", "/m/four.wav"});
+  Add({"/m/a - one.mp3", "/m/two.wav", "/m/three.wav", "/m/four.wav"});
   view->ShowRow(0);
   std::unique_ptr<QMimeData> dragged(view->BeginRowDrag());
   ASSERT_TRUE(dragged);
   EXPECT_EQ(dragged->text(), ":1");
 
   // Dragging over the list selects the row under the pointer.
-  EXPECT_TRUE(moveOver(*dragged, rowPoint(2)));
+  EXPECT_TRUE(MoveOver(*dragged, RowPoint(2)));
   EXPECT_EQ(view->SelectedRow(), 2);
 
-  EXPECT_TRUE(drop(*dragged, rowPoint(3)));
-  EXPECT_EQ(titles(), QStringList({"", "", "One", ""}));
+  EXPECT_TRUE(Drop(*dragged, RowPoint(3)));
+  EXPECT_EQ(Titles(), QStringList({"", "", "One", ""}));
   EXPECT_EQ(library.Playlist().KeyAt(2), ":1");
   EXPECT_EQ(view->SelectedKey(), ":1");
-  EXPECT_EQ(picture(2), PlaylistModel::NewSongPicture);  // the row moves whole, icon and all
+  EXPECT_EQ(Picture(2), PlaylistModel::NewSongPicture);  // the row moves whole, icon and all
 
-  EXPECT_TRUE(drop(*dragged, belowRows()));  // below the rows: to the end
+  EXPECT_TRUE(Drop(*dragged, belowRows()));  // below the rows: to the end
   EXPECT_EQ(library.Playlist().KeyAt(3), ":1");
   view->EndRowDrag();
 
   // Text that is no file list, with no drag from the list going on, is not taken.
   QMimeData path;
   path.setText("/m/two.wav");
-  EXPECT_FALSE(enter(path, rowPoint(0)));
-  EXPECT_FALSE(drop(path, rowPoint(0)));
+  EXPECT_FALSE(Enter(path, RowPoint(0)));
+  EXPECT_FALSE(Drop(path, RowPoint(0)));
   EXPECT_EQ(library.Playlist().KeyAt(3), ":1");
   EXPECT_EQ(library.Playlist().RowCount(), 4);
 }
@@ -237,7 +237,7 @@ TEST_F(PlaylistViewTest, TheMenuEntriesActOnTheList) {
   QStringList asked;
   QObject::connect(view, &PlaylistView::propertiesRequested,
                    [&asked](const QString& key) { asked.append(key); });
-  add({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
+  Add({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
   trigger("mnuPlayListRemove");
   trigger("mnuPlayListProperties");
   EXPECT_EQ(library.Playlist().RowCount(), 3);  // nothing selected: nothing happens
@@ -247,12 +247,12 @@ TEST_F(PlaylistViewTest, TheMenuEntriesActOnTheList) {
   trigger("mnuPlayListProperties");
   EXPECT_EQ(asked, QStringList{":2"});
   trigger("mnuPlayListRemove");
-  EXPECT_EQ(titles(), QStringList({"A", "C"}));
+  EXPECT_EQ(Titles(), QStringList({"A", "C"}));
   EXPECT_EQ(songs.SongCount(), 3);  // the song stays in the table
 
   trigger("mnuPlayListClear");
   EXPECT_EQ(library.Playlist().RowCount(), 0);
-  add({"/m/d.mp3"});
+  Add({"/m/d.mp3"});
   EXPECT_EQ(library.Playlist().KeyAt(0), ":4");
 }
 
@@ -262,7 +262,7 @@ TEST_F(PlaylistViewTest, SaveWritesThePlsFileTheUserChoseAndReportsWhatWentWrong
   QString chosen;
   view->SetSaveFileChooser([&chosen](QWidget*) { return chosen; });
   auto save = [&menus] { menus.MnuPlayList()->findChild<QAction*>("mnuPlayListSave")->trigger(); };
-  add({"/m/a.mp3", "/m/b\nc.mp3"});
+  Add({"/m/a.mp3", "/m/b\nc.mp3"});
   QApplication::processEvents();  // the line-break notice
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].icon, UserMessages::Icon::Information);
@@ -308,7 +308,7 @@ TEST_F(PlaylistViewTest, AFullSongTableIsToldOnce) {
 }
 
 TEST_F(PlaylistViewTest, FittingWidensAColumnToItsWidestCell) {
-  add({"/m/x.mp3"});
+  Add({"/m/x.mp3"});
   const int narrow = view->columnWidth(0);
   library.AddToPlayList("/m/" + QString(80, 'w') + ".mp3", kNoDeckLoad, ColumnFit::Now);
   EXPECT_GT(view->columnWidth(0), narrow);

@@ -5,14 +5,14 @@
 
 namespace {
 
-void addEntry(QMenu* menu, const char* name, const QString& caption, frmMenus* form,
+void AddEntry(QMenu* menu, const char* name, const QString& caption, frmMenus* form,
               void (frmMenus::*clicked)()) {
   QAction* entry = menu->addAction(caption);
   entry->setObjectName(QLatin1String(name));
   QObject::connect(entry, &QAction::triggered, form, clicked);
 }
 
-void addSeparator(QMenu* menu, const char* name) {
+void AddSeparator(QMenu* menu, const char* name) {
   menu->addSeparator()->setObjectName(QLatin1String(name));
 }
 
@@ -23,16 +23,16 @@ frmMenus::frmMenus(QWidget* parent)
   setObjectName("frmMenus");
   hide();
   mnuPlayList_->setObjectName("mnuPlayList");
-  addEntry(mnuPlayList_, "mnuPlayListAdd", "Add...", this, &frmMenus::playListAddClicked);
-  addEntry(mnuPlayList_, "mnuPlayListSave", "&Save...", this, &frmMenus::playListSaveClicked);
-  addSeparator(mnuPlayList_, "mnuPlayListSep03");
-  addEntry(mnuPlayList_, "mnuPlayListClear", "&Clear", this, &frmMenus::playListClearClicked);
-  addSeparator(mnuPlayList_, "mnuPlayListSep01");
-  addEntry(mnuPlayList_, "mnuPlayListRemove", "&Remove", this, &frmMenus::playListRemoveClicked);
-  addSeparator(mnuPlayList_, "mnuPlayListSep02");
-  addEntry(mnuPlayList_, "mnuPlayListProperties", "&Properties", this,
+  AddEntry(mnuPlayList_, "mnuPlayListAdd", "Add...", this, &frmMenus::playListAddClicked);
+  AddEntry(mnuPlayList_, "mnuPlayListSave", "&Save...", this, &frmMenus::playListSaveClicked);
+  AddSeparator(mnuPlayList_, "mnuPlayListSep03");
+  AddEntry(mnuPlayList_, "mnuPlayListClear", "&Clear", this, &frmMenus::playListClearClicked);
+  AddSeparator(mnuPlayList_, "mnuPlayListSep01");
+  AddEntry(mnuPlayList_, "mnuPlayListRemove", "&Remove", this, &frmMenus::playListRemoveClicked);
+  AddSeparator(mnuPlayList_, "mnuPlayListSep02");
+  AddEntry(mnuPlayList_, "mnuPlayListProperties", "&Properties", this,
            &frmMenus::playListPropertiesClicked);
 
   mnuConfig_->setObjectName("mnuConfig");
-  addEntry(mnuConfig_, "mnuConfigDlg", "Configuration", this, &frmMenus::configDialogClicked);
+  AddEntry(mnuConfig_, "mnuConfigDlg", "Configuration", this, &frmMenus::configDialogClicked);
 }

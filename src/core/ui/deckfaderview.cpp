@@ -33,7 +33,7 @@ const FaderPlaces kPlaces[kDeckCount] = {
 };
 const char* const kFaderPictures[3] = {"fadeout", "mute", "fadein"};
 
-QString skinButton(const QString& name) { return QStringLiteral(":/skin/%1.svg").arg(name); }
+QString SkinButton(const QString& name) { return QStringLiteral(":/skin/%1.svg").arg(name); }
 
 }  // namespace
 
@@ -96,8 +96,8 @@ PictureButton* DeckFaderView::Button(const char* name, const QString& picture, c
                                      const QString& toolTip) {
   auto* button = new PictureButton(window_);
   button->setObjectName(name);
-  button->SetPicture(skinButton(picture));
-  button->SetPressedPicture(skinButton(picture + "-down"));
+  button->SetPicture(SkinButton(picture));
+  button->SetPressedPicture(SkinButton(picture + "-down"));
   button->setToolTip(toolTip);
   Place(button, twips);
   return button;

@@ -53,13 +53,13 @@ protected:
   }
 };
 
-QString transportSvg(int resourceNumber) {
+QString TransportSvg(int resourceNumber) {
   return resourceNumber == ConsoleControls::kNoPicture
              ? QString()
              : QStringLiteral(":/transport/%1.svg").arg(resourceNumber);
 }
 
-void colourText(QLabel* label, const QColor& colour) {
+void ColourText(QLabel* label, const QColor& colour) {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);
@@ -90,7 +90,7 @@ QLabel* DeckView::Label(const char* name, const QRect& twips, qreal pointSize, b
   // Titles, artists, folders and error texts come from files and players: never rich text.
   text->setTextFormat(Qt::PlainText);
   text->setFont(consolecolours::ConsoleFont(pointSize, bold));
-  colourText(text, consolecolours::Lit);
+  ColourText(text, consolecolours::Lit);
   Place(text, twips);
   return text;
 }
@@ -110,7 +110,7 @@ void DeckView::Build() {
   lblGen_ = Label("lblGen", at.gen, 9.75, false);
   lblBPM_ = Label("lblBPM", at.bpm, 12, true);
   lblBusy_ = Label("lblBusy", at.busy, 8.25, false);
-  colourText(lblBusy_, consolecolours::Unlit);  // the status word is never lit
+  ColourText(lblBusy_, consolecolours::Unlit);  // the status word is never lit
   lblMute_ = Label("lblMute", at.mute, 8.25, false);
   lblMute_->setText("MUTE");
   lblTime_ = Label("lblTime", at.time, 27.75, true);
@@ -158,7 +158,7 @@ void DeckView::Bind() {
   const auto refreshStatus = [this] {
     lblBusy_->setText(controls_.StatusWord(deck_));
     lblBPM_->setText(controls_.TempoText(deck_));
-    colourText(lblMute_, controls_.MuteLamp(deck_) ? consolecolours::Lit : consolecolours::Unlit);
+    ColourText(lblMute_, controls_.MuteLamp(deck_) ? consolecolours::Lit : consolecolours::Unlit);
   };
   const auto refreshLamps = [this] {
     shpCue_->SetLit(controls_.CueLamp(deck_));
@@ -169,7 +169,7 @@ void DeckView::Bind() {
   };
   const auto refreshPictures = [this] {
     for (int image = 0; image < 3; ++image) {
-      transport_[image]->SetPicture(transportSvg(
+      transport_[image]->SetPicture(TransportSvg(
           controls_.TransportPicture(deck_, static_cast<ConsoleControls::TransportImage>(image))));
     }
     update();
@@ -223,7 +223,7 @@ void DeckView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   for (int image = 0; image < 3; ++image) {
     if (transport_[image]->Picture().isEmpty()) {
-      DrawSvg(painter, transportSvg(kReleased[image]), transport_[image]->geometry());
+      DrawSvg(painter, TransportSvg(kReleased[image]), transport_[image]->geometry());
     }
   }
 }

@@ -43,14 +43,14 @@ const QRect kFocusPlace(0, 0, 15, 15);
 // The playlist fills the tall lower panel, inside its rounded outline.
 const QRect kPlayListPlace(900, 3700, 9720, 4860);
 
-QString skinPicture(const char* name) { return QStringLiteral(":/skin/%1.svg").arg(name); }
+QString SkinPicture(const char* name) { return QStringLiteral(":/skin/%1.svg").arg(name); }
 
-PictureButton* chromeButton(QWidget* parent, const char* name, const char* picture,
+PictureButton* ChromeButton(QWidget* parent, const char* name, const char* picture,
                             const QString& toolTip, const QRect& at) {
   auto* button = new PictureButton(parent);
   button->setObjectName(name);
-  button->SetPicture(skinPicture(picture));
-  button->SetPressedPicture(skinPicture((QByteArray(picture) + "-down").constData()));
+  button->SetPicture(SkinPicture(picture));
+  button->SetPressedPicture(SkinPicture((QByteArray(picture) + "-down").constData()));
   button->setToolTip(toolTip);
   PlaceInTwips(button, at);
   return button;
@@ -115,11 +115,11 @@ void frmMain::BuildChrome() {
   imgFocus_->setFocusPolicy(Qt::StrongFocus);
   PlaceInTwips(imgFocus_, kFocusPlace);
 
-  imgAbout_ = chromeButton(this, "imgAbout", "about", "About...", kAboutPlace);
-  imgMinimize_ = chromeButton(this, "imgMinimize", "minimize", "Minimize", kMinimizePlace);
-  imgClose_ = chromeButton(this, "imgClose", "close", "Close", kClosePlace);
-  imgBrowser_ = chromeButton(this, "imgBrowser", "explorer", "Explorer", kBrowserPlace);
-  imgMixer_ = chromeButton(this, "imgMixer", "mixer", "Mixer", kMixerPlace);
+  imgAbout_ = ChromeButton(this, "imgAbout", "about", "About...", kAboutPlace);
+  imgMinimize_ = ChromeButton(this, "imgMinimize", "minimize", "Minimize", kMinimizePlace);
+  imgClose_ = ChromeButton(this, "imgClose", "close", "Close", kClosePlace);
+  imgBrowser_ = ChromeButton(this, "imgBrowser", "explorer", "Explorer", kBrowserPlace);
+  imgMixer_ = ChromeButton(this, "imgMixer", "mixer", "Mixer", kMixerPlace);
 }
 
 void frmMain::BuildPlaylist() {

@@ -38,7 +38,7 @@ private:
   SongIcons icons_;
 };
 
-QString chooseWithDialog(QWidget* parent) {
+QString ChooseWithDialog(QWidget* parent) {
   QFileDialog dlgSave(parent);
   ConfigureSaveDialog(dlgSave);
   if (dlgSave.exec() != QDialog::Accepted) {
@@ -47,7 +47,7 @@ QString chooseWithDialog(QWidget* parent) {
   return dlgSave.selectedFiles().value(0);
 }
 
-QStringList localFiles(const QList<QUrl>& urls) {
+QStringList LocalFiles(const QList<QUrl>& urls) {
   QStringList files;
   for (const QUrl& url : urls) {
     // Only files of this machine: a dropped web or network address is never fetched.
@@ -62,7 +62,7 @@ PlaylistView::PlaylistView(SongLibrary& library, UserMessages& messages, QWidget
     : QTreeView(parent),
       library_(library),
       messages_(messages),
-      chooseSaveFile_(chooseWithDialog) {
+      chooseSaveFile_(ChooseWithDialog) {
   setObjectName("lvPlayList");
   auto* pictures = new PicturesProxy(this);
   pictures->setSourceModel(&library_.Playlist());
@@ -252,7 +252,7 @@ void PlaylistView::dropEvent(QDropEvent* event) {
   if (data->hasUrls()) {
     // With exactly Ctrl held, the first file goes straight onto deck A.
     const bool load = event->modifiers() == Qt::ControlModifier;
-    library_.AddFileList(localFiles(data->urls()), load ? LoadOntoDeck(0) : kNoDeckLoad);
+    library_.AddFileList(LocalFiles(data->urls()), load ? LoadOntoDeck(0) : kNoDeckLoad);
   } else {
     const QModelIndex under = indexAt(event->position().toPoint());
     MoveDraggedRowBefore(under.isValid() ? under.row() : library_.Playlist().RowCount());

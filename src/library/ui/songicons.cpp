@@ -12,14 +12,14 @@ constexpr int kSize = 16;
 const QColor kInk(0x00, 0x00, 0x40);      // the console's lit dark blue
 const QColor kSavedMark(0x20, 0x90, 0x30);
 
-QPixmap blank() {
+QPixmap Blank() {
   QPixmap pixmap(kSize, kSize);
   pixmap.fill(Qt::transparent);
   return pixmap;
 }
 
 // A quaver: a note head with its stem and flag.
-void drawNote(QPainter& painter, const QColor& colour) {
+void DrawNote(QPainter& painter, const QColor& colour) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(colour);
   painter.drawEllipse(QRectF(2, 10, 6, 4.5));
@@ -30,11 +30,11 @@ void drawNote(QPainter& painter, const QColor& colour) {
   painter.drawPath(flag);
 }
 
-QIcon songIcon(bool saved) {
-  QPixmap pixmap = blank();
+QIcon SongIcon(bool saved) {
+  QPixmap pixmap = Blank();
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  drawNote(painter, saved ? kInk : QColor(0x60, 0x60, 0x60));
+  DrawNote(painter, saved ? kInk : QColor(0x60, 0x60, 0x60));
   if (saved) {
     // A small filled disc in the corner: this song's settings are kept in its data file.
     painter.setBrush(kSavedMark);
@@ -43,8 +43,8 @@ QIcon songIcon(bool saved) {
   return QIcon(pixmap);
 }
 
-QIcon markerIcon(bool ascending) {
-  QPixmap pixmap = blank();
+QIcon MarkerIcon(bool ascending) {
+  QPixmap pixmap = Blank();
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
@@ -58,10 +58,10 @@ QIcon markerIcon(bool ascending) {
 }  // namespace
 
 SongIcons::SongIcons()
-    : newSong_(songIcon(false)),
-      savedSong_(songIcon(true)),
-      descending_(markerIcon(false)),
-      ascending_(markerIcon(true)) {}
+    : newSong_(SongIcon(false)),
+      savedSong_(SongIcon(true)),
+      descending_(MarkerIcon(false)),
+      ascending_(MarkerIcon(true)) {}
 
 QIcon SongIcons::Song(int picture) const {
   switch (picture) {

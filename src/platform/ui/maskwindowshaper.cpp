@@ -9,13 +9,13 @@ namespace {
 constexpr qreal kTwipsPerPixel = 15;
 constexpr qreal kMaxCornerRadius = 16;
 
-QRectF pixelRect(const QRect& twips) {
+QRectF PixelRect(const QRect& twips) {
   return QRectF(twips.x() / kTwipsPerPixel, twips.y() / kTwipsPerPixel,
                 twips.width() / kTwipsPerPixel, twips.height() / kTwipsPerPixel);
 }
 
-QPainterPath shapePath(const TaggedShape& shape) {
-  const QRectF rect = pixelRect(shape.twips);
+QPainterPath ShapePath(const TaggedShape& shape) {
+  const QRectF rect = PixelRect(shape.twips);
   QPainterPath path;
   switch (shape.kind) {
     case TaggedShape::Rectangle:
@@ -39,7 +39,7 @@ QPainterPath OutlinePath(const std::vector<TaggedShape>& shapes, const QString& 
   QPainterPath outline;
   for (const TaggedShape& shape : shapes) {
     if (shape.tag == tag) {
-      outline = outline.united(shapePath(shape));
+      outline = outline.united(ShapePath(shape));
     }
   }
   return outline;
@@ -51,7 +51,7 @@ QRegion OutlineRegion(const std::vector<TaggedShape>& shapes, const QString& tag
     if (shape.tag != tag) {
       continue;
     }
-    const QRect rect = pixelRect(shape.twips).toAlignedRect();
+    const QRect rect = PixelRect(shape.twips).toAlignedRect();
     switch (shape.kind) {
       case TaggedShape::Rectangle:
         region += rect;
@@ -60,7 +60,7 @@ QRegion OutlineRegion(const std::vector<TaggedShape>& shapes, const QString& tag
         region += QRegion(rect, QRegion::Ellipse);
         break;
       case TaggedShape::RoundedRectangle:
-        region += QRegion(shapePath(shape).toFillPolygon().toPolygon());
+        region += QRegion(ShapePath(shape).toFillPolygon().toPolygon());
         break;
     }
   }
