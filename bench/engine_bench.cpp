@@ -4,10 +4,10 @@
 // With --soak SECONDS it instead plays two decks and the preset for that long on the null
 // output at 256-frame periods and reports late periods (bench/soak/engine_soak.sh).
 
-#include "platform/audio/audioengine.h"
-#include "platform/audio/engineplayer.h"
-#include "platform/audio/mediaopener.h"
-#include "platform/audio/nulloutput.h"
+#include "engine/audioengine.h"
+#include "engine/engineplayer.h"
+#include "engine/decode/mediaopener.h"
+#include "engine/output/nulloutput.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "platform/audio/audioengine.h"
+#include "engine/audioengine.h"
 
-#include "platform/audio/engineplayer.h"
-#include "platform/audio/nulloutput.h"
-#include "platform/audio/portaudiooutput.h"
-#include "platform/audio/realtimeguard.h"
+#include "engine/engineplayer.h"
+#include "engine/output/nulloutput.h"
+#include "engine/output/portaudiooutput.h"
+#include "engine/realtimeguard.h"
 
 #include <QDebug>
 

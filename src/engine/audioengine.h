@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/audio/mixer.h"
-#include "platform/audio/track.h"
+#include "engine/mix/mixer.h"
+#include "engine/decode/track.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "platform/audio/engineplayer.h"
+#include "engine/engineplayer.h"
 
-#include "platform/audio/audioengine.h"
-#include "platform/audio/channelcommand.h"
-#include "platform/audio/realtimeguard.h"
-#include "platform/audio/track.h"
+#include "engine/audioengine.h"
+#include "engine/mix/channelcommand.h"
+#include "engine/realtimeguard.h"
+#include "engine/decode/track.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "platform/playerfactory.h"
 
-#include "platform/audio/audioengine.h"
-#include "platform/audio/engineplayer.h"
+#include "engine/audioengine.h"
+#include "engine/engineplayer.h"
 
 namespace {
 

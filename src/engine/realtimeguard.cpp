@@ -1,4 +1,4 @@
-#include "platform/audio/realtimeguard.h"
+#include "engine/realtimeguard.h"
 
 #include <pthread.h>
 #include <sched.h>

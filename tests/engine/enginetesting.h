@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/audio/audioengine.h"
-#include "platform/audio/engineplayer.h"
+#include "engine/audioengine.h"
+#include "engine/engineplayer.h"
 
 #include <QString>
 

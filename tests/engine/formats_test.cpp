@@ -4,7 +4,7 @@
 #include "audiofixtures.h"
 #include "enginetesting.h"
 
-#include "platform/audio/openerror.h"
+#include "engine/decode/openerror.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "audiofixtures.h"
 
-#include "platform/audio/audioengine.h"
-#include "platform/audio/engineplayer.h"
+#include "engine/audioengine.h"
+#include "engine/engineplayer.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 
 #include "audiofixtures.h"
 
-#include "platform/audio/averror.h"
-#include "platform/audio/decodecache.h"
-#include "platform/audio/metafile.h"
-#include "platform/audio/miditiming.h"
-#include "platform/audio/realtimeguard.h"
-#include "platform/audio/spscqueue.h"
+#include "engine/decode/averror.h"
+#include "engine/decode/decodecache.h"
+#include "engine/decode/metafile.h"
+#include "engine/decode/miditiming.h"
+#include "engine/realtimeguard.h"
+#include "engine/mix/spscqueue.h"
 
 #include <gtest/gtest.h>
 

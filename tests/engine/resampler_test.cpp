@@ -2,7 +2,7 @@
 
 #include "enginetesting.h"
 
-#include "platform/audio/resampler.h"
+#include "engine/mix/resampler.h"
 
 #include <gtest/gtest.h>
 

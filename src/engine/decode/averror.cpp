@@ -1,4 +1,4 @@
-#include "platform/audio/averror.h"
+#include "engine/decode/averror.h"
 
 extern "C" {
 #include <libavutil/error.h>

@@ -1,6 +1,6 @@
-#include "platform/audio/decodecache.h"
+#include "engine/decode/decodecache.h"
 
-#include "platform/audio/realtimeguard.h"
+#include "engine/realtimeguard.h"
 
 #include <algorithm>
 #include <cstring>

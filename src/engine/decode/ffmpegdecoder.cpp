@@ -1,7 +1,7 @@
-#include "platform/audio/ffmpegdecoder.h"
+#include "engine/decode/ffmpegdecoder.h"
 
-#include "platform/audio/averror.h"
-#include "platform/audio/realtimeguard.h"
+#include "engine/decode/averror.h"
+#include "engine/realtimeguard.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

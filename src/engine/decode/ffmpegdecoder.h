@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/audio/audiodecoder.h"
-#include "platform/audio/openerror.h"
+#include "engine/decode/audiodecoder.h"
+#include "engine/decode/openerror.h"
 
 #include <atomic>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "platform/audio/mediaopener.h"
+#include "engine/decode/mediaopener.h"
 
-#include "platform/audio/ffmpegdecoder.h"
-#include "platform/audio/metafile.h"
-#include "platform/audio/mididecoder.h"
-#include "platform/audio/miditiming.h"
-#include "platform/audio/realtimeguard.h"
+#include "engine/decode/ffmpegdecoder.h"
+#include "engine/decode/metafile.h"
+#include "engine/decode/mididecoder.h"
+#include "engine/decode/miditiming.h"
+#include "engine/realtimeguard.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/audio/metafile.h"
+#include "engine/decode/metafile.h"
 
 #include "platform/localpath.h"
 

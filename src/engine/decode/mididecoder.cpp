@@ -1,6 +1,6 @@
-#include "platform/audio/mididecoder.h"
+#include "engine/decode/mididecoder.h"
 
-#include "platform/audio/realtimeguard.h"
+#include "engine/realtimeguard.h"
 
 #include <fluidsynth.h>
 

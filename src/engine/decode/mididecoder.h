@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/audio/audiodecoder.h"
-#include "platform/audio/miditiming.h"
-#include "platform/audio/openerror.h"
+#include "engine/decode/audiodecoder.h"
+#include "engine/decode/miditiming.h"
+#include "engine/decode/openerror.h"
 
 #include <memory>
 

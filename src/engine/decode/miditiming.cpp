@@ -1,4 +1,4 @@
-#include "platform/audio/miditiming.h"
+#include "engine/decode/miditiming.h"
 
 #include <algorithm>
 

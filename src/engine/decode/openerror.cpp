@@ -1,4 +1,4 @@
-#include "platform/audio/openerror.h"
+#include "engine/decode/openerror.h"
 
 OpenError MakeOpenError(OpenErrorCode code, const QString& detail) {
   // `detail` is a path for the file errors and FFmpeg's own words for the decoding errors.

@@ -1,7 +1,7 @@
-#include "platform/audio/track.h"
+#include "engine/decode/track.h"
 
-#include "platform/audio/mediaopener.h"
-#include "platform/audio/realtimeguard.h"
+#include "engine/decode/mediaopener.h"
+#include "engine/realtimeguard.h"
 
 #include <algorithm>
 #include <chrono>

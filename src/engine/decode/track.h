@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/audio/audiodecoder.h"
-#include "platform/audio/decodecache.h"
-#include "platform/audio/openerror.h"
+#include "engine/decode/audiodecoder.h"
+#include "engine/decode/decodecache.h"
+#include "engine/decode/openerror.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "platform/audio/mastertap.h"
+#include "engine/mix/mastertap.h"
 
 #include <algorithm>
 

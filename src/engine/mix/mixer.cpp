@@ -1,6 +1,6 @@
-#include "platform/audio/mixer.h"
+#include "engine/mix/mixer.h"
 
-#include "platform/audio/realtimeguard.h"
+#include "engine/realtimeguard.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/audio/channelcommand.h"
-#include "platform/audio/mastertap.h"
-#include "platform/audio/mixerchannel.h"
-#include "platform/audio/spscqueue.h"
+#include "engine/mix/channelcommand.h"
+#include "engine/mix/mastertap.h"
+#include "engine/mix/mixerchannel.h"
+#include "engine/mix/spscqueue.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "platform/audio/mixerchannel.h"
+#include "engine/mix/mixerchannel.h"
 
-#include "platform/audio/track.h"
+#include "engine/decode/track.h"
 
 #include <algorithm>
 #include <cmath>

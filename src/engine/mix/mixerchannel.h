@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/audio/channelcommand.h"
-#include "platform/audio/gainramp.h"
-#include "platform/audio/resampler.h"
+#include "engine/mix/channelcommand.h"
+#include "engine/mix/gainramp.h"
+#include "engine/mix/resampler.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "platform/audio/resampler.h"
+#include "engine/mix/resampler.h"
 
-#include "platform/audio/realtimeguard.h"
+#include "engine/realtimeguard.h"
 
 #include <algorithm>
 #include <cmath>

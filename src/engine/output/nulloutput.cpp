@@ -1,7 +1,7 @@
-#include "platform/audio/nulloutput.h"
+#include "engine/output/nulloutput.h"
 
-#include "platform/audio/mixer.h"
-#include "platform/audio/realtimeguard.h"
+#include "engine/mix/mixer.h"
+#include "engine/realtimeguard.h"
 
 #include <chrono>
 

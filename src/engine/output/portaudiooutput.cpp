@@ -1,7 +1,7 @@
-#include "platform/audio/portaudiooutput.h"
+#include "engine/output/portaudiooutput.h"
 
-#include "platform/audio/mixer.h"
-#include "platform/audio/realtimeguard.h"
+#include "engine/mix/mixer.h"
+#include "engine/realtimeguard.h"
 
 #include <alsa/asoundlib.h>
 #include <pa_linux_alsa.h>
