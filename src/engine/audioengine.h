@@ -19,7 +19,7 @@ class PortAudioOutput;
 struct EngineOptions {
   enum class Output {
     Device,   // PortAudio, with the null output while it opens and after it fails
-    Null,     // the null output only (korvel-probe)
+    Null,     // the null output only (korvel-probe, the soak run)
     Offline,  // nothing renders but RenderOffline (tests, benchmarks)
   };
   Output output = Output::Device;
@@ -62,7 +62,7 @@ public:
   QString OutputDescription() const;
   // Tries the sound device again after it was lost or missing.
   void ReopenDevice();
-  // Null output statistics for the soak run: periods, late periods, longest render.
+  // Periods of the null output that began late, for the soak run (bench/soak/engine_soak.sh).
   std::uint64_t NullOutputLatePeriods() const;
 
 signals:

@@ -11,7 +11,8 @@ class Track;
 struct ChannelCommand;
 
 // A ServerPlayer of the in-process engine: one mixer channel and the track loaded on it. Lives
-// and is called on the user-interface thread; its events come from the engine's timer there.
+// and is called on the user-interface thread; its events are raised there too, from the engine's
+// timer and from the outcome of an open that the engine passes back.
 class EnginePlayer : public ServerPlayer {
   Q_OBJECT
 public:

@@ -3,8 +3,10 @@
 #include <cassert>
 
 // Marks the thread that renders sound. Nothing on it may wait: no lock, no allocation, no I/O,
-// no Qt signal. Functions that do any of these start with KORVEL_ASSERT_NOT_REALTIME(), so a
-// debug build stops at the first blocking call made from the audio thread.
+// no Qt signal. The engine's blocking entry points (opening and decoding, storing into the
+// decode cache, making and ending tracks, resamplers and outputs, a player's commands, the
+// mixer's channel bookkeeping) start with KORVEL_ASSERT_NOT_REALTIME(), so a debug build stops
+// when one of them is called from the audio thread.
 namespace realtime {
 
 bool IsRealtimeThread();

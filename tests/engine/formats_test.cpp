@@ -1,4 +1,4 @@
-// Every kind of file the browser offers opens and sounds; broken files give an error and leave
+// Every kind of file Korvel plays opens and sounds; broken files give an error and leave
 // the other players playing.
 
 #include "audiofixtures.h"

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <memory>
 
-// Opens whatever the browser offers for decoding: MIDI (plain or RIFF-wrapped) through
+// Opens every kind of media file Korvel plays: MIDI (plain or RIFF-wrapped) through
 // FluidSynth, RealMedia and Windows Media metafiles through their first local entry, everything
 // else through FFmpeg. Only existing, non-empty regular files are opened. Null with `error`
 // set when the file cannot be played. `abort` may cut a slow open short.

@@ -27,7 +27,6 @@ public:
   }
 
   float Current() const { return current_; }
-  float Target() const { return target_; }
   bool IsSteady() const { return remaining_ == 0; }
   int RemainingFrames() const { return remaining_; }
 

@@ -33,7 +33,6 @@ public:
   // Which output renders; the others get silence. Returns once no render of another output is
   // under way.
   void SetActiveOutput(int outputId);
-  int ActiveOutput() const { return activeOutput_.load(std::memory_order_acquire); }
 
   // Audio thread of output `outputId`. Live rendering: a channel whose sound is not decoded in
   // time plays silence.

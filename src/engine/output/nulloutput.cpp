@@ -34,11 +34,6 @@ void NullOutput::Run() {
       realtime::Scope audioThread;
       mixer_->Render(outputId_, buffer_.data(), periodFrames_);
     }
-    const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - started);
-    if (took.count() > longestRenderNs_.load(std::memory_order_relaxed)) {
-      longestRenderNs_.store(took.count(), std::memory_order_relaxed);
-    }
-    periods_.fetch_add(1, std::memory_order_relaxed);
     due += period;
     std::this_thread::sleep_until(due);
   }

@@ -20,9 +20,6 @@ public:
   int Id() const { return outputId_; }
   // Periods whose render began later than a period after its due time.
   std::uint64_t LatePeriods() const { return late_.load(std::memory_order_relaxed); }
-  std::uint64_t Periods() const { return periods_.load(std::memory_order_relaxed); }
-  // The longest render so far, in nanoseconds.
-  std::int64_t LongestRenderNs() const { return longestRenderNs_.load(std::memory_order_relaxed); }
 
 private:
   void Run();
@@ -33,7 +30,5 @@ private:
   std::vector<float> buffer_;
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> late_{0};
-  std::atomic<std::uint64_t> periods_{0};
-  std::atomic<std::int64_t> longestRenderNs_{0};
   std::thread thread_;
 };

@@ -47,10 +47,9 @@ int DefaultBufferMs(const QString& deviceName) {
 }
 
 int StreamCallback(const void*, void* output, unsigned long frames,
-                   const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags flags, void* self) {
+                   const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self) {
   static_cast<PortAudioOutput*>(self)->OnCallback(static_cast<float*>(output),
-                                                  static_cast<int>(frames),
-                                                  (flags & paOutputUnderflow) != 0);
+                                                  static_cast<int>(frames));
   return paContinue;
 }
 
@@ -153,12 +152,9 @@ void PortAudioOutput::Run(QString device, int bufferMs) {
   Pa_Terminate();
 }
 
-void PortAudioOutput::OnCallback(float* output, int frames, bool underflowed) {
+void PortAudioOutput::OnCallback(float* output, int frames) {
   realtime::Scope audioThread;
   mixer_->Render(outputId_, output, frames);
-  if (underflowed) {
-    underflows_.fetch_add(1, std::memory_order_relaxed);
-  }
   frames_.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_relaxed);
   lastCallbackNs_.store(NowNs(), std::memory_order_relaxed);
 }

@@ -33,12 +33,11 @@ public:
   QString Description() const;  // the device and its buffer, or why it failed
   std::uint64_t FramesRendered() const { return frames_.load(std::memory_order_relaxed); }
   std::int64_t LastCallbackNs() const { return lastCallbackNs_.load(std::memory_order_relaxed); }
-  std::uint64_t Underflows() const { return underflows_.load(std::memory_order_relaxed); }
 
   static std::int64_t NowNs();
 
   // Audio thread: PortAudio asks for `frames` frames.
-  void OnCallback(float* output, int frames, bool underflowed);
+  void OnCallback(float* output, int frames);
   // PortAudio ended the stream, on its own when the device went away.
   void OnFinished();
 
@@ -51,7 +50,6 @@ private:
   std::atomic<Status> status_{Status::Opening};
   std::atomic<std::uint64_t> frames_{0};
   std::atomic<std::int64_t> lastCallbackNs_{0};
-  std::atomic<std::uint64_t> underflows_{0};
   mutable std::mutex mutex_;
   std::condition_variable stopRequested_;
   bool stop_ = false;       // guarded by mutex_
