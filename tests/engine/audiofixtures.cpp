@@ -3,8 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 
 namespace fixtures {
 
@@ -18,10 +24,27 @@ QString Ffmpeg(const QString& name, const QStringList& arguments) {
   if (QFileInfo::exists(path)) {
     return path;
   }
-  QProcess ffmpeg;
-  ffmpeg.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments +
-                             QStringList{path});
-  const bool made = ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+  // posix_spawn rather than QProcess: Qt starts its children with a clone() that
+  // ThreadSanitizer cannot follow, and these fixtures are made under it too.
+  const QStringList words = QStringList{"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error",
+                                        "-y"} + arguments + QStringList{path};
+  std::vector<QByteArray> bytes;
+  for (const QString& word : words) {
+    bytes.push_back(word.toLocal8Bit());
+  }
+  std::vector<char*> argv;
+  for (QByteArray& word : bytes) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+    return {};
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  const bool made = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return made ? path : QString();
 }
 

@@ -19,6 +19,16 @@
 
 namespace {
 
+// The longest the user-interface thread may go without turning its event loop while the device
+// is lost. A device that hangs holds it up for a second or more; ThreadSanitizer's own work (its
+// shadow memory for the large blocks a track allocates, its reports) takes a few hundred
+// milliseconds now and then.
+#if defined(KORVEL_THREAD_SANITIZER)
+constexpr qint64 kLongestEventLoopGapMs = 500;
+#else
+constexpr qint64 kLongestEventLoopGapMs = 100;
+#endif
+
 TEST(Output, MissingDeviceFallsBackToSilenceAndSaysSoOnce) {
   EngineOptions options;
   options.device = "no such device";
@@ -134,7 +144,7 @@ TEST(Output, SurvivesLosingTheDeviceForTheEndToEndTest) {
   EXPECT_EQ(notices.size(), 1);
   std::printf("position %.2f s at the notice, %.2f s 1.5 s later; longest event loop gap %lld ms\n",
               noticedAt, player->Position(), static_cast<long long>(loop.longestGapMs));
-  EXPECT_LE(loop.longestGapMs, 100) << "the user-interface thread was held up";
+  EXPECT_LE(loop.longestGapMs, kLongestEventLoopGapMs) << "the user-interface thread was held up";
 
   QElapsedTimer teardown;
   teardown.start();

@@ -65,8 +65,10 @@ struct Position {
 
 // Writes output frames [from, to) of a block whose step starts at `stepFrom` and grows by `slope`
 // per frame, until the history in [0, filled) runs out; returns the frames written. The hot loop
-// of playback: built for the processor's widest vectors where it has them.
-#if defined(__x86_64__)
+// of playback: built for the processor's widest vectors where it has them. Not under
+// ThreadSanitizer, which instruments the resolver that picks a clone, and the loader runs that
+// before the sanitizer has started.
+#if defined(__x86_64__) && !defined(KORVEL_THREAD_SANITIZER)
 __attribute__((target_clones("avx2", "default")))
 #endif
 int Interpolate(const float* table, const float* leftHistory, const float* rightHistory,
