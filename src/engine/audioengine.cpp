@@ -6,6 +6,10 @@
 #include "engine/realtimeguard.h"
 
 #include <QDebug>
+#include <QSocketNotifier>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -45,6 +49,15 @@ AudioEngine::AudioEngine(const EngineOptions& options, QObject* parent)
   }
   connect(&ticker_, &QTimer::timeout, this, &AudioEngine::Tick);
   ticker_.start(kTickMs);
+  // Loader threads wake this thread through an eventfd instead of Qt's event queue: they never
+  // call into Qt, and what an open found is read from the track itself (Track::State). Should
+  // there be no eventfd, the timer still finds the outcome.
+  openWake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (openWake_ >= 0) {
+    openWakeNotifier_ = std::make_unique<QSocketNotifier>(openWake_, QSocketNotifier::Read);
+    connect(openWakeNotifier_.get(), &QSocketNotifier::activated, this,
+            &AudioEngine::DeliverOpenOutcomes);
+  }
 }
 
 AudioEngine::~AudioEngine() {
@@ -56,7 +69,11 @@ AudioEngine::~AudioEngine() {
   while (OutputsClosing().load() > 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  retired_.clear();
+  retired_.clear();  // the last loader threads end here
+  openWakeNotifier_.reset();
+  if (openWake_ >= 0) {
+    ::close(openWake_);
+  }
 }
 
 int AudioEngine::RegisterPlayer(EnginePlayer* player) {
@@ -66,16 +83,25 @@ int AudioEngine::RegisterPlayer(EnginePlayer* player) {
 
 void AudioEngine::UnregisterPlayer(int playerId) { players_.erase(playerId); }
 
-void AudioEngine::PostOpenOutcome(int playerId, std::uint64_t openId) {
-  QMetaObject::invokeMethod(
-      this,
-      [this, playerId, openId] {
-        const auto found = players_.find(playerId);
-        if (found != players_.end()) {
-          found->second->OnOpenOutcome(openId);
-        }
-      },
-      Qt::QueuedConnection);
+void AudioEngine::WakeForOpenOutcomes() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(openWake_, &one, sizeof one);
+}
+
+void AudioEngine::DeliverOpenOutcomes() {
+  std::uint64_t count = 0;
+  [[maybe_unused]] const ssize_t read = ::read(openWake_, &count, sizeof count);
+  ForEachPlayer(&EnginePlayer::CheckOpen);
+}
+
+void AudioEngine::ForEachPlayer(void (EnginePlayer::*call)()) {
+  // Players may be destroyed by the handlers of their own events: walk a copy.
+  const auto players = players_;
+  for (const auto& [id, player] : players) {
+    if (players_.count(id)) {
+      (player->*call)();
+    }
+  }
 }
 
 void AudioEngine::Retire(std::unique_ptr<Track> track, std::uint64_t detachSequence) {
@@ -98,13 +124,7 @@ bool AudioEngine::RenderOffline(float* interleavedStereo, int frames) {
 }
 
 void AudioEngine::Tick() {
-  // Players may be destroyed by the handlers of their own events: walk a copy.
-  const auto players = players_;
-  for (const auto& [id, player] : players) {
-    if (players_.count(id)) {
-      player->Poll();
-    }
-  }
+  ForEachPlayer(&EnginePlayer::Poll);
   ReleaseRetiredTracks();
   WatchOutput();
 }

@@ -15,6 +15,7 @@
 class EnginePlayer;
 class NullOutput;
 class PortAudioOutput;
+class QSocketNotifier;
 
 struct EngineOptions {
   enum class Output {
@@ -32,7 +33,8 @@ struct EngineOptions {
 
 // The one playback engine of the process: one output stream into which every player is mixed.
 // Lives on the user-interface thread: players, events, the watchdog and the release of tracks
-// the audio thread has let go of all run from its timer there.
+// the audio thread has let go of all run from its timer there, and the outcome of an open from
+// the wake-up its loader thread sends.
 class AudioEngine : public QObject {
   Q_OBJECT
 public:
@@ -49,9 +51,9 @@ public:
   // For EnginePlayer.
   int RegisterPlayer(EnginePlayer* player);
   void UnregisterPlayer(int playerId);
-  std::uint64_t NextOpenId() { return ++lastOpenId_; }
-  // Any thread: tells player `playerId` on the user-interface thread that open `openId` ended.
-  void PostOpenOutcome(int playerId, std::uint64_t openId);
+  // Any thread: an open has ended; the players look at their tracks on the user-interface
+  // thread.
+  void WakeForOpenOutcomes();
   // Keeps `track` until the audio thread has applied command `detachSequence`.
   void Retire(std::unique_ptr<Track> track, std::uint64_t detachSequence);
 
@@ -70,6 +72,8 @@ signals:
   void OutputNotice(const QString& text);
 
 private:
+  void DeliverOpenOutcomes();
+  void ForEachPlayer(void (EnginePlayer::*call)());
   void Tick();
   void ReleaseRetiredTracks();
   void WatchOutput();
@@ -89,8 +93,9 @@ private:
   bool noticeGiven_ = false;
 
   QTimer ticker_;
+  int openWake_ = -1;  // eventfd: an open has ended
+  std::unique_ptr<QSocketNotifier> openWakeNotifier_;
   std::map<int, EnginePlayer*> players_;
   int lastPlayerId_ = 0;
-  std::uint64_t lastOpenId_ = 0;
   std::vector<std::pair<std::unique_ptr<Track>, std::uint64_t>> retired_;
 };

@@ -68,22 +68,22 @@ bool EnginePlayer::SetFileName(const QString& path) {
   UnloadTrack();
   fileName_ = path;
   SetPresetOption(false);
-  openId_ = engine_->NextOpenId();
   AudioEngine* engine = engine_.get();
-  const int playerId = playerId_;
-  const std::uint64_t openId = openId_;
   track_ = std::make_unique<Track>(path, engine->Options().cacheBytesPerTrack,
-                                   [engine, playerId, openId] {
-                                     engine->PostOpenOutcome(playerId, openId);
-                                   });
+                                   [engine] { engine->WakeForOpenOutcomes(); });
   return true;
 }
 
-void EnginePlayer::OnOpenOutcome(std::uint64_t openId) {
-  if (openId != openId_ || !track_ || open_) {
-    return;  // an open that a later file name replaced
+void EnginePlayer::CheckOpen() {
+  // Only the current track counts: an open that a later file name replaced went with its track.
+  if (!track_ || open_) {
+    return;
   }
-  if (!track_->IsOpen()) {
+  const Track::OpenState state = track_->State();
+  if (state == Track::OpenState::Opening) {
+    return;
+  }
+  if (state == Track::OpenState::Failed) {
     const OpenError error = track_->Error();
     engine_->Retire(std::move(track_), 0);
     emit Error(error.number(), error.description);
@@ -210,6 +210,7 @@ void EnginePlayer::Close() {
 
 void EnginePlayer::Poll() {
   if (!open_) {
+    CheckOpen();
     return;
   }
   if (state_ == Running && engine_->GetMixer().Channel(channel_).EndedRun() == run_) {

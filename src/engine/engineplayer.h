@@ -46,8 +46,9 @@ public:
   int HoldFlag() const override;
   void Close() override;
 
-  // From the engine, on the user-interface thread.
-  void OnOpenOutcome(std::uint64_t openId);
+  // From the engine, on the user-interface thread. Either may raise events whose handlers
+  // destroy the player.
+  void CheckOpen();  // reports the outcome of the open under way once its track has one
   void Poll();
 
 private:
@@ -63,7 +64,6 @@ private:
 
   QString fileName_;
   std::unique_ptr<Track> track_;
-  std::uint64_t openId_ = 0;
   bool open_ = false;
   double sampleRate_ = 0;
   double durationSeconds_ = 0;

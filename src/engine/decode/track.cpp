@@ -15,9 +15,12 @@ constexpr std::int64_t kKeepBehindChunks = 2;
 }  // namespace
 
 Track::Track(const QString& path, std::size_t cacheBytes, std::function<void()> opened)
-    : opened_(std::move(opened)), chunkBuffer_(DecodeCache::kChunkFrames * 2) {
+    : path_(path),
+      cacheBytes_(cacheBytes),
+      opened_(std::move(opened)),
+      chunkBuffer_(DecodeCache::kChunkFrames * 2) {
   KORVEL_ASSERT_NOT_REALTIME();
-  thread_ = std::thread([this, path, cacheBytes] { Run(path, cacheBytes); });
+  thread_ = std::thread([this] { Run(); });
 }
 
 Track::~Track() {
@@ -40,16 +43,17 @@ void Track::PrefetchAt(std::int64_t frame) {
   wake_.notify_all();
 }
 
-void Track::Run(const QString& path, std::size_t cacheBytes) {
-  const bool opened = OpenAndReport(path, cacheBytes);
+void Track::Run() {
+  const bool opened = Open();
+  state_.store(opened ? OpenState::Open : OpenState::Failed, std::memory_order_release);
   opened_();
   if (opened) {
     FillLoop();
   }
 }
 
-bool Track::OpenAndReport(const QString& path, std::size_t cacheBytes) {
-  decoder_ = OpenMedia(path, &abort_, error_);
+bool Track::Open() {
+  decoder_ = OpenMedia(path_, &abort_, error_);
   if (!decoder_) {
     return false;
   }
@@ -57,7 +61,7 @@ bool Track::OpenAndReport(const QString& path, std::size_t cacheBytes) {
   if (info_.frameCount <= 0) {
     CountFramesOfUnknownLength();
   }
-  cache_ = std::make_unique<DecodeCache>(info_.frameCount, cacheBytes);
+  cache_ = std::make_unique<DecodeCache>(info_.frameCount, cacheBytes_);
   // The first chunk is decoded before the open is reported: a file whose sound cannot be
   // decoded fails here, and a deck started at once has sound to play.
   DecodeChunk(0, 0, 0);
@@ -66,7 +70,6 @@ bool Track::OpenAndReport(const QString& path, std::size_t cacheBytes) {
     decoder_.reset();
     return false;
   }
-  isOpen_.store(true, std::memory_order_release);
   return true;
 }
 

@@ -26,16 +26,19 @@ public:
   // Default memory for decoded sound: about 70 s of 44.1 kHz stereo around the play position.
   static constexpr std::size_t kDefaultCacheBytes = 24u << 20;
 
-  // `opened` is called once, on the loader thread, when the open has succeeded or failed.
+  enum class OpenState { Opening, Open, Failed };
+
+  // `opened` is called once, on the loader thread, after the open has succeeded or failed.
   Track(const QString& path, std::size_t cacheBytes, std::function<void()> opened);
   ~Track();
   Track(const Track&) = delete;
   Track& operator=(const Track&) = delete;
 
-  // After `opened` was called.
-  bool IsOpen() const { return isOpen_.load(std::memory_order_acquire); }
-  const StreamInfo& Info() const { return info_; }  // when IsOpen()
-  const OpenError& Error() const { return error_; }  // when not IsOpen()
+  // Any thread. The outcome is published with release ordering after what the open found, so
+  // a reader that sees Open may read Info() and one that sees Failed may read Error().
+  OpenState State() const { return state_.load(std::memory_order_acquire); }
+  const StreamInfo& Info() const { return info_; }  // when Open
+  const OpenError& Error() const { return error_; }  // when Failed
 
   // User-interface thread: playback is about to jump to `frame`; decode there first.
   void PrefetchAt(std::int64_t frame);
@@ -45,19 +48,24 @@ public:
   void SetPlayFocus(std::int64_t frame) { playFocus_.store(frame, std::memory_order_relaxed); }
 
 private:
-  void Run(const QString& path, std::size_t cacheBytes);
-  bool OpenAndReport(const QString& path, std::size_t cacheBytes);
+  void Run();
+  bool Open();
   void FillLoop();
   std::optional<std::int64_t> NextChunkToDecode(std::int64_t focusChunk) const;
   void DecodeChunk(std::int64_t chunk, std::int64_t focusChunk, std::int64_t playChunk);
   void CountFramesOfUnknownLength();
 
+  // The loader reads the path from here rather than from a copy of its own, so the text is only
+  // ever released on the user-interface thread, after the loader has ended: Qt counts its
+  // references in code ThreadSanitizer does not see.
+  const QString path_;
+  const std::size_t cacheBytes_;
   std::function<void()> opened_;
   std::unique_ptr<AudioDecoder> decoder_;
   std::unique_ptr<DecodeCache> cache_;
   StreamInfo info_;
   OpenError error_{OpenErrorCode::DamagedFile, {}};
-  std::atomic<bool> isOpen_{false};
+  std::atomic<OpenState> state_{OpenState::Opening};
   std::atomic<bool> abort_{false};
 
   std::atomic<std::int64_t> playFocus_{0};
