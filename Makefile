@@ -22,8 +22,9 @@ test: deps
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DKORVEL_SANITIZE=ON -DKORVEL_TESTS=ON
 	cmake --build $(TEST_DIR) -j$(JOBS)
 	bash scripts/test-env.sh ctest --test-dir $(TEST_DIR) --output-on-failure -j$(JOBS)
+	$(MAKE) tsan
 
-# The engine's tests under ThreadSanitizer, in a tree of their own.
+# The engine's tests under ThreadSanitizer, in a tree of their own (a minute or two).
 tsan: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DKORVEL_TSAN=ON -DKORVEL_TESTS=ON
