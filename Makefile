@@ -1,10 +1,11 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing first.
 RELEASE_DIR := build/release
 TEST_DIR    := build/asan
+TSAN_DIR    := build/tsan
 BENCH_DIR   := build/bench
 JOBS        ?= 2
 
-.PHONY: deps release run test bench install clean
+.PHONY: deps release run test tsan bench install clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -21,6 +22,14 @@ test: deps
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DKORVEL_SANITIZE=ON -DKORVEL_TESTS=ON
 	cmake --build $(TEST_DIR) -j$(JOBS)
 	bash scripts/test-env.sh ctest --test-dir $(TEST_DIR) --output-on-failure -j$(JOBS)
+	$(MAKE) tsan
+
+# The engine's tests under ThreadSanitizer, in a tree of their own (a minute or two).
+tsan: deps
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DKORVEL_TSAN=ON -DKORVEL_TESTS=ON
+	cmake --build $(TSAN_DIR) -j$(JOBS) --target korvel_engine_tests
+	bash scripts/test-env.sh ctest --test-dir $(TSAN_DIR) --output-on-failure -j$(JOBS)
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL_TESTS=OFF -DKORVEL_BENCH=ON

@@ -1,13 +1,12 @@
 // The playback engine's figures: decoding, opening, seeking, mixing and memory, each against
 // its target and, where one does the same work, a peer run in the same session:
 //   NAME: korvel X UNIT; PEER Y UNIT; ratio R     (R above 1: Korvel is faster)
-// With --soak SECONDS it instead plays two decks and the preset for that long on the null
-// output at 256-frame periods and reports late periods (bench/soak/engine_soak.sh).
+// With --soak SECONDS it instead plays two decks for that long on the null output at 256-frame
+// periods and reports late periods and starved renders (bench/soak/engine_soak.sh).
 
-#include "platform/audio/audioengine.h"
-#include "platform/audio/engineplayer.h"
-#include "platform/audio/mediaopener.h"
-#include "platform/audio/nulloutput.h"
+#include "engine/audioengine.h"
+#include "engine/engineplayer.h"
+#include "engine/decode/mediaopener.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // prints one line per file: its duration in seconds and its format, or the error the decks
 // would show. Exit status 1 when any file failed, 2 when no file was given.
 
-#include "platform/audio/audioengine.h"
-#include "platform/audio/engineplayer.h"
+#include "engine/audioengine.h"
+#include "engine/engineplayer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

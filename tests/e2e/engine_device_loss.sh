@@ -63,7 +63,7 @@ lose_device() {
   local how=$1 ready=$T/ready-$1 log=$T/test-$1.log status=0 i
   echo "== losing the device: $how"
   start_server "${@:2}"
-  KORVEL_E2E_LOSS_READY=$ready timeout 60 "$BIN/tests/korvel_audio_tests" \
+  KORVEL_E2E_LOSS_READY=$ready timeout 60 "$BIN/tests/korvel_engine_tests" \
     --gtest_filter=Output.SurvivesLosingTheDeviceForTheEndToEndTest >"$log" 2>&1 &
   local test_pid=$!
   for i in $(seq 1 300); do

@@ -11,7 +11,7 @@ ffmpeg -hide_banner -loglevel error -f lavfi \
   -i "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=48000:d=3" -c:a pcm_f32le "$T/tone.wav"
 
 record_start "$T/rec.wav"
-KORVEL_E2E_TONE_FILE="$T/tone.wav" "$BIN/tests/korvel_audio_tests" \
+KORVEL_E2E_TONE_FILE="$T/tone.wav" "$BIN/tests/korvel_engine_tests" \
   --gtest_filter=Output.PlaysToneThroughDeviceForTheEndToEndTest 2>&1 | grep -v -i jack
 sleep 0.5
 record_stop

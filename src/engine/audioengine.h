@@ -1,0 +1,101 @@
+#pragma once
+
+#include "engine/mix/mixer.h"
+#include "engine/decode/track.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class EnginePlayer;
+class NullOutput;
+class PortAudioOutput;
+class QSocketNotifier;
+
+struct EngineOptions {
+  enum class Output {
+    Device,   // PortAudio, with the null output while it opens and after it fails
+    Null,     // the null output only (korvel-probe, the soak run)
+    Offline,  // nothing renders but RenderOffline (tests, benchmarks)
+  };
+  Output output = Output::Device;
+  QString device;   // PortAudio device name; empty picks one
+  int bufferMs = 0;  // 0 picks one for the device
+  int sampleRate = 48000;
+  int nullPeriodFrames = 480;  // 10 ms at 48 kHz
+  std::size_t cacheBytesPerTrack = Track::kDefaultCacheBytes;
+};
+
+// The one playback engine of the process: one output stream into which every player is mixed.
+// Lives on the user-interface thread: players, events, the watchdog and the release of tracks
+// the audio thread has let go of all run from its timer there, and the outcome of an open from
+// the wake-up its loader thread sends.
+class AudioEngine : public QObject {
+  Q_OBJECT
+public:
+  // Timer events reach players about 25 times a second.
+  static constexpr int kTickMs = 40;
+
+  explicit AudioEngine(const EngineOptions& options, QObject* parent = nullptr);
+  ~AudioEngine() override;
+
+  const EngineOptions& Options() const { return options_; }
+  Mixer& GetMixer() { return *mixer_; }
+  const MasterTap& Tap() const { return mixer_->Tap(); }
+
+  // For EnginePlayer.
+  int RegisterPlayer(EnginePlayer* player);
+  void UnregisterPlayer(int playerId);
+  // Any thread: an open has ended; the players look at their tracks on the user-interface
+  // thread.
+  void WakeForOpenOutcomes();
+  // Keeps `track` until the audio thread has applied command `detachSequence`.
+  void Retire(std::unique_ptr<Track> track, std::uint64_t detachSequence);
+
+  // Offline engines only: renders `frames` frames if every playing player's sound is decoded.
+  bool RenderOffline(float* interleavedStereo, int frames);
+
+  // Where the sound goes now, for people.
+  QString OutputDescription() const;
+  // Tries the sound device again after it was lost or missing.
+  void ReopenDevice();
+  // Periods of the null output that began late, for the soak run (bench/soak/engine_soak.sh).
+  std::uint64_t NullOutputLatePeriods() const;
+
+signals:
+  // The sound device is missing or was lost; the engine goes on silently. Raised once.
+  void OutputNotice(const QString& text);
+
+private:
+  void DeliverOpenOutcomes();
+  void ForEachPlayer(void (EnginePlayer::*call)());
+  void Tick();
+  void ReleaseRetiredTracks();
+  void WatchOutput();
+  void StartNullOutput();
+  void FallBackToNull(const QString& why);
+  void ReapDevice();
+  void Notify(const QString& text);
+
+  EngineOptions options_;
+  std::shared_ptr<Mixer> mixer_;
+  std::unique_ptr<NullOutput> null_;
+  std::unique_ptr<PortAudioOutput> device_;
+  bool deviceActive_ = false;
+  int lastOutputId_ = 0;
+  std::uint64_t deviceFramesSeen_ = 0;
+  std::int64_t deviceCheckNs_ = 0;
+  bool noticeGiven_ = false;
+
+  QTimer ticker_;
+  int openWake_ = -1;  // eventfd: an open has ended
+  std::unique_ptr<QSocketNotifier> openWakeNotifier_;
+  std::map<int, EnginePlayer*> players_;
+  int lastPlayerId_ = 0;
+  std::vector<std::pair<std::unique_ptr<Track>, std::uint64_t>> retired_;
+};

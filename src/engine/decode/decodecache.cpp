@@ -1,0 +1,134 @@
+#include "engine/decode/decodecache.h"
+
+#include "engine/realtimeguard.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace {
+// A stated length may be short (an estimate from the bit rate): room for a quarter more.
+std::int64_t ChunkCapacityFor(std::int64_t frameCountEstimate) {
+  const std::int64_t chunks = (frameCountEstimate + DecodeCache::kChunkFrames - 1) /
+                              DecodeCache::kChunkFrames;
+  return chunks + chunks / 4 + 16;
+}
+}  // namespace
+
+DecodeCache::DecodeCache(std::int64_t frameCountEstimate, std::size_t budgetBytes)
+    : chunkCapacity_(ChunkCapacityFor(frameCountEstimate)),
+      slotCount_(static_cast<int>(std::clamp<std::int64_t>(
+          static_cast<std::int64_t>(budgetBytes / kChunkBytes), 4, chunkCapacity_))),
+      slotOfChunk_(new std::atomic<std::int32_t>[chunkCapacity_]),
+      slots_(new Slot[slotCount_]),
+      samples_(new float[static_cast<std::size_t>(slotCount_) * kChunkFrames * 2]) {
+  for (std::int64_t i = 0; i < chunkCapacity_; ++i) {
+    slotOfChunk_[i].store(-1, std::memory_order_relaxed);
+  }
+}
+
+int DecodeCache::Copy(std::int64_t frame, float* destination, int frames) const {
+  int copied = 0;
+  while (copied < frames) {
+    const std::int64_t at = frame + copied;
+    const std::int64_t chunk = at / kChunkFrames;
+    const int offset = static_cast<int>(at % kChunkFrames);
+    if (at < 0 || chunk >= chunkCapacity_) {
+      break;
+    }
+    const std::int32_t slotIndex = slotOfChunk_[chunk].load(std::memory_order_acquire);
+    if (slotIndex < 0) {
+      break;
+    }
+    Slot& slot = slots_[slotIndex];
+    slot.readers.fetch_add(1, std::memory_order_seq_cst);
+    if (slot.chunk.load(std::memory_order_seq_cst) != chunk) {
+      slot.readers.fetch_sub(1, std::memory_order_release);
+      break;
+    }
+    const int take = std::min(frames - copied,
+                              slot.validFrames.load(std::memory_order_relaxed) - offset);
+    if (take > 0) {
+      std::memcpy(destination + 2 * copied,
+                  samples_.get() + (static_cast<std::size_t>(slotIndex) * kChunkFrames + offset) * 2,
+                  static_cast<std::size_t>(take) * 2 * sizeof(float));
+    }
+    slot.readers.fetch_sub(1, std::memory_order_release);
+    if (take <= 0) {
+      break;
+    }
+    copied += take;
+  }
+  return copied;
+}
+
+bool DecodeCache::Contains(std::int64_t frame, int frames) const {
+  const std::int64_t end = std::min(frame + frames, EndFrame());
+  for (std::int64_t at = std::max<std::int64_t>(frame, 0); at < end;) {
+    const std::int64_t chunk = at / kChunkFrames;
+    if (chunk >= chunkCapacity_ || slotOfChunk_[chunk].load(std::memory_order_acquire) < 0) {
+      return false;
+    }
+    at = (chunk + 1) * kChunkFrames;
+  }
+  return true;
+}
+
+bool DecodeCache::HasChunk(std::int64_t chunk) const {
+  return chunk >= 0 && chunk < chunkCapacity_ &&
+         slotOfChunk_[chunk].load(std::memory_order_relaxed) >= 0;
+}
+
+int DecodeCache::FindSlotToFill(std::int64_t focusChunk, std::int64_t keepFrom,
+                                std::int64_t keepUntil, std::int64_t playChunk) {
+  if (slotsUsed_ < slotCount_) {
+    return slotsUsed_++;
+  }
+  // Sound behind the play position is worth a third of sound ahead of it.
+  int victim = -1;
+  std::int64_t victimDistance = -1;
+  for (int i = 0; i < slotCount_; ++i) {
+    const std::int64_t chunk = slots_[i].chunk.load(std::memory_order_relaxed);
+    if ((chunk >= keepFrom && chunk < keepUntil) || (chunk >= playChunk - 1 && chunk <= playChunk + 2)) {
+      continue;
+    }
+    const std::int64_t distance = chunk < focusChunk ? (focusChunk - chunk) * 3 : chunk - focusChunk;
+    if (distance > victimDistance) {
+      victim = i;
+      victimDistance = distance;
+    }
+  }
+  return victim;
+}
+
+bool DecodeCache::Store(std::int64_t chunk, const float* samples, int frames,
+                        std::int64_t focusChunk, std::int64_t keepFrom, std::int64_t keepUntil,
+                        std::int64_t playChunk) {
+  KORVEL_ASSERT_NOT_REALTIME();
+  if (chunk < 0 || chunk >= chunkCapacity_ || frames <= 0 || HasChunk(chunk)) {
+    return false;
+  }
+  const int slotIndex = FindSlotToFill(focusChunk, keepFrom, keepUntil, playChunk);
+  if (slotIndex < 0) {
+    return false;
+  }
+  Slot& slot = slots_[slotIndex];
+  const std::int64_t oldChunk = slot.chunk.load(std::memory_order_relaxed);
+  if (oldChunk >= 0) {
+    slotOfChunk_[oldChunk].store(-1, std::memory_order_seq_cst);
+    slot.chunk.store(-1, std::memory_order_seq_cst);
+    while (slot.readers.load(std::memory_order_seq_cst) != 0) {
+      std::this_thread::yield();  // a reader copies for a few microseconds at most
+    }
+  }
+  std::memcpy(samples_.get() + static_cast<std::size_t>(slotIndex) * kChunkFrames * 2, samples,
+              static_cast<std::size_t>(frames) * 2 * sizeof(float));
+  slot.validFrames.store(frames, std::memory_order_relaxed);
+  slot.chunk.store(chunk, std::memory_order_seq_cst);
+  slotOfChunk_[chunk].store(slotIndex, std::memory_order_release);
+  return true;
+}
+
+void DecodeCache::MarkEnd(std::int64_t endFrame) {
+  endFrame_.store(std::min(endFrame, chunkCapacity_ * kChunkFrames), std::memory_order_release);
+}

@@ -1,0 +1,326 @@
+#include "engine/decode/ffmpegdecoder.h"
+
+#include "engine/decode/averror.h"
+#include "engine/realtimeguard.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Bounded probing: enough for every format on the whitelist, and a file cannot make the open
+// read for long before OpenComplete.
+constexpr const char* kProbeSizeBytes = "1048576";
+constexpr const char* kAnalyzeDurationMicroseconds = "1000000";
+// Lossy codecs need a little sound before a seek target to decode it correctly.
+constexpr std::int64_t kSeekPrerollFrames = 4096;
+// A run of undecodable packets this long ends the sound instead of spinning through garbage.
+constexpr int kMaxConsecutiveErrors = 500;
+
+int InterruptRequested(void* abortFlag) {
+  return abortFlag && static_cast<const std::atomic<bool>*>(abortFlag)->load() ? 1 : 0;
+}
+
+void QuietFfmpegOnce() {
+  static std::once_flag once;
+  // FFmpeg's own complaints about damaged files would only fill the terminal; errors reach
+  // the user through the player's Error event.
+  std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
+OpenError ErrorForOpen(int averror) {
+  if (averror == AVERROR(ENOENT)) {
+    return MakeOpenError(OpenErrorCode::FileNotFound, {});
+  }
+  if (averror == AVERROR(EACCES) || averror == AVERROR(EPERM) || averror == AVERROR(EIO)) {
+    return MakeOpenError(OpenErrorCode::UnreadableFile, AvErrorText(averror));
+  }
+  if (averror == AVERROR_EOF) {
+    return MakeOpenError(OpenErrorCode::DamagedFile, "it ends too early");
+  }
+  if (averror == AVERROR_INVALIDDATA || averror == AVERROR(EINVAL)) {
+    return MakeOpenError(OpenErrorCode::UnsupportedFormat);  // not one of the formats played
+  }
+  return MakeOpenError(OpenErrorCode::UnsupportedFormat, AvErrorText(averror));
+}
+
+bool IsPcm(AVCodecID id) { return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT; }
+
+}  // namespace
+
+void FfmpegDecoder::Deleters::operator()(AVFormatContext* p) const { avformat_close_input(&p); }
+void FfmpegDecoder::Deleters::operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
+void FfmpegDecoder::Deleters::operator()(AVPacket* p) const { av_packet_free(&p); }
+void FfmpegDecoder::Deleters::operator()(AVFrame* p) const { av_frame_free(&p); }
+void FfmpegDecoder::Deleters::operator()(SwrContext* p) const { swr_free(&p); }
+
+const char* FfmpegDecoder::FormatWhitelist() {
+  // wav; snd/au; aif/aifc/aiff; mp3/mp2/mpa; mpe/mpeg (program and transport streams, and
+  // bare video such as m1v, which is then found to hold no sound); mov/qt; ra/rm; avi; asf.
+  return "wav,au,aiff,mp3,mpeg,mpegts,mpegvideo,mov,rm,avi,asf";
+}
+
+FfmpegDecoder::~FfmpegDecoder() = default;
+
+std::unique_ptr<FfmpegDecoder> FfmpegDecoder::Open(const QString& absolutePath,
+                                                   const std::atomic<bool>* abort,
+                                                   OpenError& error) {
+  KORVEL_ASSERT_NOT_REALTIME();
+  QuietFfmpegOnce();
+  std::unique_ptr<FfmpegDecoder> decoder(new FfmpegDecoder);
+  if (auto failure = decoder->OpenFile(absolutePath, abort)) {
+    error = *failure;
+    return nullptr;
+  }
+  if (auto failure = decoder->OpenCodec()) {
+    error = *failure;
+    return nullptr;
+  }
+  return decoder;
+}
+
+std::optional<OpenError> FfmpegDecoder::OpenFile(const QString& absolutePath,
+                                                 const std::atomic<bool>* abort) {
+  AVFormatContext* context = avformat_alloc_context();
+  if (!context) {
+    return MakeOpenError(OpenErrorCode::UnreadableFile, "out of memory");
+  }
+  context->interrupt_callback.callback = InterruptRequested;
+  context->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(abort);
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  av_dict_set(&options, "format_whitelist", FormatWhitelist(), 0);
+  av_dict_set(&options, "probesize", kProbeSizeBytes, 0);
+  av_dict_set(&options, "analyzeduration", kAnalyzeDurationMicroseconds, 0);
+  // "file:" keeps a name such as "concat:a|b" or "http:x" a plain file name.
+  const QByteArray url = "file:" + absolutePath.toUtf8();
+  int result = avformat_open_input(&context, url.constData(), nullptr, &options);
+  av_dict_free(&options);
+  if (result < 0) {
+    return ErrorForOpen(result);  // avformat_open_input freed the context
+  }
+  format_.reset(context);
+  result = avformat_find_stream_info(context, nullptr);
+  if (result < 0) {
+    return MakeOpenError(OpenErrorCode::DamagedFile, AvErrorText(result));
+  }
+  return std::nullopt;
+}
+
+std::optional<OpenError> FfmpegDecoder::OpenCodec() {
+  const AVCodec* codec = nullptr;
+  streamIndex_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  if (streamIndex_ == AVERROR_STREAM_NOT_FOUND) {
+    return MakeOpenError(OpenErrorCode::NoAudioTrack);
+  }
+  if (streamIndex_ < 0 || !codec) {
+    return MakeOpenError(OpenErrorCode::UnsupportedFormat, "no decoder for its sound");
+  }
+  for (unsigned i = 0; i < format_->nb_streams; ++i) {
+    format_->streams[i]->discard = static_cast<int>(i) == streamIndex_ ? AVDISCARD_DEFAULT
+                                                                        : AVDISCARD_ALL;
+  }
+  AVStream* stream = format_->streams[streamIndex_];
+  codec_.reset(avcodec_alloc_context3(codec));
+  packet_.reset(av_packet_alloc());
+  frame_.reset(av_frame_alloc());
+  if (!codec_ || !packet_ || !frame_) {
+    return MakeOpenError(OpenErrorCode::UnreadableFile, "out of memory");
+  }
+  int result = avcodec_parameters_to_context(codec_.get(), stream->codecpar);
+  codec_->pkt_timebase = stream->time_base;
+  if (result >= 0) {
+    result = avcodec_open2(codec_.get(), codec, nullptr);
+  }
+  if (result < 0 || codec_->sample_rate <= 0) {
+    return MakeOpenError(OpenErrorCode::DamagedFile,
+                         result < 0 ? AvErrorText(result) : QString("no sample rate"));
+  }
+  info_.sampleRate = codec_->sample_rate;
+  startPts_ = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+    info_.frameCount = av_rescale_q(stream->duration, stream->time_base, {1, info_.sampleRate});
+  } else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) {
+    info_.frameCount = av_rescale(format_->duration, info_.sampleRate, AV_TIME_BASE);
+  }
+  info_.formatDescription = QString("%1, %2, %3 Hz")
+                                .arg(QString::fromUtf8(format_->iformat->long_name
+                                                           ? format_->iformat->long_name
+                                                           : format_->iformat->name),
+                                     QString::fromUtf8(codec->long_name ? codec->long_name
+                                                                        : codec->name))
+                                .arg(info_.sampleRate);
+  return std::nullopt;
+}
+
+int FfmpegDecoder::Read(float* interleavedStereo, int frames) {
+  KORVEL_ASSERT_NOT_REALTIME();
+  int written = 0;
+  while (written < frames) {
+    const std::size_t available = pending_.size() / 2 - pendingFrame_;
+    if (available == 0) {
+      if (!DecodeMore()) {
+        break;
+      }
+      continue;
+    }
+    const std::size_t take = std::min<std::size_t>(available, frames - written);
+    std::memcpy(interleavedStereo + 2 * written, pending_.data() + 2 * pendingFrame_,
+                take * 2 * sizeof(float));
+    pendingFrame_ += take;
+    written += static_cast<int>(take);
+  }
+  return written;
+}
+
+bool FfmpegDecoder::Seek(std::int64_t frame) {
+  KORVEL_ASSERT_NOT_REALTIME();
+  AVStream* stream = format_->streams[streamIndex_];
+  const std::int64_t preroll = IsPcm(codec_->codec_id) ? 0 : kSeekPrerollFrames;
+  const std::int64_t seekFrame = std::max<std::int64_t>(0, frame - preroll);
+  const std::int64_t timestamp =
+      startPts_ + av_rescale_q(seekFrame, {1, info_.sampleRate}, stream->time_base);
+  if (av_seek_frame(format_.get(), streamIndex_, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
+      avformat_seek_file(format_.get(), streamIndex_, INT64_MIN, timestamp, timestamp, 0) < 0) {
+    return false;
+  }
+  avcodec_flush_buffers(codec_.get());
+  pending_.clear();
+  pendingFrame_ = 0;
+  seekTarget_ = frame;
+  nextFrame_ = frame;
+  flushing_ = false;
+  ended_ = false;
+  consecutiveErrors_ = 0;
+  return true;
+}
+
+bool FfmpegDecoder::DecodeMore() {
+  while (!ended_) {
+    if (ReceiveFrames()) {
+      return true;
+    }
+    if (ended_) {
+      break;
+    }
+    if (flushing_) {
+      ended_ = true;
+      break;
+    }
+    const int result = av_read_frame(format_.get(), packet_.get());
+    if (result < 0) {
+      // End of file or a read error: drain what the decoder still holds.
+      flushing_ = true;
+      avcodec_send_packet(codec_.get(), nullptr);
+      continue;
+    }
+    if (packet_->stream_index == streamIndex_ &&
+        avcodec_send_packet(codec_.get(), packet_.get()) < 0 &&
+        ++consecutiveErrors_ > kMaxConsecutiveErrors) {
+      ended_ = true;
+    }
+    av_packet_unref(packet_.get());
+  }
+  return false;
+}
+
+// Takes frames from the decoder until one yields sound; true when pending_ holds new frames.
+bool FfmpegDecoder::ReceiveFrames() {
+  for (;;) {
+    const int result = avcodec_receive_frame(codec_.get(), frame_.get());
+    if (result == AVERROR(EAGAIN)) {
+      return false;
+    }
+    if (result == AVERROR_EOF) {
+      ended_ = true;
+      return false;
+    }
+    if (result < 0) {
+      if (++consecutiveErrors_ > kMaxConsecutiveErrors) {
+        ended_ = true;
+        return false;
+      }
+      continue;
+    }
+    consecutiveErrors_ = 0;
+    const bool converted = ConvertFrame();
+    av_frame_unref(frame_.get());
+    if (converted) {
+      return true;
+    }
+  }
+}
+
+std::int64_t FfmpegDecoder::FrameIndexOf(std::int64_t pts) const {
+  return av_rescale_q(pts - startPts_, format_->streams[streamIndex_]->time_base,
+                      {1, info_.sampleRate});
+}
+
+bool FfmpegDecoder::ConvertFrame() {
+  AVFrame* frame = frame_.get();
+  if (frame->nb_samples <= 0) {
+    return false;
+  }
+  if (!converter_ || converterFormat_ != frame->format) {
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    AVChannelLayout input;
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+      av_channel_layout_default(&input, frame->ch_layout.nb_channels);
+    } else {
+      av_channel_layout_copy(&input, &frame->ch_layout);
+    }
+    SwrContext* converter = nullptr;
+    const int result = swr_alloc_set_opts2(&converter, &stereo, AV_SAMPLE_FMT_FLT,
+                                           info_.sampleRate, &input,
+                                           static_cast<AVSampleFormat>(frame->format),
+                                           info_.sampleRate, 0, nullptr);
+    av_channel_layout_uninit(&input);
+    converter_.reset(converter);
+    if (result < 0 || swr_init(converter) < 0) {
+      converter_.reset();
+      ended_ = true;
+      return false;
+    }
+    converterFormat_ = frame->format;
+  }
+  if (seekTarget_ >= 0) {
+    const std::int64_t pts = frame->best_effort_timestamp;
+    nextFrame_ = pts != AV_NOPTS_VALUE ? FrameIndexOf(pts) : seekTarget_;
+  }
+  const int frames = frame->nb_samples;
+  pending_.resize(static_cast<std::size_t>(frames) * 2);
+  auto* output = reinterpret_cast<std::uint8_t*>(pending_.data());
+  const int converted = swr_convert(converter_.get(), &output, frames,
+                                    const_cast<const std::uint8_t**>(frame->extended_data),
+                                    frames);
+  if (converted <= 0) {
+    pending_.clear();
+    return false;
+  }
+  pending_.resize(static_cast<std::size_t>(converted) * 2);
+  CleanSamples(pending_.data(), converted * 2);
+  pendingFrame_ = 0;
+  // After a seek, drop what lies before the target.
+  if (seekTarget_ >= 0) {
+    const std::int64_t skip = seekTarget_ - nextFrame_;
+    if (skip >= converted) {
+      nextFrame_ += converted;
+      pending_.clear();
+      return false;
+    }
+    pendingFrame_ = static_cast<std::size_t>(std::max<std::int64_t>(0, skip));
+    seekTarget_ = -1;
+  }
+  nextFrame_ += converted;
+  return true;
+}

@@ -1,0 +1,221 @@
+#include "engine/engineplayer.h"
+
+#include "engine/audioengine.h"
+#include "engine/mix/channelcommand.h"
+#include "engine/realtimeguard.h"
+#include "engine/decode/track.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Hundredths of a decibel to a linear gain; the slider's bottom is silence, not -60 dB.
+double GainOf(int volumeHundredthsDb) {
+  if (volumeHundredthsDb <= ServerPlayer::kSilentVolume) {
+    return 0.0;
+  }
+  return std::pow(10.0, std::min(volumeHundredthsDb, ServerPlayer::kFullVolume) / 2000.0);
+}
+
+}  // namespace
+
+EnginePlayer::EnginePlayer(std::shared_ptr<AudioEngine> engine) : engine_(std::move(engine)) {
+  channel_ = engine_->GetMixer().AcquireChannel();
+  if (channel_ >= 0) {
+    playerId_ = engine_->RegisterPlayer(this);
+    // A channel reused from an earlier player starts from full, unmuted, normal speed.
+    Send({ChannelCommand::Kind::SetGain, channel_, nullptr, 1.0});
+    Send({ChannelCommand::Kind::SetMute, channel_, nullptr, 0.0});
+    Send({ChannelCommand::Kind::SetSpeed, channel_, nullptr, 1.0});
+    Send({ChannelCommand::Kind::SetLoop, channel_, nullptr, 0.0});
+  }
+}
+
+EnginePlayer::~EnginePlayer() { Close(); }
+
+bool EnginePlayer::Send(ChannelCommand command, std::uint64_t* sequence) {
+  KORVEL_ASSERT_NOT_REALTIME();
+  command.channel = channel_;
+  const std::uint64_t posted = engine_->GetMixer().Post(command);
+  if (sequence) {
+    *sequence = posted;
+  }
+  return posted != 0;
+}
+
+QString EnginePlayer::FormatDescription() const {
+  return open_ ? track_->Info().formatDescription : QString();
+}
+
+void EnginePlayer::UnloadTrack() {
+  std::uint64_t sequence = 0;
+  if (open_) {
+    Send({ChannelCommand::Kind::Detach}, &sequence);
+  }
+  engine_->Retire(std::move(track_), sequence);
+  open_ = false;
+  atEnd_ = false;
+  positionSet_.reset();
+  state_ = Stopped;
+  durationSeconds_ = 0;
+}
+
+bool EnginePlayer::SetFileName(const QString& path) {
+  if (!IsUsable()) {
+    return false;
+  }
+  UnloadTrack();
+  fileName_ = path;
+  SetPresetOption(false);
+  AudioEngine* engine = engine_.get();
+  track_ = std::make_unique<Track>(path, engine->Options().cacheBytesPerTrack,
+                                   [engine] { engine->WakeForOpenOutcomes(); });
+  return true;
+}
+
+void EnginePlayer::CheckOpen() {
+  // Only the current track counts: an open that a later file name replaced went with its track.
+  if (!track_ || open_) {
+    return;
+  }
+  const Track::OpenState state = track_->State();
+  if (state == Track::OpenState::Opening) {
+    return;
+  }
+  if (state == Track::OpenState::Failed) {
+    const OpenError error = track_->Error();
+    engine_->Retire(std::move(track_), 0);
+    emit Error(error.number(), error.description);
+    return;
+  }
+  const StreamInfo& info = track_->Info();
+  sampleRate_ = info.sampleRate;
+  durationSeconds_ = static_cast<double>(info.frameCount) / info.sampleRate;
+  ChannelCommand attach{ChannelCommand::Kind::Attach};
+  attach.track = track_.get();
+  if (!Send(attach)) {
+    return;
+  }
+  open_ = true;
+  emit OpenComplete();
+}
+
+bool EnginePlayer::SetPresetOption(bool loop) {
+  return IsUsable() && Send({ChannelCommand::Kind::SetLoop, 0, nullptr, loop ? 1.0 : 0.0});
+}
+
+bool EnginePlayer::Run() {
+  if (!IsUsable() || !open_) {
+    return false;
+  }
+  if (atEnd_) {
+    SeekTo(0);  // a finished file plays again from its start
+  }
+  if (!Send({ChannelCommand::Kind::Run}, &run_)) {
+    return false;
+  }
+  state_ = Running;
+  return true;
+}
+
+bool EnginePlayer::Pause() {
+  if (!IsUsable() || !open_ || !Send({ChannelCommand::Kind::Halt})) {
+    return false;
+  }
+  state_ = Paused;
+  return true;
+}
+
+bool EnginePlayer::Stop() {
+  if (!IsUsable() || !open_ || !Send({ChannelCommand::Kind::Halt})) {
+    return false;
+  }
+  state_ = Stopped;
+  return true;
+}
+
+double EnginePlayer::Position() const {
+  if (!open_) {
+    return 0;
+  }
+  if (atEnd_) {
+    return durationSeconds_;
+  }
+  if (positionSet_ && engine_->GetMixer().AppliedSequence() < positionSetSequence_) {
+    return *positionSet_;
+  }
+  return engine_->GetMixer().Channel(channel_).PositionFrames() / sampleRate_;
+}
+
+void EnginePlayer::SeekTo(double positionSeconds) {
+  const double clamped = std::clamp(positionSeconds, 0.0, durationSeconds_);
+  const auto frame = static_cast<std::int64_t>(std::llround(clamped * sampleRate_));
+  track_->PrefetchAt(frame);
+  ChannelCommand seek{ChannelCommand::Kind::Seek};
+  seek.frame = frame;
+  if (Send(seek, &positionSetSequence_)) {
+    positionSet_ = clamped;
+    atEnd_ = false;
+  }
+}
+
+bool EnginePlayer::SetPosition(double positionSeconds) {
+  if (!IsUsable() || !open_ || !std::isfinite(positionSeconds)) {
+    return false;
+  }
+  SeekTo(positionSeconds);
+  return true;
+}
+
+bool EnginePlayer::SetRate(double speedFactor) {
+  if (!IsUsable() || !std::isfinite(speedFactor) || speedFactor <= 0) {
+    return false;
+  }
+  return Send({ChannelCommand::Kind::SetSpeed, 0, nullptr,
+               std::clamp(speedFactor, kMinSpeed, kMaxSpeed)});
+}
+
+bool EnginePlayer::SetVolume(int volumeHundredthsDb) {
+  if (!IsUsable() || !Send({ChannelCommand::Kind::SetGain, 0, nullptr, GainOf(volumeHundredthsDb)})) {
+    return false;
+  }
+  volumeHundredthsDb_ = volumeHundredthsDb;
+  return true;
+}
+
+bool EnginePlayer::SetMute(bool muted) {
+  if (!IsUsable() || !Send({ChannelCommand::Kind::SetMute, 0, nullptr, muted ? 1.0 : 0.0})) {
+    return false;
+  }
+  mute_ = muted;
+  return true;
+}
+
+int EnginePlayer::HoldFlag() const {
+  return state_ == Running && !mute_ && volumeHundredthsDb_ > kSilentVolume ? 1 : 0;
+}
+
+void EnginePlayer::Close() {
+  if (closed_) {
+    return;
+  }
+  if (HasChannel()) {
+    UnloadTrack();
+    engine_->UnregisterPlayer(playerId_);
+    engine_->GetMixer().ReleaseChannel(channel_);
+  }
+  closed_ = true;
+}
+
+void EnginePlayer::Poll() {
+  if (!open_) {
+    CheckOpen();
+    return;
+  }
+  if (state_ == Running && engine_->GetMixer().Channel(channel_).EndedRun() == run_) {
+    state_ = Stopped;  // the file has played to its end
+    atEnd_ = true;
+  }
+  emit Timer(Position());
+}

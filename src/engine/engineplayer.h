@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/serverplayer.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class AudioEngine;
+class Track;
+struct ChannelCommand;
+
+// A ServerPlayer of the in-process engine: one mixer channel and the track loaded on it. Lives
+// and is called on the user-interface thread; its events are raised there too, from the engine's
+// timer and from the outcome of an open that the engine passes back.
+class EnginePlayer : public ServerPlayer {
+  Q_OBJECT
+public:
+  // Speeds beyond these are held at them: the resampler's cost grows with the speed.
+  static constexpr double kMinSpeed = 0.25;
+  static constexpr double kMaxSpeed = 4.0;
+
+  explicit EnginePlayer(std::shared_ptr<AudioEngine> engine);
+  ~EnginePlayer() override;
+
+  // False when the engine had no free channel; such a player refuses every operation.
+  bool HasChannel() const { return channel_ >= 0; }
+  // Container, codec and sample rate of the open file, for korvel-probe.
+  QString FormatDescription() const;
+
+  bool SetFileName(const QString& path) override;
+  QString FileName() const override { return fileName_; }
+  bool SetPresetOption(bool loop) override;
+  int State() const override { return state_; }
+  bool Run() override;
+  bool Pause() override;
+  bool Stop() override;
+  double Position() const override;
+  bool SetPosition(double positionSeconds) override;
+  double Duration() const override { return durationSeconds_; }
+  bool SetRate(double speedFactor) override;
+  int Volume() const override { return volumeHundredthsDb_; }
+  bool SetVolume(int volumeHundredthsDb) override;
+  bool Mute() const override { return mute_; }
+  bool SetMute(bool muted) override;
+  int HoldFlag() const override;
+  void Close() override;
+
+  // From the engine, on the user-interface thread. Either may raise events whose handlers
+  // destroy the player.
+  void CheckOpen();  // reports the outcome of the open under way once its track has one
+  void Poll();
+
+private:
+  bool IsUsable() const { return HasChannel() && !closed_; }
+  bool Send(ChannelCommand command, std::uint64_t* sequence = nullptr);
+  void UnloadTrack();
+  void SeekTo(double positionSeconds);
+
+  std::shared_ptr<AudioEngine> engine_;
+  int channel_ = -1;
+  int playerId_ = 0;
+  bool closed_ = false;
+
+  QString fileName_;
+  std::unique_ptr<Track> track_;
+  bool open_ = false;
+  double sampleRate_ = 0;
+  double durationSeconds_ = 0;
+
+  int state_ = Stopped;
+  std::uint64_t run_ = 0;       // sequence of the last Run command
+  bool atEnd_ = false;          // stopped by the end of the file
+  std::optional<double> positionSet_;  // read back until the audio thread has it
+  std::uint64_t positionSetSequence_ = 0;
+
+  int volumeHundredthsDb_ = kFullVolume;
+  bool mute_ = false;
+};

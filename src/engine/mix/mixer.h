@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/mix/channelcommand.h"
+#include "engine/mix/mastertap.h"
+#include "engine/mix/mixerchannel.h"
+#include "engine/mix/spscqueue.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// Mixes every channel into the one output. The user-interface thread posts commands; exactly
+// one output at a time renders (the active one), on its own audio thread.
+class Mixer {
+public:
+  static constexpr int kMaxChannels = 8;
+  static constexpr int kNoOutput = 0;
+
+  explicit Mixer(int sampleRate);
+
+  int SampleRate() const { return sampleRate_; }
+
+  // User-interface thread.
+  int AcquireChannel();  // -1 when all are taken
+  void ReleaseChannel(int channel);
+  // Queues the command with the next sequence number; 0 when the queue is full.
+  std::uint64_t Post(ChannelCommand command);
+  // Every command up to this sequence number has reached the audio thread.
+  std::uint64_t AppliedSequence() const { return applied_.load(std::memory_order_acquire); }
+  const MixerChannel& Channel(int channel) const { return *channels_[channel]; }
+  const MasterTap& Tap() const { return tap_; }
+  // Which output renders; the others get silence. Returns once no render of another output is
+  // under way.
+  void SetActiveOutput(int outputId);
+
+  // Audio thread of output `outputId`. Live rendering: a channel whose sound is not decoded in
+  // time plays silence.
+  void Render(int outputId, float* interleavedStereo, int frames);
+  // Offline rendering for a clock that can wait: renders only when every playing channel's
+  // sound is decoded; false (nothing rendered, commands applied) otherwise.
+  bool RenderWhenReady(int outputId, float* interleavedStereo, int frames);
+
+private:
+  bool BeginRender(int outputId);
+  void ApplyCommands();
+  void MixBlocks(float* interleavedStereo, int frames);
+
+  const int sampleRate_;
+  std::array<std::unique_ptr<MixerChannel>, kMaxChannels> channels_;
+  std::array<bool, kMaxChannels> channelTaken_{};  // user-interface thread only
+  SpscQueue<ChannelCommand, 1024> commands_;
+  std::uint64_t nextSequence_ = 1;  // user-interface thread only
+  std::atomic<std::uint64_t> applied_{0};
+  std::atomic<int> activeOutput_{kNoOutput};
+  std::atomic<bool> rendering_{false};
+  MasterTap tap_;
+};

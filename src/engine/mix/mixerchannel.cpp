@@ -1,0 +1,193 @@
+#include "engine/mix/mixerchannel.h"
+
+#include "engine/decode/track.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+MixerChannel::MixerChannel(int engineSampleRate) : engineRate_(engineSampleRate) {}
+
+void MixerChannel::Apply(const ChannelCommand& command) {
+  switch (command.kind) {
+    case ChannelCommand::Kind::Attach:
+      track_ = command.track;
+      trackRate_ = track_->Info().sampleRate;
+      running_ = false;
+      pendingSeek_ = -1;
+      transport_.Jump(0);
+      JumpTo(0);
+      break;
+    case ChannelCommand::Kind::Detach:
+      track_ = nullptr;
+      running_ = false;
+      pendingSeek_ = -1;
+      transport_.Jump(0);
+      break;
+    case ChannelCommand::Kind::Run:
+      running_ = true;
+      run_ = command.sequence;
+      transport_.SetTarget(pendingSeek_ >= 0 ? 0.0f : 1.0f);
+      break;
+    case ChannelCommand::Kind::Halt:
+      running_ = false;
+      transport_.SetTarget(0.0f);
+      break;
+    case ChannelCommand::Kind::Seek:
+      if (!track_) {
+        break;
+      }
+      if (IsSilentAndHalted()) {
+        JumpTo(std::max<std::int64_t>(0, command.frame));
+      } else {
+        // Fade out where it plays, jump, fade in: a jump never clicks.
+        pendingSeek_ = std::max<std::int64_t>(0, command.frame);
+        transport_.SetTarget(0.0f);
+        publishedPosition_.store(static_cast<double>(pendingSeek_), std::memory_order_release);
+      }
+      break;
+    case ChannelCommand::Kind::SetSpeed:
+      speed_ = command.value;
+      break;
+    case ChannelCommand::Kind::SetGain:
+      volume_.SetTarget(static_cast<float>(command.value));
+      break;
+    case ChannelCommand::Kind::SetMute:
+      mute_.SetTarget(command.value != 0 ? 0.0f : 1.0f);
+      break;
+    case ChannelCommand::Kind::SetLoop:
+      loop_ = command.value != 0;
+      break;
+  }
+}
+
+bool MixerChannel::IsSilentAndHalted() const {
+  return !running_ && transport_.Current() == 0.0f && transport_.IsSteady();
+}
+
+double MixerChannel::Step() const { return trackRate_ * speed_ / engineRate_; }
+
+std::int64_t MixerChannel::EndFrame() const { return track_->Cache().EndFrame(); }
+
+// The resampler reads whole pieces, and its kernel reaches half its length past the position.
+int MixerChannel::InputFramesFor(int outputFrames) const {
+  return static_cast<int>(std::ceil(outputFrames * Step())) + Resampler::kTaps +
+         2 * Resampler::kReadFrames;
+}
+
+void MixerChannel::JumpTo(std::int64_t frame) {
+  resampler_.Reset();
+  readFrame_ = frame;
+  position_ = static_cast<double>(frame);
+  lastStep_ = Step();
+  publishedPosition_.store(position_, std::memory_order_release);
+}
+
+bool MixerChannel::IsReadyFor(int frames) const {
+  if (!track_ || IsSilentAndHalted()) {
+    return true;
+  }
+  const DecodeCache& cache = track_->Cache();
+  const int needed = InputFramesFor(frames);
+  return cache.Contains(readFrame_, needed) &&
+         (pendingSeek_ < 0 || cache.Contains(pendingSeek_, needed));
+}
+
+void MixerChannel::MixInto(float* mix, int frames) {
+  if (!track_) {
+    return;
+  }
+  int done = 0;
+  while (done < frames) {
+    if (pendingSeek_ >= 0 && transport_.Current() == 0.0f) {
+      JumpTo(pendingSeek_);
+      pendingSeek_ = -1;
+      transport_.SetTarget(running_ ? 1.0f : 0.0f);
+    }
+    if (IsSilentAndHalted()) {
+      break;
+    }
+    int segment = frames - done;
+    if (pendingSeek_ >= 0) {
+      segment = std::min(segment, std::max(1, transport_.RemainingFrames()));
+    }
+    if (!track_->Cache().Contains(readFrame_, InputFramesFor(segment))) {
+      // Not decoded yet (a jump far away on a slow disk): silence until it is, then fade in.
+      starvations_.fetch_add(1, std::memory_order_relaxed);
+      transport_.Jump(0.0f);
+      transport_.SetTarget(running_ ? 1.0f : 0.0f);
+      break;
+    }
+    RenderSegment(mix + 2 * done, segment);
+    done += segment;
+  }
+  // The loader decodes ahead of where the resampler reads, not of the play position: slowed
+  // down on a looping track, the reading wraps to the start while the position is still at the
+  // end, and only decoding from the reading brings the start back in.
+  track_->SetPlayFocus(readFrame_);
+  publishedPosition_.store(pendingSeek_ >= 0 ? static_cast<double>(pendingSeek_) : position_,
+                           std::memory_order_release);
+}
+
+void MixerChannel::RenderSegment(float* mix, int frames) {
+  const double startStep = lastStep_;
+  lastStep_ = Step();
+  resampler_.Render(output_, frames, startStep, lastStep_);
+  if (volume_.IsSteady() && mute_.IsSteady() && transport_.IsSteady()) {
+    const float gain = volume_.Current() * mute_.Current() * transport_.Current();
+    if (gain != 0.0f) {
+      for (int i = 0; i < 2 * frames; ++i) {
+        mix[i] += gain * output_[i];
+      }
+    }
+  } else {
+    for (int i = 0; i < frames; ++i) {
+      const float gain = volume_.Next() * mute_.Next() * transport_.Next();
+      mix[2 * i] += gain * output_[2 * i];
+      mix[2 * i + 1] += gain * output_[2 * i + 1];
+    }
+  }
+  AdvancePosition(frames, startStep);
+}
+
+// The resampler moves its step in a straight line across a block, so the input consumed is the
+// block's length times the mean of the two steps.
+void MixerChannel::AdvancePosition(int frames, double startStep) {
+  position_ += frames * 0.5 * (startStep + lastStep_);
+  const std::int64_t end = EndFrame();
+  if (end == DecodeCache::kUnknownEnd || position_ < static_cast<double>(end)) {
+    return;
+  }
+  if (loop_ && end > 0) {
+    position_ = std::fmod(position_, static_cast<double>(end));
+    return;
+  }
+  running_ = false;
+  transport_.Jump(0.0f);
+  position_ = static_cast<double>(end);
+  endedRun_.store(run_, std::memory_order_release);
+}
+
+void MixerChannel::Read(float* interleavedStereo, int frames) {
+  int filled = 0;
+  while (filled < frames) {
+    const std::int64_t end = EndFrame();
+    if (readFrame_ >= end) {
+      if (loop_ && end > 0) {
+        readFrame_ = 0;
+        continue;
+      }
+      std::fill(interleavedStereo + 2 * filled, interleavedStereo + 2 * frames, 0.0f);
+      readFrame_ += frames - filled;
+      break;
+    }
+    const int wanted = static_cast<int>(std::min<std::int64_t>(frames - filled, end - readFrame_));
+    const int copied = track_->Cache().Copy(readFrame_, interleavedStereo + 2 * filled, wanted);
+    if (copied < wanted) {
+      std::fill(interleavedStereo + 2 * (filled + copied), interleavedStereo + 2 * (filled + wanted), 0.0f);
+      starvations_.fetch_add(1, std::memory_order_relaxed);
+    }
+    readFrame_ += wanted;
+    filled += wanted;
+  }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/mix/channelcommand.h"
+#include "engine/mix/gainramp.h"
+#include "engine/mix/resampler.h"
+
+#include <atomic>
+#include <cstdint>
+
+// The audio-thread side of one player: where it reads its track, at what speed, how loud.
+// Everything here runs on the audio thread except construction and the published values,
+// which any thread may read.
+class MixerChannel final : private Resampler::Input {
+public:
+  static constexpr int kMaxBlockFrames = 1024;
+  // Level ramps: about 10 ms for volume and mute, about 2.7 ms for starts, stops and jumps
+  // (at 48 kHz).
+  static constexpr int kLevelRampFrames = 480;
+  static constexpr int kTransportRampFrames = 128;
+
+  explicit MixerChannel(int engineSampleRate);
+  MixerChannel(const MixerChannel&) = delete;
+  MixerChannel& operator=(const MixerChannel&) = delete;
+
+  void Apply(const ChannelCommand& command);
+  // Adds `frames` (at most kMaxBlockFrames) frames of this channel's sound to `mix`.
+  void MixInto(float* mix, int frames);
+  // True unless the channel is playing and the sound it needs for `frames` more frames is not
+  // decoded yet.
+  bool IsReadyFor(int frames) const;
+
+  // Published for the user-interface thread.
+  double PositionFrames() const { return publishedPosition_.load(std::memory_order_acquire); }
+  std::uint64_t EndedRun() const { return endedRun_.load(std::memory_order_acquire); }
+  std::uint64_t Starvations() const { return starvations_.load(std::memory_order_relaxed); }
+
+private:
+  // Hands the resampler its next input: decoded frames, silence after the end (which lets the
+  // filter's tail out), or the start again when looping.
+  void Read(float* interleavedStereo, int frames) override;
+  bool IsSilentAndHalted() const;
+  void JumpTo(std::int64_t frame);
+  // Input frames per output frame.
+  double Step() const;
+  std::int64_t EndFrame() const;
+  int InputFramesFor(int outputFrames) const;
+  void RenderSegment(float* mix, int frames);
+  void AdvancePosition(int frames, double startStep);
+
+  const int engineRate_;
+  Resampler resampler_{*this};
+  Track* track_ = nullptr;
+  double trackRate_ = 0;
+  double speed_ = 1.0;
+  double lastStep_ = 1.0;
+  bool running_ = false;
+  bool loop_ = false;
+  std::int64_t pendingSeek_ = -1;
+  std::uint64_t run_ = 0;
+  double position_ = 0;        // input frame heard at the next output frame
+  std::int64_t readFrame_ = 0;  // next input frame handed to the resampler
+  GainRamp volume_{1.0f, kLevelRampFrames};
+  GainRamp mute_{1.0f, kLevelRampFrames};
+  GainRamp transport_{0.0f, kTransportRampFrames};
+
+  float output_[kMaxBlockFrames * 2];
+
+  std::atomic<double> publishedPosition_{0};
+  std::atomic<std::uint64_t> endedRun_{0};
+  std::atomic<std::uint64_t> starvations_{0};
+  static_assert(std::atomic<double>::is_always_lock_free);
+  static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+};

@@ -1,0 +1,165 @@
+#include "engine/output/portaudiooutput.h"
+
+#include "engine/mix/mixer.h"
+#include "engine/realtimeguard.h"
+
+#include <alsa/asoundlib.h>
+#include <pa_linux_alsa.h>
+#include <portaudio.h>
+
+#include <chrono>
+
+namespace {
+
+// PortAudio is one library-wide state: one device thread at a time may initialise, open, close
+// or terminate it.
+std::mutex& PortAudioMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+PaDeviceIndex FindDevice(const QString& wanted) {
+  const auto named = [](const QString& name) -> PaDeviceIndex {
+    for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
+      const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+      if (info && info->maxOutputChannels >= 2 && name == QString::fromUtf8(info->name)) {
+        return i;
+      }
+    }
+    return paNoDevice;
+  };
+  if (!wanted.isEmpty()) {
+    return named(wanted);
+  }
+  for (const char* preferred : {"pulse", "default"}) {
+    if (const PaDeviceIndex index = named(preferred); index != paNoDevice) {
+      return index;
+    }
+  }
+  return Pa_GetDefaultOutputDevice();
+}
+
+// Sound servers reached through ALSA drop out below about 50 ms; devices of their own do not.
+int DefaultBufferMs(const QString& deviceName) {
+  return deviceName == "pulse" || deviceName == "default" ? 50 : 10;
+}
+
+int StreamCallback(const void*, void* output, unsigned long frames,
+                   const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self) {
+  static_cast<PortAudioOutput*>(self)->OnCallback(static_cast<float*>(output),
+                                                  static_cast<int>(frames));
+  return paContinue;
+}
+
+void StreamFinished(void* self) { static_cast<PortAudioOutput*>(self)->OnFinished(); }
+
+}  // namespace
+
+std::int64_t PortAudioOutput::NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+PortAudioOutput::PortAudioOutput(std::shared_ptr<Mixer> mixer, int outputId, const QString& device,
+                                 int bufferMs)
+    : mixer_(std::move(mixer)), outputId_(outputId) {
+  thread_ = std::thread([this, device, bufferMs] { Run(device, bufferMs); });
+}
+
+PortAudioOutput::~PortAudioOutput() {
+  KORVEL_ASSERT_NOT_REALTIME();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  stopRequested_.notify_all();
+  thread_.join();
+}
+
+QString PortAudioOutput::Description() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return description_;
+}
+
+void PortAudioOutput::Fail(const QString& why) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    description_ = why;
+  }
+  status_.store(Status::Failed, std::memory_order_release);
+}
+
+void PortAudioOutput::Run(QString device, int bufferMs) {
+  std::unique_lock<std::mutex> library(PortAudioMutex());
+  snd_lib_error_set_handler(&SilentAlsaError);
+  if (Pa_Initialize() != paNoError) {
+    Fail("the sound system could not be started");
+    return;
+  }
+  PaStream* stream = nullptr;
+  const PaDeviceIndex index = FindDevice(device);
+  const PaDeviceInfo* info = index == paNoDevice ? nullptr : Pa_GetDeviceInfo(index);
+  if (!info) {
+    Fail(device.isEmpty() ? QString("no sound device was found")
+                          : QString("the sound device \"%1\" was not found").arg(device));
+    Pa_Terminate();
+    return;
+  }
+  const QString name = QString::fromUtf8(info->name);
+  const int milliseconds = bufferMs > 0 ? bufferMs : DefaultBufferMs(name);
+  PaStreamParameters parameters{};
+  parameters.device = index;
+  parameters.channelCount = 2;
+  parameters.sampleFormat = paFloat32;
+  parameters.suggestedLatency = milliseconds / 1000.0;
+  PaError error = Pa_OpenStream(&stream, nullptr, &parameters, mixer_->SampleRate(),
+                                paFramesPerBufferUnspecified, paClipOff, &StreamCallback, this);
+  if (error == paNoError) {
+    Pa_SetStreamFinishedCallback(stream, &StreamFinished);
+    // ALSA's callback thread asks for real-time scheduling itself when told to; it keeps its
+    // normal priority where that is not allowed.
+    if (const PaHostApiInfo* host = Pa_GetHostApiInfo(info->hostApi); host && host->type == paALSA) {
+      PaAlsa_EnableRealtimeScheduling(stream, 1);
+    }
+    error = Pa_StartStream(stream);
+  }
+  if (error != paNoError) {
+    Fail(QString("the sound device \"%1\" could not be opened (%2)").arg(name, Pa_GetErrorText(error)));
+    if (stream) {
+      Pa_CloseStream(stream);
+    }
+    Pa_Terminate();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    description_ = QString("%1, %2 ms").arg(name).arg(milliseconds);
+  }
+  status_.store(Status::Running, std::memory_order_release);
+  library.unlock();
+
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopRequested_.wait(lock, [this] { return stop_; });
+  }
+
+  library.lock();
+  Pa_AbortStream(stream);
+  Pa_CloseStream(stream);
+  Pa_Terminate();
+}
+
+void PortAudioOutput::OnCallback(float* output, int frames) {
+  realtime::Scope audioThread;
+  mixer_->Render(outputId_, output, frames);
+  frames_.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_relaxed);
+  lastCallbackNs_.store(NowNs(), std::memory_order_relaxed);
+}
+
+void PortAudioOutput::OnFinished() {
+  Status running = Status::Running;
+  status_.compare_exchange_strong(running, Status::Ended);
+}

@@ -1,0 +1,157 @@
+// The output side: falling back to the null output, and (when the end-to-end script asks)
+// playing through the real device.
+
+#include "audiofixtures.h"
+
+#include "engine/audioengine.h"
+#include "engine/engineplayer.h"
+#include "support/waitfor.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <functional>
+
+#include "enginetesting.h"
+
+namespace {
+
+// The longest the user-interface thread may go without turning its event loop while the device
+// is lost. A device that hangs holds it up for a second or more; ThreadSanitizer's own work (its
+// shadow memory for the large blocks a track allocates, its reports) takes a few hundred
+// milliseconds now and then.
+#if defined(KORVEL_THREAD_SANITIZER)
+constexpr qint64 kLongestEventLoopGapMs = 500;
+#else
+constexpr qint64 kLongestEventLoopGapMs = 100;
+#endif
+
+TEST(Output, MissingDeviceFallsBackToSilenceAndSaysSoOnce) {
+  EngineOptions options;
+  options.device = "no such device";
+  auto engine = std::make_shared<AudioEngine>(options);
+  QStringList notices;
+  QObject::connect(engine.get(), &AudioEngine::OutputNotice,
+                   [&](const QString& text) { notices << text; });
+  EnginePlayer player(engine);
+  PlayerEvents events(player);
+  player.SetFileName(fixtures::Sine(1000, 6));
+  ASSERT_TRUE(WaitFor([&] { return events.opened > 0; }, 20000));
+  player.Run();
+  ASSERT_TRUE(WaitFor([&] { return !notices.isEmpty(); }, 20000));
+  EXPECT_TRUE(notices[0].contains("no such device")) << notices[0].toStdString();
+  // Time goes on on the null output.
+  ASSERT_TRUE(WaitFor([&] { return player.Position() > 0.3; }, 5000));
+  engine->ReopenDevice();
+  WaitFor([] { return false; }, 500);
+  EXPECT_EQ(notices.size(), 1);
+}
+
+// Run by tests/e2e/engine_device_tone.sh, which records the sound server's monitor meanwhile.
+TEST(Output, PlaysToneThroughDeviceForTheEndToEndTest) {
+  const QByteArray file = qgetenv("KORVEL_E2E_TONE_FILE");
+  if (file.isEmpty()) {
+    GTEST_SKIP() << "only for the end-to-end test";
+  }
+  EngineOptions options;
+  options.bufferMs = 100;
+  auto engine = std::make_shared<AudioEngine>(options);
+  ASSERT_TRUE(WaitFor([&] { return engine->OutputDescription() != "no sound device"; }, 10000))
+      << "the sound device did not start";
+  std::printf("output: %s\n", qPrintable(engine->OutputDescription()));
+  EnginePlayer player(engine);
+  PlayerEvents events(player);
+  player.SetFileName(QString::fromLocal8Bit(file));
+  ASSERT_TRUE(WaitFor([&] { return events.opened > 0; }, 10000));
+  player.Run();
+  ASSERT_TRUE(WaitFor([&] { return player.State() == ServerPlayer::Stopped; }, 20000));
+  WaitFor([] { return false; }, 500);  // let the device play out its buffer
+}
+
+// Runs the event loop like WaitFor and records the longest time between two of its turns: how
+// long the user-interface thread was held up.
+class EventLoopWatch {
+public:
+  bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer turn;
+    turn.start();
+    while (!condition()) {
+      if (clock.elapsed() > timeoutMs) {
+        return false;
+      }
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(1);
+      longestGapMs = std::max(longestGapMs, turn.restart());
+    }
+    return true;
+  }
+  void Run(int milliseconds) {
+    WaitFor([] { return false; }, milliseconds);
+  }
+  qint64 longestGapMs = 0;
+};
+
+// Run by tests/e2e/engine_device_loss.sh, which takes the sound device away once this test has
+// created the file named by KORVEL_E2E_LOSS_READY: the engine must carry on on the null output.
+TEST(Output, SurvivesLosingTheDeviceForTheEndToEndTest) {
+  const QByteArray ready = qgetenv("KORVEL_E2E_LOSS_READY");
+  if (ready.isEmpty()) {
+    GTEST_SKIP() << "only for the end-to-end test";
+  }
+  EngineOptions options;
+  options.bufferMs = 100;
+  auto engine = std::make_shared<AudioEngine>(options);
+  QStringList notices;
+  QObject::connect(engine.get(), &AudioEngine::OutputNotice,
+                   [&](const QString& text) { notices << text; });
+  EventLoopWatch loop;
+  ASSERT_TRUE(loop.WaitFor([&] { return engine->OutputDescription() != "no sound device"; }, 10000))
+      << "the sound device did not start";
+  std::printf("output: %s\n", qPrintable(engine->OutputDescription()));
+  auto player = std::make_unique<EnginePlayer>(engine);
+  PlayerEvents events(*player);
+  player->SetFileName(fixtures::Sine(1000, 60));
+  ASSERT_TRUE(loop.WaitFor([&] { return events.opened > 0; }, 10000));
+  player->Run();
+  ASSERT_TRUE(loop.WaitFor([&] { return player->Position() > 0.5; }, 5000))
+      << "the device did not play";
+  ASSERT_TRUE(notices.isEmpty()) << notices[0].toStdString();
+
+  QFile(QString::fromLocal8Bit(ready)).open(QIODevice::WriteOnly);
+  QElapsedTimer sinceLoss;
+  sinceLoss.start();
+  ASSERT_TRUE(loop.WaitFor([&] { return !notices.isEmpty(); }, 10000))
+      << "the loss of the device went unnoticed; output: "
+      << engine->OutputDescription().toStdString();
+  std::printf("notice after %lld ms: %s\n", static_cast<long long>(sinceLoss.elapsed()),
+              qPrintable(notices[0]));
+  EXPECT_EQ(engine->OutputDescription(), "no sound device");
+
+  // Time goes on, in real time, on the null output.
+  const double noticedAt = player->Position();
+  const std::size_t timersAtLoss = events.timers.size();
+  loop.Run(1500);
+  EXPECT_EQ(player->State(), ServerPlayer::Running);
+  EXPECT_GT(player->Position(), noticedAt + 1.0);
+  EXPECT_LT(player->Position(), noticedAt + 2.0);
+  EXPECT_GE(events.timers.size(), timersAtLoss + 25) << "Timer events stopped";
+  EXPECT_GT(events.timers.back(), noticedAt + 1.0);
+  EXPECT_EQ(notices.size(), 1);
+  std::printf("position %.2f s at the notice, %.2f s 1.5 s later; longest event loop gap %lld ms\n",
+              noticedAt, player->Position(), static_cast<long long>(loop.longestGapMs));
+  EXPECT_LE(loop.longestGapMs, kLongestEventLoopGapMs) << "the user-interface thread was held up";
+
+  QElapsedTimer teardown;
+  teardown.start();
+  player.reset();
+  engine.reset();
+  std::printf("engine closed in %lld ms\n", static_cast<long long>(teardown.elapsed()));
+  EXPECT_LT(teardown.elapsed(), 3000) << "closing the engine hung";
+}
+
+}  // namespace

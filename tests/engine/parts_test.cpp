@@ -1,0 +1,156 @@
+// The engine's parts on their own: the command queue, FFmpeg's error texts, metafiles, MIDI
+// timing, the decode cache and the audio-thread guard.
+
+#include "audiofixtures.h"
+
+#include "engine/decode/averror.h"
+#include "engine/decode/decodecache.h"
+#include "engine/decode/metafile.h"
+#include "engine/decode/miditiming.h"
+#include "engine/realtimeguard.h"
+#include "engine/mix/spscqueue.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QUrl>
+
+#include <atomic>
+#include <thread>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+namespace {
+
+TEST(SpscQueue, KeepsOrderAcrossThreadsAndRefusesWhenFull) {
+  SpscQueue<std::uint64_t, 64> queue;
+  constexpr std::uint64_t kItems = 200000;
+  std::thread producer([&] {
+    for (std::uint64_t i = 1; i <= kItems;) {
+      if (queue.Push(i)) {
+        ++i;
+      } else {
+        std::this_thread::yield();
+      }
+    }
+  });
+  std::uint64_t expected = 1;
+  while (expected <= kItems) {
+    std::uint64_t item = 0;
+    if (queue.Pop(item)) {
+      ASSERT_EQ(item, expected);
+      ++expected;
+    }
+  }
+  producer.join();
+  for (std::uint64_t i = 0; i < 64; ++i) {
+    ASSERT_TRUE(queue.Push(i));
+  }
+  EXPECT_FALSE(queue.Push(64));
+}
+
+TEST(AvErrorText, GivesFfmpegsWordsOrTheNumber) {
+  EXPECT_EQ(AvErrorText(AVERROR(ENOENT)), "No such file or directory");
+  EXPECT_EQ(AvErrorText(AVERROR_INVALIDDATA), "Invalid data found when processing input");
+  EXPECT_FALSE(AvErrorText(-123456789).isEmpty());
+}
+
+TEST(Metafile, FirstLocalEntryWins) {
+  const QString target = fixtures::Write("entry.wav", "x");
+  const QString url = QUrl::fromLocalFile(target).toString();
+  const struct {
+    const char* name;
+    QByteArray text;
+    QString expected;
+  } cases[] = {
+      {"list.ram", "rtsp://a.invalid/x.rm\r\nhttp://b.invalid/y\r\nentry.wav\r\n", target},
+      {"list.rmm", ("--stop--\n" + url).toUtf8(), ""},
+      {"list.ram", ("# note\n" + url + "\n").toUtf8(), target},
+      {"list.ram", "missing.wav\n/etc\n", ""},
+      {"list.asx", "<ASX><Entry><Ref HREF='http://a.invalid/x'/><REF href=\"entry.wav\"/></Entry></ASX>", target},
+      {"list.asx", "<asx><ref href=\"e&amp;.wav\"/></asx>", ""},
+  };
+  for (const auto& c : cases) {
+    const QString path = fixtures::Write(c.name, c.text);
+    EXPECT_EQ(FirstLocalEntry(path, c.text), c.expected) << c.text.toStdString();
+  }
+  EXPECT_TRUE(IsTextMetafile("ram", "rtsp://x"));
+  EXPECT_FALSE(IsTextMetafile("ram", ".RMF\0\0"));
+  EXPECT_FALSE(IsTextMetafile("asx", QByteArray::fromHex("3026b2758e66cf11a6d9")));
+  EXPECT_FALSE(IsTextMetafile("mp3", "text"));
+}
+
+TEST(MidiTiming, FollowsTempoChanges) {
+  // 96 ticks per beat; tempo 120 bpm, at tick 192 a change to 60 bpm; last event at tick 384.
+  const QByteArray track = QByteArray::fromHex(
+      "00ff510307a120"  // 500000 us per beat
+      "8140ff51030f4240"  // 192 ticks later: 1000000 us per beat
+      "8140ff2f00");  // 192 ticks later: end
+  QByteArray smf = QByteArray::fromHex("4d546864000000060000000100604d54726b000000");
+  smf += static_cast<char>(track.size());
+  smf += track;
+  const auto timing = MidiTiming::Parse(smf);
+  ASSERT_TRUE(timing);
+  EXPECT_DOUBLE_EQ(timing->DurationSeconds(), 1.0 + 2.0);
+  EXPECT_EQ(timing->TickAt(1.0), 192);
+  EXPECT_EQ(timing->TickAt(2.0), 288);
+  EXPECT_FALSE(MidiTiming::Parse(smf.left(smf.size() - 3)));
+  EXPECT_FALSE(MidiTiming::Parse("MThd"));
+  QByteArray rmid = "RIFF" + QByteArray(4, '\0') + "RMIDdata" + QByteArray(1, char(smf.size())) +
+                    QByteArray(3, '\0') + smf;
+  EXPECT_EQ(ExtractStandardMidi(rmid), smf);
+  EXPECT_TRUE(ExtractStandardMidi("RIFF....WAVEfmt ").isEmpty());
+}
+
+TEST(DecodeCache, ReaderNeverSeesAChunkBeingReplaced) {
+  // Four slots for many chunks: the loader keeps evicting while the reader copies. Every frame
+  // of chunk c holds the value c, so a torn copy would mix values.
+  DecodeCache cache(DecodeCache::kChunkFrames * 64, DecodeCache::kChunkBytes * 4);
+  ASSERT_EQ(cache.SlotCount(), 4);
+  std::atomic<bool> done{false};
+  std::thread loader([&] {
+    std::vector<float> samples(DecodeCache::kChunkFrames * 2);
+    for (int round = 0; round < 200; ++round) {
+      for (std::int64_t chunk = 0; chunk < 8; ++chunk) {
+        std::fill(samples.begin(), samples.end(), static_cast<float>(chunk));
+        cache.Store(chunk, samples.data(), DecodeCache::kChunkFrames, 100, -1, -1, 100);
+      }
+    }
+    done = true;
+  });
+  std::vector<float> copy(512 * 2);
+  int copies = 0;
+  while (!done) {
+    for (std::int64_t chunk = 0; chunk < 8; ++chunk) {
+      realtime::Scope audioThread;
+      const int copied = cache.Copy(chunk * DecodeCache::kChunkFrames + 100, copy.data(), 512);
+      for (int i = 0; i < copied * 2; ++i) {
+        ASSERT_EQ(copy[i], static_cast<float>(chunk));
+      }
+      copies += copied > 0;
+    }
+  }
+  loader.join();
+  EXPECT_GT(copies, 0);
+  EXPECT_TRUE(cache.Contains(DecodeCache::kChunkFrames * 7, 10));
+  EXPECT_FALSE(cache.Contains(DecodeCache::kChunkFrames * 20, 10));
+  cache.MarkEnd(DecodeCache::kChunkFrames * 7 + 5);
+  EXPECT_TRUE(cache.Contains(DecodeCache::kChunkFrames * 7, 10000));  // nothing after the end
+}
+
+#ifndef NDEBUG
+TEST(RealtimeGuardDeathTest, BlockingCallOnTheAudioThreadStops) {
+  EXPECT_DEATH(
+      {
+        realtime::Scope audioThread;
+        DecodeCache cache(100, DecodeCache::kChunkBytes * 4);
+        std::vector<float> samples(DecodeCache::kChunkFrames * 2);
+        cache.Store(0, samples.data(), 10, 0, 0, 0, -1);
+      },
+      "blocking call made on the audio thread");
+}
+#endif
+
+}  // namespace
