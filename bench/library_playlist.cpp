@@ -35,18 +35,18 @@ public:
                               QByteArray::number(i % 13);
       lines += "/home/dj/Music/Collection " + QByteArray::number(i % 31) + "/" + base + ".mp3\r\n";
       if (i % 8 == 0) {
-        QFile data(dataFolder() + "/" + base + ".dat");
+        QFile data(DataFolder() + "/" + base + ".dat");
         data.open(QIODevice::WriteOnly);
         data.write("Saved " + base + "\r\nArtist\r\nAlbum\r\nHouse\r\n 2001 \r\n " +
                    QByteArray::number(90 + i % 60) + " \r\n-2000 \r\n 0 \r\n 0 \r\n12\xFF" "Drop\r\n\r\n");
       }
     }
-    QFile file(playlistPath());
+    QFile file(PlaylistPath());
     file.open(QIODevice::WriteOnly);
     file.write(lines);
   }
-  QString dataFolder() const { return dir.filePath("Data"); }
-  QString playlistPath() const { return dir.filePath("kvldpl.dat"); }
+  QString DataFolder() const { return dir.filePath("Data"); }
+  QString PlaylistPath() const { return dir.filePath("kvldpl.dat"); }
 
 private:
   QTemporaryDir dir;
@@ -60,7 +60,7 @@ PlaylistFolder& Folder() {
 // A library with its list on screen.
 struct ShownLibrary {
   SongTable songs;
-  SongLibrary library{songs, Folder().dataFolder()};
+  SongLibrary library{songs, Folder().DataFolder()};
   SilentMessages messages;
   PlaylistView view{library, messages};
   ShownLibrary() {
@@ -77,7 +77,7 @@ void BM_AddStartUpPlaylistWithView(benchmark::State& state) {
     state.PauseTiming();
     auto shown = std::make_unique<ShownLibrary>();
     state.ResumeTiming();
-    shown->library.LoadDefaultPlaylist(Folder().playlistPath());
+    shown->library.LoadDefaultPlaylist(Folder().PlaylistPath());
     Settle();  // the list lays itself out and paints
     state.PauseTiming();
     if (shown->library.Playlist().RowCount() != SongTable::kCapacity) state.SkipWithError("rows");
@@ -89,7 +89,7 @@ void BM_AddStartUpPlaylistWithView(benchmark::State& state) {
 
 void BM_SortRowsWithView(benchmark::State& state) {
   ShownLibrary shown;
-  shown.library.LoadDefaultPlaylist(Folder().playlistPath());
+  shown.library.LoadDefaultPlaylist(Folder().PlaylistPath());
   Settle();
   const int columns[] = {PlaylistModel::ColArtist, PlaylistModel::ColTitle, PlaylistModel::ColBPM,
                          PlaylistModel::ColAlbum};
@@ -103,8 +103,8 @@ void BM_SortRowsWithView(benchmark::State& state) {
 
 void BM_SaveDefaultPlaylist(benchmark::State& state) {
   SongTable songs;
-  SongLibrary library(songs, Folder().dataFolder());
-  library.LoadDefaultPlaylist(Folder().playlistPath());
+  SongLibrary library(songs, Folder().DataFolder());
+  library.LoadDefaultPlaylist(Folder().PlaylistPath());
   QTemporaryDir out;
   const QString path = out.filePath("kvldpl.dat");
   for (auto _ : state) {
@@ -117,9 +117,9 @@ void BM_LoadDefaultPlaylist(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto songs = std::make_unique<SongTable>();
-    auto library = std::make_unique<SongLibrary>(*songs, Folder().dataFolder());
+    auto library = std::make_unique<SongLibrary>(*songs, Folder().DataFolder());
     state.ResumeTiming();
-    library->LoadDefaultPlaylist(Folder().playlistPath());
+    library->LoadDefaultPlaylist(Folder().PlaylistPath());
     state.PauseTiming();
     library.reset();
     songs.reset();

@@ -86,7 +86,7 @@ void EnginePlayer::CheckOpen() {
   if (state == Track::OpenState::Failed) {
     const OpenError error = track_->Error();
     engine_->Retire(std::move(track_), 0);
-    emit Error(error.number(), error.description);
+    emit Error(error.Number(), error.description);
     return;
   }
   const StreamInfo& info = track_->Info();

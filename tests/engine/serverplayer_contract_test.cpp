@@ -127,7 +127,7 @@ public:
       fake.CompleteOpen(kSeconds);
     } else {
       const OpenError error = MakeOpenError(OpenErrorCode::FileNotFound, fake.FileName());
-      fake.RaiseError(error.number(), error.description);
+      fake.RaiseError(error.Number(), error.description);
     }
   }
   void Tick(ServerPlayer& player) { Fake(player).RaiseTimer(player.Position()); }

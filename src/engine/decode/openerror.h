@@ -20,7 +20,7 @@ struct OpenError {
   OpenErrorCode code;
   QString description;
 
-  int number() const { return static_cast<int>(code); }
+  int Number() const { return static_cast<int>(code); }
 };
 
 OpenError MakeOpenError(OpenErrorCode code, const QString& detail = {});
