@@ -74,7 +74,7 @@ void WindowOutline::ShowBannerShape() {
   tmrCloseBanner_.start();
 }
 
-bool WindowOutline::bannerShown() const { return Shape("shpBanner")->tag == kShaperTag; }
+bool WindowOutline::BannerShown() const { return Shape("shpBanner")->tag == kShaperTag; }
 
 void WindowOutline::CloseBanner() {
   tmrCloseBanner_.stop();

@@ -31,7 +31,7 @@ public:
   // Adds the title banner to the outline and starts tmrCloseBanner, which takes it out again
   // after two seconds; a banner shown again meanwhile gets its full two seconds.
   void ShowBannerShape();
-  bool bannerShown() const;
+  bool BannerShown() const;
   QTimer& CloseBannerTimer() { return tmrCloseBanner_; }
 
 signals:

@@ -24,6 +24,10 @@ Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> p
 
 Session::~Session() {
   // A session torn down without its shutdown (a test, a failed start) still closes its players.
+  ClosePlayers();
+}
+
+void Session::ClosePlayers() {
   console_.Faders().StopFades();
   ReleasePlayers(players_, decks_);
 }
@@ -86,8 +90,7 @@ void Session::Shutdown() {
     SaveMixerStrips();
   }
   emit otherWindowsClosing();
-  console_.Faders().StopFades();
-  ReleasePlayers(players_, decks_);
+  ClosePlayers();
   emit ended(0);
 }
 

@@ -88,6 +88,8 @@ private:
   QString SelectedRowKey() const override;
   void SelectRowKey(const QString& key) override;
 
+  // Stops the fades, then closes and releases the three players.
+  void ClosePlayers();
   // Steps of later parts of the program, called at their places in start-up and shutdown.
   void BuildMixerStrips();
   void SaveMixerStrips();

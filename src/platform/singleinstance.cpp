@@ -26,7 +26,7 @@ SingleInstance::SingleInstance(const QString& runtimeFolder, QObject* parent) : 
   QDir().mkpath(folder);
   lockPath_ = folder + "/korvel.lock";
   socketPath_ = folder + "/korvel.socket";
-  connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+  connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::AcceptConnection);
 }
 
 SingleInstance::~SingleInstance() {
@@ -71,7 +71,7 @@ bool SingleInstance::SendToPrimary(const QString& commandLine, int timeoutMs) {
   return false;
 }
 
-void SingleInstance::acceptConnection() {
+void SingleInstance::AcceptConnection() {
   while (QLocalSocket* socket = server_.nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {

@@ -27,7 +27,7 @@ signals:
   void commandLineReceived(const QString& commandLine);
 
 private:
-  void acceptConnection();
+  void AcceptConnection();
 
   QString lockPath_;
   QString socketPath_;

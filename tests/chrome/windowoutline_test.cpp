@@ -101,7 +101,7 @@ TEST_F(WindowOutlineTest, TheBannerJoinsTheOutlineForTwoSeconds) {
   windowOutline.ShowBannerShape();
   EXPECT_TRUE(outline().contains("shpBanner"));
   EXPECT_TRUE(windowOutline.CloseBannerTimer().isActive());
-  EXPECT_TRUE(WaitFor([&] { return !windowOutline.bannerShown(); }));
+  EXPECT_TRUE(WaitFor([&] { return !windowOutline.BannerShown(); }));
   EXPECT_FALSE(outline().contains("shpBanner"));
   EXPECT_FALSE(windowOutline.CloseBannerTimer().isActive());
 }

@@ -48,7 +48,7 @@ protected:
 
 TEST_F(SessionTest, StartUpOnItsTickBringsBackPlayersSettingsAndThePlaylist) {
   store.Write(prefs::VolA, "4800");
-  WriteFile(folders.defaultPlaylistPath, "/music/one.mp3\r\n/music/two.wav\r\n");
+  WriteTestFile(folders.defaultPlaylistPath, "/music/one.mp3\r\n/music/two.wav\r\n");
   Session& session = Started();
 
   EXPECT_TRUE(messages.shown.empty());
@@ -88,7 +88,7 @@ TEST_F(SessionTest, ShutdownSavesSettingsAndPlaylistThenClosesThePlayersOnce) {
   EXPECT_EQ(Stored("VolLock"), "1");
   EXPECT_EQ(Stored("VolB"), "1234");
   EXPECT_EQ(Stored("Player1TimeMode"), "0");
-  EXPECT_EQ(ReadFile(folders.defaultPlaylistPath), QByteArray("/music/b.mp3\r\n"));
+  EXPECT_EQ(ReadTestFile(folders.defaultPlaylistPath), QByteArray("/music/b.mp3\r\n"));
 }
 
 TEST_F(SessionTest, ShutdownGoesOnPastFailingSaves) {
@@ -121,7 +121,7 @@ TEST_F(SessionTest, APlayerThatCannotBeMadeEndsTheSessionWithoutSavingAnything) 
 
 TEST_F(SessionTest, ShutdownBeforeStartUpSavesNothingAndStartUpNeverRuns) {
   store.Write(prefs::VolA, "100");
-  WriteFile(folders.defaultPlaylistPath, "/music/kept.mp3\r\n");
+  WriteTestFile(folders.defaultPlaylistPath, "/music/kept.mp3\r\n");
   Session& session = MakeSession();
   session.BeginStartUp();
   session.Shutdown();
@@ -130,12 +130,12 @@ TEST_F(SessionTest, ShutdownBeforeStartUpSavesNothingAndStartUpNeverRuns) {
   EXPECT_FALSE(session.IsStarted());
   EXPECT_TRUE(factory->made.empty());
   EXPECT_EQ(Stored("VolA"), "100");
-  EXPECT_EQ(ReadFile(folders.defaultPlaylistPath), QByteArray("/music/kept.mp3\r\n"));
+  EXPECT_EQ(ReadTestFile(folders.defaultPlaylistPath), QByteArray("/music/kept.mp3\r\n"));
 }
 
 TEST_F(SessionTest, ACommandLineIsTakenAtStartUpAndFromLaterInstancesOnceStarted) {
-  const QString first = WriteFile(dir.filePath("in/first.mp3"), "x");
-  const QString later = WriteFile(dir.filePath("in/later.mp3"), "x");
+  const QString first = WriteTestFile(dir.filePath("in/first.mp3"), "x");
+  const QString later = WriteTestFile(dir.filePath("in/later.mp3"), "x");
   Session& session = MakeSession("/b " + first);
   int raised = 0;
   QObject::connect(&session, &Session::raiseRequested, [&] { ++raised; });

@@ -4,12 +4,11 @@
 #include "library/songlibrary.h"
 #include "library/songloader.h"
 #include "library/songtable.h"
+#include "support/testfiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -51,18 +50,9 @@ protected:
 
   // Writes a file below the temporary folder (making its folders) and returns its full path.
   QString WriteFile(const QString& relativePath, const QByteArray& content = QByteArray()) {
-    const QString path = dir.filePath(relativePath);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
-    return path;
+    return WriteTestFile(dir.filePath(relativePath), content);
   }
-
-  QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
+  QByteArray ReadFile(const QString& path) { return ReadTestFile(path); }
 
   const SongRecord& Song(int index) {
     const SongRecord* record = songs.Find(index);

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
-bool FakeServerPlayer::record(const QString& call) {
+bool FakeServerPlayer::Record(const QString& call) {
   calls_.append(call);
   return !failing_ && !closed_;
 }
 
-bool FakeServerPlayer::recordWithFile(const QString& call) {
-  return record(call) && file_ == FileState::Open;
+bool FakeServerPlayer::RecordWithFile(const QString& call) {
+  return Record(call) && file_ == FileState::Open;
 }
 
-bool FakeServerPlayer::scripted(bool allowed, const char* why) {
+bool FakeServerPlayer::Scripted(bool allowed, const char* why) {
   if (!allowed) {
     ADD_FAILURE() << "FakeServerPlayer: " << why;
   }
@@ -22,7 +22,7 @@ bool FakeServerPlayer::scripted(bool allowed, const char* why) {
 }
 
 bool FakeServerPlayer::SetFileName(const QString& path) {
-  if (!record("SetFileName " + path)) {
+  if (!Record("SetFileName " + path)) {
     return false;
   }
   // The old file goes at once; the new one is there when its open completes.
@@ -37,7 +37,7 @@ bool FakeServerPlayer::SetFileName(const QString& path) {
 }
 
 bool FakeServerPlayer::SetPresetOption(bool loop) {
-  if (!record(QString("SetPresetOption %1").arg(loop))) {
+  if (!Record(QString("SetPresetOption %1").arg(loop))) {
     return false;
   }
   presetOption_ = loop;
@@ -45,7 +45,7 @@ bool FakeServerPlayer::SetPresetOption(bool loop) {
 }
 
 bool FakeServerPlayer::Run() {
-  if (!recordWithFile("Run")) {
+  if (!RecordWithFile("Run")) {
     return false;
   }
   if (atEnd_) {
@@ -57,7 +57,7 @@ bool FakeServerPlayer::Run() {
 }
 
 bool FakeServerPlayer::Pause() {
-  if (!recordWithFile("Pause")) {
+  if (!RecordWithFile("Pause")) {
     return false;
   }
   state_ = Paused;
@@ -65,7 +65,7 @@ bool FakeServerPlayer::Pause() {
 }
 
 bool FakeServerPlayer::Stop() {
-  if (!recordWithFile("Stop")) {
+  if (!RecordWithFile("Stop")) {
     return false;
   }
   state_ = Stopped;
@@ -75,7 +75,7 @@ bool FakeServerPlayer::Stop() {
 double FakeServerPlayer::Position() const { return file_ == FileState::Open ? position_ : 0; }
 
 bool FakeServerPlayer::SetPosition(double positionSeconds) {
-  if (!recordWithFile(QString("SetPosition %1").arg(positionSeconds)) ||
+  if (!RecordWithFile(QString("SetPosition %1").arg(positionSeconds)) ||
       !std::isfinite(positionSeconds)) {
     return false;
   }
@@ -85,7 +85,7 @@ bool FakeServerPlayer::SetPosition(double positionSeconds) {
 }
 
 bool FakeServerPlayer::SetRate(double speedFactor) {
-  if (!record(QString("SetRate %1").arg(speedFactor)) || !std::isfinite(speedFactor) ||
+  if (!Record(QString("SetRate %1").arg(speedFactor)) || !std::isfinite(speedFactor) ||
       speedFactor <= 0) {
     return false;
   }
@@ -94,7 +94,7 @@ bool FakeServerPlayer::SetRate(double speedFactor) {
 }
 
 bool FakeServerPlayer::SetVolume(int volumeHundredthsDb) {
-  if (!record(QString("SetVolume %1").arg(volumeHundredthsDb))) {
+  if (!Record(QString("SetVolume %1").arg(volumeHundredthsDb))) {
     return false;
   }
   volume_ = volumeHundredthsDb;
@@ -102,7 +102,7 @@ bool FakeServerPlayer::SetVolume(int volumeHundredthsDb) {
 }
 
 bool FakeServerPlayer::SetMute(bool muted) {
-  if (!record(QString("SetMute %1").arg(muted))) {
+  if (!Record(QString("SetMute %1").arg(muted))) {
     return false;
   }
   mute_ = muted;
@@ -127,8 +127,8 @@ void FakeServerPlayer::Close() {
 }
 
 void FakeServerPlayer::CompleteOpen(double durationSeconds) {
-  if (!scripted(file_ == FileState::Opening, "OpenComplete answers SetFileName, once") ||
-      !scripted(std::isfinite(durationSeconds) && durationSeconds >= 0,
+  if (!Scripted(file_ == FileState::Opening, "OpenComplete answers SetFileName, once") ||
+      !Scripted(std::isfinite(durationSeconds) && durationSeconds >= 0,
                 "a file lasts 0 seconds or more")) {
     return;
   }
@@ -138,7 +138,7 @@ void FakeServerPlayer::CompleteOpen(double durationSeconds) {
 }
 
 void FakeServerPlayer::RaiseError(int code, const QString& description) {
-  if (!scripted(file_ == FileState::Opening,
+  if (!Scripted(file_ == FileState::Opening,
                 "Error answers SetFileName, once, in place of OpenComplete")) {
     return;
   }
@@ -147,8 +147,8 @@ void FakeServerPlayer::RaiseError(int code, const QString& description) {
 }
 
 void FakeServerPlayer::RaiseTimer(double positionSeconds) {
-  if (!scripted(file_ == FileState::Open, "Timer comes only while a file is open") ||
-      !scripted(positionSeconds >= 0 && positionSeconds <= duration_,
+  if (!Scripted(file_ == FileState::Open, "Timer comes only while a file is open") ||
+      !Scripted(positionSeconds >= 0 && positionSeconds <= duration_,
                 "Timer reports a position inside the file")) {
     return;
   }
@@ -157,7 +157,7 @@ void FakeServerPlayer::RaiseTimer(double positionSeconds) {
 }
 
 void FakeServerPlayer::FinishPlaying() {
-  if (!scripted(file_ == FileState::Open && state_ == Running,
+  if (!Scripted(file_ == FileState::Open && state_ == Running,
                 "only a running file plays to its end")) {
     return;
   }

@@ -68,11 +68,11 @@ public:
 private:
   enum class FileState { None, Opening, Open };
 
-  bool record(const QString& call);
+  bool Record(const QString& call);
   // Records the call; true when the player takes it, which needs an open file.
-  bool recordWithFile(const QString& call);
+  bool RecordWithFile(const QString& call);
   // Fails the test with `why` unless `allowed`.
-  static bool scripted(bool allowed, const char* why);
+  static bool Scripted(bool allowed, const char* why);
 
   QString fileName_;
   FileState file_ = FileState::None;

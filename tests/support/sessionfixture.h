@@ -5,10 +5,10 @@
 #include "platform/inisettingsbackend.h"
 #include "support/fakeserverplayer.h"
 #include "support/recordingmessages.h"
+#include "support/testfiles.h"
 
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -29,18 +29,6 @@ protected:
     session = std::make_unique<Session>(store, std::move(ownedFactory_), folders, messages,
                                         commandLine);
     return *session;
-  }
-
-  QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
-  QString WriteFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    return path;
   }
 
   QTemporaryDir dir;

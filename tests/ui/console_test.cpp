@@ -28,12 +28,7 @@ protected:
   ConsoleWindowTest() { window = Start(); }
   ~ConsoleWindowTest() override { window.reset(); }
 
-  QString MediaFile(const QString& name) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    return path;
-  }
+  QString MediaFile(const QString& name) { return WriteTestFile(dir.filePath(name)); }
   QWidget* DeckArea(int deck) {
     return window->findChild<QWidget*>(QStringLiteral("imgPlayer1_%1").arg(deck));
   }

@@ -14,8 +14,8 @@ namespace {
 using frmMainPlaylistTest = MainWindowFixture;
 
 TEST_F(frmMainPlaylistTest, StartUpBringsBackTheLastPlaylistHiddenInTheLowerPanel) {
-  WriteFile(folders.defaultPlaylistPath, "/music/Kept Song.mp3\r\n/music/new - one.mp3\r\n");
-  WriteFile(folders.songDataFolder + "/kept song.dat",
+  WriteTestFile(folders.defaultPlaylistPath, "/music/Kept Song.mp3\r\n/music/new - one.mp3\r\n");
+  WriteTestFile(folders.songDataFolder + "/kept song.dat",
             "Kept Title\r\nArtist\r\n\r\n\r\n 0 \r\n 126 \r\n-100 \r\n 0 \r\n 0 \r\n\r\n");
   auto window = Start();
   PlaylistView& list = window->PlayList();
@@ -34,8 +34,8 @@ TEST_F(frmMainPlaylistTest, StartUpBringsBackTheLastPlaylistHiddenInTheLowerPane
 }
 
 TEST_F(frmMainPlaylistTest, ACommandLineSongIsAddedAfterThePlaylistAndLoadedOntoItsDeck) {
-  WriteFile(folders.defaultPlaylistPath, "/music/first.mp3\r\n");
-  const QString song = WriteFile(dir.filePath("in/Some Song.MP3"), "not really audio");
+  WriteTestFile(folders.defaultPlaylistPath, "/music/first.mp3\r\n");
+  const QString song = WriteTestFile(dir.filePath("in/Some Song.MP3"), "not really audio");
   auto window = Start("/b " + song);
   const PlaylistModel& rows = session->Library().Playlist();
   ASSERT_EQ(rows.RowCount(), 2);
