@@ -37,7 +37,6 @@ struct DeckState {
   std::array<int16_t, kDeckCount> DeckCueIndex{};   // cue point (1 to 10) last jumped to
   std::array<FadeRecord, kDeckCount> FadeState{};
   QString MarqueeText;                              // scrolled in the minimized caption
-  int16_t MarqueeTick = 0;
   int16_t MarqueePos = 0;
   int16_t LastPreset = 0;                           // 1 to 4, 0 none
   int16_t LiveCrossfadeSeconds = 0;                 // copy of the preference XFading

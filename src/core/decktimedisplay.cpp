@@ -38,7 +38,10 @@ QString DeckTimeText(const DeckTimeFields& fields) {
 
 DeckTimeDisplay::DeckTimeDisplay(DeckState& decks, const SongTable& songs,
                                  ConsoleControls& controls)
-    : decks_(decks), songs_(songs), controls_(controls) {}
+    : decks_(decks), songs_(songs), controls_(controls) {
+  uptime_.start();
+  nowMs_ = [this] { return uptime_.elapsed(); };
+}
 
 void DeckTimeDisplay::Timer(int deck, double positionSeconds) {
   if (deck < 0 || deck >= kDeckCount || decks_.DeckDuration[deck] == 0) {
@@ -58,14 +61,23 @@ void DeckTimeDisplay::Timer(int deck, double positionSeconds) {
   controls_.SetTimeBar(deck, fill);
 }
 
+void DeckTimeDisplay::SetClock(std::function<qint64()> nowMs) {
+  nowMs_ = std::move(nowMs);
+  lastMarqueeStepMs_.reset();
+}
+
 void DeckTimeDisplay::StepMarquee() {
-  // One character on every third call, counting both decks' calls together. The text holds
-  // artist and title twice, so the window slides over the first copy and starts again.
-  decks_.MarqueeTick = static_cast<int16_t>(decks_.MarqueeTick + 1);
-  if (decks_.MarqueeTick == 3) {
-    decks_.MarqueeTick = 0;
+  // The marquee keeps its own pace, whatever the players' tick and however many decks run: one
+  // character per step of the clock. The text holds artist and title twice, so the window
+  // slides over the first copy and starts again.
+  const qint64 now = nowMs_();
+  if (!lastMarqueeStepMs_ || now - *lastMarqueeStepMs_ > kMarqueeCatchUpMs) {
+    // The first call, or the first after a long pause (the window was shown): start from here.
+    lastMarqueeStepMs_ = now;
+    return;
   }
-  if (decks_.MarqueeTick == 0) {
+  while (now - *lastMarqueeStepMs_ >= kMarqueeStepMs) {
+    *lastMarqueeStepMs_ += kMarqueeStepMs;
     decks_.MarqueePos = static_cast<int16_t>(decks_.MarqueePos + 1);
     if (decks_.MarqueePos >= decks_.MarqueeText.size() / 2.0 + 2) {
       decks_.MarqueePos = 1;

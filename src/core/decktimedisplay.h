@@ -2,7 +2,11 @@
 
 #include "core/deckstate.h"
 
+#include <QElapsedTimer>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 class ConsoleControls;
 class SongTable;
@@ -27,7 +31,7 @@ public:
   // A Timer event of the deck's player. A deck with no known duration ignores it.
   void Timer(int deck, double positionSeconds);
   // Shows the time on the deck's digits, or in the caption while the window is minimized and
-  // the deck runs; every call steps the marquee.
+  // the deck runs; every call moves the marquee on by the characters its pace has come to.
   void DisplayTime(int deck, double timeSeconds);
   // After a key or a transport picture: both decks as if their players had just reported.
   void RefreshDecks();
@@ -35,6 +39,13 @@ public:
   void DrawMarks(int deck);
 
   static constexpr int kMarqueeWidth = 20;
+  // The marquee moves one character per step: about three a second, readable on a task bar.
+  static constexpr qint64 kMarqueeStepMs = 333;
+  // A longer gap between calls (nothing minimized and running) starts the pace afresh.
+  static constexpr qint64 kMarqueeCatchUpMs = 2000;
+
+  // The monotonic clock the marquee keeps its pace by, in milliseconds (tests step their own).
+  void SetClock(std::function<qint64()> nowMs);
 
 private:
   void StepMarquee();
@@ -42,4 +53,7 @@ private:
   DeckState& decks_;
   const SongTable& songs_;
   ConsoleControls& controls_;
+  QElapsedTimer uptime_;
+  std::function<qint64()> nowMs_;
+  std::optional<qint64> lastMarqueeStepMs_;
 };

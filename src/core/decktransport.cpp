@@ -1,6 +1,7 @@
 #include "core/decktransport.h"
 
 #include "core/consolecontrols.h"
+#include "core/decktimedisplay.h"
 #include "core/playlistselection.h"
 #include "library/songtable.h"
 #include "platform/serverplayer.h"
@@ -165,8 +166,21 @@ void DeckTransport::Error(int deck, int code, const QString& description) {
     return;
   }
   decks_.DeckOpen[deck] = false;
+  ClearDeck(deck);
   controls_.SetSongLine(deck, QStringLiteral("ERROR: %1").arg(code));
   controls_.SetArtistLine(deck, description.left(kErrorLineLength));
   controls_.SetThirdLine(deck, description.mid(kErrorLineLength));
   controls_.SetStatusWord(deck, kError);
+}
+
+void DeckTransport::ClearDeck(int deck) {
+  // The player has dropped the file it could not open, and with it any song before: nothing of
+  // the old song may stay lit, frozen or measured, or the next song's marks would be placed
+  // with the old length.
+  decks_.DeckDuration[deck] = 0;
+  decks_.DeckCuePos[deck] = 0;
+  controls_.SetTransportLamps(deck, false, false);
+  controls_.SetTimeText(deck, DeckTimeText(DeckTimeFields{}));
+  controls_.SetTimeBar(deck, ConsoleControls::TimeBarFill{});
+  controls_.SetMarks(deck, {});
 }

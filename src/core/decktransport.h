@@ -17,7 +17,8 @@ class SongTable;
 //
 // Per deck: empty -> loading (LoadSong; not open, "BUSY") -> open (OpenComplete; at 0, cue lamp
 // lit) -> running or paused (PlayButton) -> open again at the cue position (CueButton). A new
-// load returns to loading from any state; an Error leaves the deck not open until the next load.
+// load returns to loading from any state; an Error empties the deck (no length, lamps off, time,
+// bar and marks cleared) and shows the error until the next load.
 // A step the player refuses ends the operation there, quietly.
 class DeckTransport : public SongLoader {
 public:
@@ -50,6 +51,8 @@ public:
 
 private:
   ServerPlayer* Player(int deck) const;
+  // The deck stands stopped and empty: no length, lamps off, time 00:00:00, bar and marks gone.
+  void ClearDeck(int deck);
 
   DeckState& decks_;
   SongTable& songs_;

@@ -2,10 +2,12 @@
 
 #include "library/textconversion.h"
 #include "library/textlines.h"
+#include "platform/serverplayer.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,7 +71,11 @@ void ReadNumberLines(const QList<QByteArrayView>& lines, SongRecord& record) {
     const auto bpm = static_cast<float>(number(5));
     record.BPM = std::isfinite(bpm) ? bpm : 0.0f;
   }
-  if (count > 6) ReadWhole(lines[6], record.Volume);
+  if (count > 6 && ReadWhole(lines[6], record.Volume)) {
+    // A volume the players would refuse (an edited or foreign file) would stop a deck's load
+    // half way; the nearest volume they take keeps the song playable.
+    record.Volume = std::clamp(record.Volume, ServerPlayer::kSilentVolume, ServerPlayer::kFullVolume);
+  }
   if (count > 7) record.PunchIn = number(7);
   if (count > 8) record.PunchOut = number(8);
 }

@@ -74,24 +74,48 @@ TEST_F(DeckTimeDisplayTest, ADeckWithoutDurationIgnoresTimerEvents) {
 }
 
 TEST_F(DeckTimeDisplayTest, MinimizedTheRunningDeckWritesTheCaptionWithTheMarquee) {
+  qint64 nowMs = 0;
+  console.TimeDisplay().SetClock([&] { return nowMs; });
   console.Transport().PlayButton(kDeckA);  // MarqueeText: "Artist - Song   •   Artist - Song"
   controls.SetWindowMinimized(true);
   ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, 0));
   playerA.RaiseTimer(83.456);
+  nowMs += 40;
   playerA.RaiseTimer(83.456);
   EXPECT_EQ(controls.caption(), "01:23 Artist - Song   \u2022   ");
   EXPECT_EQ(controls.TimeText(kDeckA), "00:00:00");  // the digits wait for the window
-  playerA.RaiseTimer(83.456);  // every third call moves the text one character
+  nowMs = DeckTimeDisplay::kMarqueeStepMs;  // one step of the pace moves the text one character
+  playerA.RaiseTimer(83.456);
   EXPECT_EQ(controls.caption(), "01:23 rtist - Song   \u2022   A");
 }
 
+// Over ten seconds of player ticks every 40 ms, one or both decks running.
+TEST_F(DeckTimeDisplayTest, TheMarqueeMovesAboutThreeCharactersASecondHoweverManyDecksRun) {
+  decks.MarqueeText = QString(200, 'x');  // long enough not to start again
+  for (int running : {1, 2}) {
+    SCOPED_TRACE(running);
+    qint64 nowMs = 0;
+    console.TimeDisplay().SetClock([&] { return nowMs; });
+    decks.MarqueePos = 0;
+    for (; nowMs <= 10000; nowMs += 40) {
+      for (int deck = 0; deck < running; ++deck) {
+        console.TimeDisplay().DisplayTime(deck, 1);
+      }
+    }
+    EXPECT_GE(decks.MarqueePos, 28);
+    EXPECT_LE(decks.MarqueePos, 32);
+  }
+}
+
 TEST_F(DeckTimeDisplayTest, MarqueeStartsAgainAfterTheFirstCopy) {
+  qint64 nowMs = 0;
+  console.TimeDisplay().SetClock([&] { return nowMs; });
+  console.TimeDisplay().DisplayTime(kDeckA, 1);
   decks.MarqueeText = "ab   \u2022   ab";  // 12 characters: restarts when the position reaches 8
   decks.MarqueePos = 7;
-  decks.MarqueeTick = 2;
+  nowMs = DeckTimeDisplay::kMarqueeStepMs;
   console.TimeDisplay().DisplayTime(kDeckA, 1);
   EXPECT_EQ(decks.MarqueePos, 1);
-  EXPECT_EQ(decks.MarqueeTick, 0);
 }
 
 TEST_F(DeckTimeDisplayTest, MinimizedADeckThatIsNotRunningLeavesTheCaptionAlone) {

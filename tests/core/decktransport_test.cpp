@@ -173,6 +173,30 @@ TEST_F(DeckTransportTest, AnErrorShowsOnTheDeckSplitAfter45Characters) {
   EXPECT_EQ(controls.ThirdLine(kDeckB), "");
 }
 
+TEST_F(DeckTransportTest, AFailedLoadAfterAPlayingSongLeavesTheDeckStoppedAndEmpty) {
+  const QString old = AddSong("Old");
+  songs.Find(1)->PunchOut = 100;
+  LoadOpen(kDeckA, old, 300);
+  console.Transport().PlayButton(kDeckA);
+  playerA.RaiseTimer(90);
+  console.TimeDisplay().DrawMarks(kDeckA);  // as the automix tick does
+  ASSERT_TRUE(controls.PlayLamp(kDeckA));
+  ASSERT_FALSE(controls.Marks(kDeckA).empty());
+
+  console.Transport().LoadSong(AddSong("Broken"), kDeckA, DeckLoad::SongAndFile);
+  playerA.RaiseError(13, "cannot decode");
+
+  EXPECT_EQ(controls.StatusWord(kDeckA), "ERROR");
+  EXPECT_EQ(controls.SongLine(kDeckA), "ERROR: 13");
+  EXPECT_FALSE(controls.PlayLamp(kDeckA));
+  EXPECT_FALSE(controls.CueLamp(kDeckA));
+  EXPECT_EQ(controls.TimeText(kDeckA), "00:00:00");
+  EXPECT_FALSE(controls.TimeBar(kDeckA).painted);
+  EXPECT_TRUE(controls.Marks(kDeckA).empty());
+  EXPECT_EQ(decks.DeckDuration[kDeckA], 0);
+  EXPECT_NE(playerA.State(), ServerPlayer::Running);
+}
+
 TEST_F(DeckTransportTest, AnUpdateOnlyRefreshLeavesPlaybackUndisturbed) {
   const QString key = AddSong("Old title", 100);
   LoadOpen(kDeckA, key);

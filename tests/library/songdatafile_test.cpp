@@ -84,6 +84,9 @@ TEST(SongDataParseTest, ReadsAsFarAsTheContentGoes) {
        0, 0, ""},
       {"huge numbers", "\r\n\r\n\r\n\r\n 1e300 \r\n 1e300 \r\n 1e300 \r\n 1e300 \r\n 1e999 \r\n", "",
        0, 0, 0, 0, ""},
+      // The players take -6000 to 0: a volume beyond is read as the nearest they take.
+      {"volume above full", "S\r\n\r\n\r\n\r\n\r\n\r\n 9000 \r\n", "S", 0, 0, 0, 0, ""},
+      {"volume below silent", "S\r\n\r\n\r\n\r\n\r\n\r\n-7000 \r\n", "S", 0, 0, -6000, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

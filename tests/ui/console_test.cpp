@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDropEvent>
 #include <QFile>
@@ -110,6 +111,70 @@ TEST_F(ConsoleWindowTest, TheTransportPicturesPlayTheDeck) {
   QApplication::sendEvent(play, &release);
   EXPECT_EQ(play->Picture(), ":/transport/104.svg");
   EXPECT_EQ(Player(kDeckA).State(), ServerPlayer::Running);
+}
+
+// The mouse events of a real double click on a widget: press, release, double click, release.
+void DoubleClick(QWidget* target) {
+  const QPointF centre(target->width() / 2.0, target->height() / 2.0);
+  const QPointF global = target->mapToGlobal(centre);
+  const struct {
+    QEvent::Type type;
+    Qt::MouseButtons held;
+  } steps[] = {{QEvent::MouseButtonPress, Qt::LeftButton},
+               {QEvent::MouseButtonRelease, Qt::NoButton},
+               {QEvent::MouseButtonDblClick, Qt::LeftButton},
+               {QEvent::MouseButtonRelease, Qt::NoButton}};
+  for (const auto& step : steps) {
+    QMouseEvent event(step.type, centre, global, Qt::LeftButton, step.held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  }
+}
+
+TEST_F(ConsoleWindowTest, ADoubleClickOnPlayOrMuteActsOnce) {
+  session->Library().AddToPlayList(MediaFile("song.mp3"), kDeckA, ColumnFit::Now);
+  Player(kDeckA).CompleteOpen(100);
+  auto* play = DeckArea(kDeckA)->findChild<PictureButton*>("imgPlay1");
+  ASSERT_NE(play, nullptr);
+  DoubleClick(play);
+  EXPECT_EQ(Player(kDeckA).Calls().count("Run"), 1);
+  EXPECT_EQ(Player(kDeckA).Calls().count("Pause"), 0);
+  EXPECT_EQ(Player(kDeckA).State(), ServerPlayer::Running);
+
+  // Deck A's fader buttons come first: fade out, mute, fade in.
+  const QList<PictureButton*> faders = window->findChildren<PictureButton*>("btnFaders");
+  ASSERT_EQ(faders.size(), 6);
+  DoubleClick(faders[1]);
+  EXPECT_TRUE(Player(kDeckA).Mute());
+  EXPECT_TRUE(session->Controls().MuteLamp(kDeckA));
+}
+
+TEST_F(ConsoleWindowTest, TheTimeModeBoxStoresTheConsolesModes) {
+  auto* box = DeckArea(kDeckB)->findChild<QCheckBox*>("chkTimeMode");
+  ASSERT_NE(box, nullptr);
+  ConsoleControls& controls = session->Controls();
+  ASSERT_FALSE(controls.TrySetTimeMode(kDeckB, 0));
+  EXPECT_EQ(box->checkState(), Qt::Unchecked);
+  box->click();  // elapsed -> remaining, pressed
+  EXPECT_EQ(controls.TimeMode(kDeckB), 1);
+  EXPECT_EQ(box->checkState(), Qt::Checked);
+  box->click();
+  EXPECT_EQ(controls.TimeMode(kDeckB), 0);
+
+  // A stored mode shows its own look: 1 pressed, 2 greyed; a click from either is elapsed.
+  ASSERT_FALSE(controls.TrySetTimeMode(kDeckB, 1));
+  EXPECT_EQ(box->checkState(), Qt::Checked);
+  ASSERT_FALSE(controls.TrySetTimeMode(kDeckB, 2));
+  EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+  box->click();
+  EXPECT_EQ(controls.TimeMode(kDeckB), 0);
+}
+
+TEST_F(ConsoleWindowTest, TheFaderCaptionsReadVolumeAndPitch) {
+  QStringList captions;
+  for (const QLabel* caption : window->findChildren<QLabel*>("caption")) {
+    captions.append(caption->text());
+  }
+  EXPECT_EQ(captions, QStringList({"Volume", "Pitch", "Volume", "Pitch"}));
 }
 
 TEST_F(ConsoleWindowTest, TextFromFilesIsShownAsPlainText) {

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHash>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QSlider>
@@ -43,6 +45,45 @@ TEST_F(frmMainTest, StartsAfterItsTickWithThePlayersAndStoredSettings) {
   // The status texts are gone once start-up is through.
   EXPECT_TRUE(session->Controls().SongLine(kDeckA).isEmpty());
   EXPECT_TRUE(session->Controls().ArtistLine(kDeckA).isEmpty());
+}
+
+// Records what a label reads each time it is painted, and the window's pointer then.
+class PaintRecorder : public QObject {
+public:
+  explicit PaintRecorder(QWidget& window) : window_(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      const QString text = static_cast<QLabel*>(watched)->text();
+      QString& last = lastText_[watched];
+      if (!text.isEmpty() && text != last) {
+        painted.append(text);
+        pointers.append(window_.cursor().shape());
+      }
+      last = text;
+    }
+    return false;
+  }
+  QStringList painted;  // each text once, when its label first paints it
+  QList<Qt::CursorShape> pointers;
+
+private:
+  QWidget& window_;
+  QHash<QObject*, QString> lastText_;
+};
+
+TEST_F(frmMainTest, StartUpTextsArePaintedInOrderUnderTheBusyPointer) {
+  frmMain window(MakeSession());
+  PaintRecorder recorder(window);
+  QWidget* deckA = window.findChild<QWidget*>("imgPlayer1_0");
+  for (const char* line : {"lblSong", "lblArtist"}) {
+    deckA->findChild<QLabel*>(line)->installEventFilter(&recorder);
+  }
+  window.show();
+  ASSERT_TRUE(WaitFor([&] { return session->IsStarted(); }));
+  EXPECT_EQ(recorder.painted,
+            QStringList({"Initialazing...", "Loading Server Players", "Loading UI Settings"}));
+  EXPECT_EQ(recorder.pointers, QList<Qt::CursorShape>(3, Qt::WaitCursor));
+  EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(frmMainTest, ShutdownWritesWhatTheControlsShowAndClosesThePlayers) {

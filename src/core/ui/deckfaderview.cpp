@@ -41,8 +41,8 @@ DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* windo
     : QObject(window), deck_(deck), controls_(controls), window_(window) {
   const FaderPlaces& at = kPlaces[deck];
 
-  Caption("VOLUME", at.volumeCaption);
-  Caption("PITCH", at.pitchCaption);
+  Caption("Volume", at.volumeCaption);
+  Caption("Pitch", at.pitchCaption);
   sldVolume_ = Slider("sldVolume", at.volume);
   sldVolume_->setRange(ConsoleControls::kVolumeMin, ConsoleControls::kVolumeMax);
   sldVolume_->setSingleStep(500);

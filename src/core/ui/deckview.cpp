@@ -53,6 +53,30 @@ protected:
   }
 };
 
+// The console's time modes and the box's looks: 0 elapsed (up), 1 remaining (pressed),
+// 2 remaining (greyed). Qt numbers its check states otherwise (greyed is 1, pressed 2).
+Qt::CheckState BoxLook(int timeMode) {
+  switch (timeMode) {
+    case 1:
+      return Qt::Checked;
+    case 2:
+      return Qt::PartiallyChecked;
+    default:
+      return Qt::Unchecked;
+  }
+}
+
+int TimeModeOf(int checkState) {
+  switch (checkState) {
+    case Qt::Checked:
+      return 1;
+    case Qt::PartiallyChecked:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
 QString TransportSvg(int resourceNumber) {
   return resourceNumber == ConsoleControls::kNoPicture
              ? QString()
@@ -165,7 +189,7 @@ void DeckView::Bind() {
     shpPlaying_->SetLit(controls_.PlayLamp(deck_));
   };
   const auto refreshTimeMode = [this] {
-    chkTimeMode_->setCheckState(static_cast<Qt::CheckState>(controls_.TimeMode(deck_)));
+    chkTimeMode_->setCheckState(BoxLook(controls_.TimeMode(deck_)));
   };
   const auto refreshPictures = [this] {
     for (int image = 0; image < 3; ++image) {
@@ -194,7 +218,7 @@ void DeckView::Bind() {
           forThisDeck([this] { levelLines_->SetLitLines(controls_.LitLevelLines(deck_)); }));
 
   connect(chkTimeMode_, &QCheckBox::stateChanged, this,
-          [this](int state) { controls_.TrySetTimeMode(deck_, state); });
+          [this](int state) { (void)controls_.TrySetTimeMode(deck_, TimeModeOf(state)); });
   connect(chkTimeMode_, &QCheckBox::clicked, this, [this] { emit timeModeClicked(deck_); });
   for (int image = 0; image < 3; ++image) {
     PictureButton* button = transport_[image];

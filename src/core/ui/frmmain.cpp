@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -180,10 +181,19 @@ void frmMain::BindControls() {
 
 void frmMain::BindSession() {
   connect(&session_, &Session::startUpBegan, this, [this] {
-    ShowBusy(true);
+    ShowBusy(true, this);
     CentreOnScreen();
+    startingUp_ = true;
   });
-  connect(&session_, &Session::startUpFinished, this, [] { ShowBusy(false); });
+  connect(&session_, &Session::startUpFinished, this, [this] {
+    startingUp_ = false;
+    ShowBusy(false);
+  });
+  // Start-up runs without returning to the event loop: each of its texts on the deck lines is
+  // painted the moment it is set, so it is seen while its step runs.
+  connect(&session_.Controls(), &ConsoleControls::deckLinesChanged, this, [this](int deck) {
+    if (startingUp_) imgPlayer1_[deck]->repaint();
+  });
   connect(&session_, &Session::raiseRequested, this, [this] {
     raise();
     activateWindow();
@@ -246,6 +256,11 @@ void frmMain::paintEvent(QPaintEvent*) {
 
 void frmMain::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
+    // Wayland ignores move(): there the compositor moves the window. Where the platform has no
+    // such move (X11 without a window manager's help), the window follows the mouse itself.
+    if (windowHandle() && windowHandle()->startSystemMove()) {
+      return;
+    }
     dragging_ = true;
     dragStart_ = event->position().toPoint();
   } else {

@@ -86,6 +86,8 @@ private:
   PictureButton* imgBrowser_ = nullptr;
   PictureButton* imgMixer_ = nullptr;
 
+  // Between the session's startUpBegan and startUpFinished.
+  bool startingUp_ = false;
   // Moving the frameless window: dragging with the left button on the background.
   bool dragging_ = false;
   QPoint dragStart_;

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 PictureButton::PictureButton(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -34,6 +36,7 @@ void PictureButton::paintEvent(QPaintEvent*) {
 
 void PictureButton::mousePressEvent(QMouseEvent* event) {
   held_ = true;
+  secondOfDoubleClick_ = false;
   update();
   emit pressed(event->button(), event->modifiers());
 }
@@ -42,16 +45,20 @@ void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
   held_ = false;
   update();
   emit released(event->button(), event->modifiers());
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+  const bool endsDoubleClick = std::exchange(secondOfDoubleClick_, false);
+  if (event->button() == Qt::LeftButton && !endsDoubleClick &&
+      rect().contains(event->position().toPoint())) {
     emit clicked();
   }
 }
 
 void PictureButton::mouseDoubleClickEvent(QMouseEvent* event) {
-  // A double click is also a press: the picture stays down until the release.
+  // A double click is also a press: the picture stays down until the release. Its release is
+  // no click of its own: the first click of the pair already acted, so Play is not undone.
   held_ = true;
   update();
   if (event->button() == Qt::LeftButton) {
+    secondOfDoubleClick_ = true;
     emit doubleClicked();
   }
 }

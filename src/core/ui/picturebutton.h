@@ -6,7 +6,7 @@
 class QSvgRenderer;
 
 // A picture on the console that acts as a button: click, double click, and the buttons' down
-// and up events. Its pictures are SVG resources drawn at the button's size, so they stay crisp
+// and up events. A double click is one click followed by doubleClicked, never two clicks. Its pictures are SVG resources drawn at the button's size, so they stay crisp
 // at any scale. It shows the picture it was last given (none at first); a button given a
 // pressed picture as well shows that one while a mouse button is held on it.
 class PictureButton : public QWidget {
@@ -36,4 +36,6 @@ private:
   QString picture_;
   QString pressedPicture_;
   bool held_ = false;
+  // The left button went down as the second press of a double click: its release clicks not.
+  bool secondOfDoubleClick_ = false;
 };

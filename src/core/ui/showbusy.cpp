@@ -8,14 +8,15 @@ namespace {
 QPointer<QWidget> gBusyWindow;
 }
 
-void ShowBusy(bool on) {
+void ShowBusy(bool on, QWidget* fallback) {
   QWidget* active = QApplication::activeWindow();
   if (on) {
-    if (!active) {
+    QWidget* busy = active ? active : fallback;
+    if (!busy) {
       return;
     }
-    active->setCursor(Qt::WaitCursor);
-    gBusyWindow = active;
+    busy->setCursor(Qt::WaitCursor);
+    gBusyWindow = busy;
     return;
   }
   if (active) {
