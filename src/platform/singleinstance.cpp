@@ -2,30 +2,76 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // The message is the command line in UTF-8 ended by a line feed, so the reader knows it has all.
 constexpr char kEndOfMessage = '\n';
 
-QString DefaultRuntimeFolder() {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (folder.isEmpty()) {
-    folder = QDir::tempPath();
+// True when the process at the other end of the connection runs as this user.
+bool PeerIsThisUser(qintptr socketDescriptor) {
+  ucred peer{};
+  socklen_t size = sizeof(peer);
+  if (getsockopt(static_cast<int>(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+    return false;
   }
-  return folder;
+  return peer.uid == geteuid();
 }
 
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& runtimeFolder, QObject* parent) : QObject(parent) {
-  const QString folder = runtimeFolder.isEmpty() ? DefaultRuntimeFolder() : runtimeFolder;
-  QDir().mkpath(folder);
-  lockPath_ = folder + "/korvel.lock";
-  socketPath_ = folder + "/korvel.socket";
+QStringList SingleInstance::DefaultFolders() {
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  return {QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+          cache.isEmpty() ? QString() : cache + "/korvel"};
+}
+
+bool SingleInstance::IsPrivateFolder(const QString& folder) {
+  struct stat facts {};
+  if (lstat(QFile::encodeName(folder).constData(), &facts) != 0) {
+    return false;
+  }
+  return S_ISDIR(facts.st_mode) && facts.st_uid == geteuid() && (facts.st_mode & 0777) == 0700;
+}
+
+QString SingleInstance::ChoosePrivateFolder(const QStringList& folders,
+                                            const PrivacyCheck& isPrivate) {
+  for (const QString& folder : folders) {
+    if (folder.isEmpty()) {
+      continue;
+    }
+    if (!QFileInfo::exists(folder)) {
+      // Made private from the start: no moment in which another user could step in.
+      QDir().mkpath(QFileInfo(folder).absolutePath());
+      mkdir(QFile::encodeName(folder).constData(), 0700);
+    }
+    if (isPrivate(folder)) {
+      return folder;
+    }
+  }
+  return QString();
+}
+
+SingleInstance::SingleInstance(const QStringList& folders, PrivacyCheck isPrivate,
+                               QObject* parent)
+    : QObject(parent), folder_(ChoosePrivateFolder(folders, isPrivate)) {
+  if (folder_.isEmpty()) {
+    qWarning("Korvel: no private folder for its instance lock (%s); it starts without "
+             "handing command lines to a running Korvel",
+             qPrintable(folders.join(", ")));
+    return;
+  }
+  lockPath_ = folder_ + "/korvel.lock";
+  socketPath_ = folder_ + "/korvel.socket";
   connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::AcceptConnection);
 }
 
@@ -37,6 +83,9 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::TryBecomePrimary() {
+  if (folder_.isEmpty()) {
+    return true;
+  }
   lock_ = std::make_unique<QLockFile>(lockPath_);
   // A lock left by a process that died is stale at once: its PID no longer runs.
   lock_->setStaleLockTime(0);
@@ -46,11 +95,21 @@ bool SingleInstance::TryBecomePrimary() {
   // Holding the lock, any socket file left over belongs to a dead instance.
   QLocalServer::removeServer(socketPath_);
   server_.setSocketOptions(QLocalServer::UserAccessOption);
-  server_.listen(socketPath_);
+  if (!server_.listen(socketPath_)) {
+    qWarning("Korvel: cannot listen on %s (%s); later instances cannot hand over their command "
+             "lines",
+             qPrintable(socketPath_), qPrintable(server_.errorString()));
+  }
   return true;
 }
 
 bool SingleInstance::SendToPrimary(const QString& commandLine, int timeoutMs) {
+  QByteArray message = commandLine.toUtf8();
+  message.replace(kEndOfMessage, ' ');
+  message.append(kEndOfMessage);
+  if (socketPath_.isEmpty() || message.size() > kMaxMessageBytes) {
+    return false;
+  }
   QElapsedTimer clock;
   clock.start();
   // The running instance may still be starting up; its socket appears a moment after the lock.
@@ -58,9 +117,6 @@ bool SingleInstance::SendToPrimary(const QString& commandLine, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
     if (socket.waitForConnected(200)) {
-      QByteArray message = commandLine.toUtf8();
-      message.replace(kEndOfMessage, ' ');
-      message.append(kEndOfMessage);
       socket.write(message);
       const bool sent = socket.waitForBytesWritten(timeoutMs);
       socket.disconnectFromServer();
@@ -74,15 +130,26 @@ bool SingleInstance::SendToPrimary(const QString& commandLine, int timeoutMs) {
 void SingleInstance::AcceptConnection() {
   while (QLocalSocket* socket = server_.nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!PeerIsThisUser(socket->socketDescriptor())) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    // One command line per connection. A message that grows past the limit before its end is
+    // refused whole: taken in pieces, it would become several command lines.
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      // Messages are short command lines; a peer that floods the socket is cut off.
-      constexpr qint64 kMaxMessageBytes = 64 * 1024;
-      if (socket->bytesAvailable() > kMaxMessageBytes && !socket->canReadLine()) {
-        socket->abort();
+      if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxMessageBytes) {
+          socket->abort();
+          socket->deleteLater();
+        }
         return;
       }
-      while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine(kMaxMessageBytes);
+      const QByteArray line = socket->readLine();
+      socket->disconnect(this);
+      socket->abort();
+      socket->deleteLater();
+      if (line.size() <= kMaxMessageBytes) {
         emit commandLineReceived(QString::fromUtf8(line.chopped(1)));
       }
     });
