@@ -124,9 +124,10 @@ void ConsoleControls::SetTimeBar(int deck, const TimeBarFill& fill) {
 }
 
 void ConsoleControls::SetMarks(int deck, std::vector<StripMark> marks) {
-  // Every redraw clears the strip and paints it again, so the view repaints on each call.
-  marks_[deck] = std::move(marks);
-  emit marksChanged(deck);
+  // The automix tick redraws the strips twice a second; the view repaints only what changed.
+  if (ChangeTo(marks_[deck], marks)) {
+    emit marksChanged(deck);
+  }
 }
 
 void ConsoleControls::SetCaption(const QString& caption) {

@@ -95,6 +95,9 @@ public:
     enum Kind { Punch, Cue } kind;
     float leftTwips;
     float rightTwips;
+    bool operator==(const StripMark& other) const {
+      return kind == other.kind && leftTwips == other.leftTwips && rightTwips == other.rightTwips;
+    }
   };
   const std::vector<StripMark>& Marks(int deck) const { return marks_[deck]; }
   void SetMarks(int deck, std::vector<StripMark> marks);

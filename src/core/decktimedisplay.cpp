@@ -50,6 +50,9 @@ void DeckTimeDisplay::Timer(int deck, double positionSeconds) {
   const double duration = decks_.DeckDuration[deck];
   const bool remaining = controls_.TimeMode(deck) != 0;
   DisplayTime(deck, remaining ? duration - positionSeconds : positionSeconds);
+  if (controls_.WindowMinimized()) {
+    return;  // nobody sees the bar; the next tick after the window is back draws it
+  }
 
   // The bar grows with elapsed time, or shrinks with remaining time.
   const int x = static_cast<int>(

@@ -14,6 +14,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QUrl>
 
@@ -240,13 +241,14 @@ void DeckView::Bind() {
   levelLines_->SetLitLines(controls_.LitLevelLines(deck_));
 }
 
-void DeckView::paintEvent(QPaintEvent*) {
+void DeckView::paintEvent(QPaintEvent* event) {
   // The console has its transport keys moulded in: a picture that has not been given one yet
   // (deck A's until their first press) shows the released key printed on the deck.
   static const int kReleased[3] = {102, 104, 106};
   QPainter painter(this);
   for (int image = 0; image < 3; ++image) {
-    if (transport_[image]->Picture().isEmpty()) {
+    if (transport_[image]->Picture().isEmpty() &&
+        event->region().intersects(transport_[image]->geometry())) {
       DrawSvg(painter, TransportSvg(kReleased[image]), transport_[image]->geometry());
     }
   }

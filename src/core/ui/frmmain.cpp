@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
@@ -249,9 +250,9 @@ void frmMain::resizeEvent(QResizeEvent* event) {
   }
 }
 
-void frmMain::paintEvent(QPaintEvent*) {
+void frmMain::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  skin_->Paint(painter, shaper_->Outline(), size(), devicePixelRatioF());
+  skin_->Paint(painter, event->region(), shaper_->Outline(), size(), devicePixelRatioF());
 }
 
 void frmMain::mousePressEvent(QMouseEvent* event) {
