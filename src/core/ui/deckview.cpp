@@ -7,6 +7,7 @@
 #include "core/ui/picturebutton.h"
 #include "core/ui/svgcache.h"
 #include "core/ui/timebar.h"
+#include "core/ui/timedigits.h"
 #include "core/ui/twips.h"
 
 #include <QCheckBox>
@@ -84,10 +85,10 @@ QString TransportSvg(int resourceNumber) {
              : QStringLiteral(":/transport/%1.svg").arg(resourceNumber);
 }
 
-void ColourText(QLabel* label, const QColor& colour) {
-  QPalette palette = label->palette();
+void ColourText(QWidget* text, const QColor& colour) {
+  QPalette palette = text->palette();
   palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
+  text->setPalette(palette);
 }
 
 }  // namespace
@@ -138,12 +139,14 @@ void DeckView::Build() {
   ColourText(lblBusy_, consolecolours::Unlit);  // the status word is never lit
   lblMute_ = Label("lblMute", at.mute, 8.25, false);
   lblMute_->setText("MUTE");
-  lblTime_ = Label("lblTime", at.time, 27.75, true);
-  lblTime_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lblTime_ = new TimeDigits(this);
+  lblTime_->setObjectName("lblTime");
   // The digits take the narrow cut of the face so that "00:00:00" fits its box.
-  QFont digits = lblTime_->font();
+  QFont digits = consolecolours::ConsoleFont(27.75, true);
   digits.setStretch(QFont::SemiCondensed);
   lblTime_->setFont(digits);
+  ColourText(lblTime_, consolecolours::Lit);
+  Place(lblTime_, at.time);
 
   shpCue_ = new Lamp("Q", this);
   shpCue_->setObjectName("shpCue");
@@ -210,7 +213,7 @@ void DeckView::Bind() {
   connect(&controls_, &ConsoleControls::timeModeChanged, this, forThisDeck(refreshTimeMode));
   connect(&controls_, &ConsoleControls::transportPictureChanged, this, forThisDeck(refreshPictures));
   connect(&controls_, &ConsoleControls::timeTextChanged, this,
-          forThisDeck([this] { lblTime_->setText(controls_.TimeText(deck_)); }));
+          forThisDeck([this] { lblTime_->SetText(controls_.TimeText(deck_)); }));
   connect(&controls_, &ConsoleControls::timeBarChanged, this,
           forThisDeck([this] { picTime_->SetFill(controls_.TimeBar(deck_)); }));
   connect(&controls_, &ConsoleControls::marksChanged, this,
@@ -236,7 +239,7 @@ void DeckView::Bind() {
   refreshLamps();
   refreshTimeMode();
   refreshPictures();
-  lblTime_->setText(controls_.TimeText(deck_));
+  lblTime_->SetText(controls_.TimeText(deck_));
   picTime_->SetBackground(consolecolours::Unlit);
   levelLines_->SetLitLines(controls_.LitLevelLines(deck_));
 }

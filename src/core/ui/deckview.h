@@ -15,6 +15,7 @@ class PictureButton;
 class QCheckBox;
 class QLabel;
 class TimeBar;
+class TimeDigits;
 
 // One deck's picture area imgPlayer1(i): its song, artist and third lines, tempo, status word,
 // mute, cue and play lamps, large time digits, progress bar, mark strip, time-mode box, level
@@ -54,7 +55,7 @@ private:
   QLabel* lblBPM_ = nullptr;
   QLabel* lblBusy_ = nullptr;
   QLabel* lblMute_ = nullptr;
-  QLabel* lblTime_ = nullptr;
+  TimeDigits* lblTime_ = nullptr;
   Lamp* shpCue_ = nullptr;
   Lamp* shpPlaying_ = nullptr;
   TimeBar* picTime_ = nullptr;
