@@ -207,7 +207,6 @@ void frmMain::LoadWindow() {
   lvPlayList_->hide();
   PlaceInTwips(lvPlayList_, kPlayListPlace);
   outline_->ApplyShape();
-  session_.BeginStartUp();
 }
 
 void frmMain::CentreOnScreen() {
@@ -251,6 +250,12 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 }
 
 void frmMain::paintEvent(QPaintEvent* event) {
+  if (!startUpBegun_) {
+    // The window is on screen now: the start-up tick counts from here, so the start-up texts
+    // and the busy pointer are seen on a slow machine too. Begun after this paint, not in it.
+    startUpBegun_ = true;
+    QMetaObject::invokeMethod(&session_, &Session::BeginStartUp, Qt::QueuedConnection);
+  }
   QPainter painter(this);
   skin_->Paint(painter, event->region(), shaper_->Outline(), size(), devicePixelRatioF());
 }

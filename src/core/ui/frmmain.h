@@ -32,7 +32,7 @@ public:
   static constexpr int kWidthTwips = 11625;
   static constexpr int kHeightTwips = 8700;
 
-  // Loading the window begins the session's start-up.
+  // Showing the window begins the session's start-up.
   explicit frmMain(Session& session, QWidget* parent = nullptr);
   ~frmMain() override;
 
@@ -86,7 +86,9 @@ private:
   PictureButton* imgBrowser_ = nullptr;
   PictureButton* imgMixer_ = nullptr;
 
-  // Between the session's startUpBegan and startUpFinished.
+  // The session's start-up is begun at the first paint, and runs between its startUpBegan and
+  // startUpFinished.
+  bool startUpBegun_ = false;
   bool startingUp_ = false;
   // Moving the frameless window: dragging with the left button on the background.
   bool dragging_ = false;
