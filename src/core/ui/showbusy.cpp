@@ -8,8 +8,11 @@ namespace {
 QPointer<QWidget> gBusyWindow;
 }
 
-void ShowBusy(bool on) {
+void ShowBusy(bool on) { ShowBusy(on, nullptr); }
+
+void ShowBusy(bool on, QWidget* whenNoneActive) {
   QWidget* active = QApplication::activeWindow();
+  if (!active) active = whenNoneActive;
   if (on) {
     if (!active) {
       return;
