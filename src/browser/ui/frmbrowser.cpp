@@ -47,6 +47,13 @@ QFont BrowserFont() {
   return font;
 }
 
+// A check box at its place, widened when its caption needs more room in the font at hand.
+void PlaceCheckBox(QCheckBox* box, const QRect& twips) {
+  QRect place = TwipRect(twips);
+  place.setWidth(std::max(place.width(), box->sizeHint().width()));
+  box->setGeometry(place);
+}
+
 QLabel* Label(QWidget* parent, const QString& text) {
   auto* label = new QLabel(text, parent);
   label->setFont(BrowserFont());
@@ -127,7 +134,11 @@ void frmBrowser::BuildToolbar() {
   tbFolderMan_->setObjectName("tbFolderMan");
   tbFolderMan_->setIconSize(QSize(16, 16));
   const auto add = [this](const char* key, const char* icon, const QString& toolTip) {
-    QAction* action = tbFolderMan_->addAction(QIcon::fromTheme(icon), toolTip);
+    // Themes without the full-colour icon mostly have its symbolic one.
+    const QString name = icon;
+    const QIcon image = QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name)
+                                                  : QIcon::fromTheme(name + "-symbolic");
+    QAction* action = tbFolderMan_->addAction(image, toolTip);
     action->setObjectName(key);
     action->setToolTip(toolTip);
     return action;
@@ -136,8 +147,8 @@ void frmBrowser::BuildToolbar() {
   QAction* addFavourite = add("tbAdd", "bookmark-new", "Add Folder to Favorites");
   tbFavorites_ = add("tbFavorites", "user-bookmarks", "Favorites");
   QAction* remove = add("tbRemove", "list-remove", "Remove Folder from Favorites");
-  tbList_ = add("tbList", "view-list", "List");
-  tbDetails_ = add("tbDetails", "view-list-details", "Details");
+  tbList_ = add("tbList", "view-grid", "List");
+  tbDetails_ = add("tbDetails", "view-list", "Details");
   tbList_->setCheckable(true);
   tbDetails_->setCheckable(true);
   tbList_->setChecked(true);
@@ -354,8 +365,8 @@ void frmBrowser::PlaceControls() {
   PlaceInTwips(lblFileName_, QRect(45, loadTop + 60, kLabelWidthTwips, 255));
   PlaceInTwips(cmbMediaTypes_, QRect(1215, closeTop, kNameBoxWidthTwips, kListHeightTwips));
   PlaceInTwips(lblMediaTypes_, QRect(45, closeTop + 60, kLabelWidthTwips, 255));
-  PlaceInTwips(chkLoadRecursevly_, QRect(1215, height - 1200, 1860, 240));
-  PlaceInTwips(chkVerify_, QRect(1215, height - 960, 1740, 240));
+  PlaceCheckBox(chkLoadRecursevly_, QRect(1215, height - 1200, 1860, 240));
+  PlaceCheckBox(chkVerify_, QRect(1215, height - 960, 1740, 240));
   const int statusHeight = TwipsToPixels(kStatusHeightTwips);
   sbStatusInfo_->setGeometry(0, this->height() - statusHeight, this->width(), statusHeight);
 }
