@@ -27,16 +27,25 @@ const char kDefaultLastDir[] = "c:\\";
 
 QString CleanFolder(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
 
-// Short date and long time (without the time zone), the time left out at exactly midnight.
-QString GeneralDateText(const QDateTime& time) {
-  const QLocale locale;
-  const QString date = locale.toString(time.date(), QLocale::ShortFormat);
-  if (time.time() == QTime(0, 0)) return date;
-  static const QRegularExpression kZone("\\s*t+\\s*");
-  QString format = locale.timeFormat(QLocale::LongFormat);
-  format.replace(kZone, " ");
-  return date + " " + locale.toString(time.time(), format.trimmed());
-}
+// The Modified column: short date and long time (without the time zone), the time left out at
+// exactly midnight. The formats are looked up once per listing, not per file.
+class DateTexts {
+public:
+  DateTexts() : dateFormat_(locale_.dateFormat(QLocale::ShortFormat)) {
+    static const QRegularExpression kZone("\\s*t+\\s*");
+    timeFormat_ = locale_.timeFormat(QLocale::LongFormat).replace(kZone, " ").trimmed();
+  }
+  QString Text(const QDateTime& time) const {
+    const QString date = locale_.toString(time.date(), dateFormat_);
+    if (time.time() == QTime(0, 0)) return date;
+    return date + " " + locale_.toString(time.time(), timeFormat_);
+  }
+
+private:
+  QLocale locale_;
+  QString dateFormat_;
+  QString timeFormat_;
+};
 
 bool IsPlaylistFileName(const QString& path) {
   const QString tail = path.right(3).toLower();
@@ -135,6 +144,7 @@ void MediaBrowser::ListFolder() {
 
 void MediaBrowser::AddFileEntries(const QString& folderPath, float& totalBytes) {
   const QFileInfoList files = QDir(folder_).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+  const DateTexts dates;
   for (const QFileInfo& file : files) {
     const QString name = file.fileName();
     if (!MatchesPattern(name, pattern_)) continue;
@@ -143,7 +153,7 @@ void MediaBrowser::AddFileEntries(const QString& folderPath, float& totalBytes) 
     // A file removed or out of reach since the names were read lists without size and date.
     if (file.exists()) {
       entry.size = FileSizeText(file.size());
-      entry.modified = GeneralDateText(file.lastModified());
+      entry.modified = dates.Text(file.lastModified());
       totalBytes += float(file.size());
     }
     entries_.append(entry);

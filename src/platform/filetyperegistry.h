@@ -3,9 +3,9 @@
 //
 // Under the classes root, the key of an extension (".mp3") holds as its default value the name of
 // the extension's class; the key of a class holds its description; "<key>\DefaultIcon" holds an
-// icon location, "file,number". Under the local machine root, "SOFTWARE\Microsoft\Windows\
-// CurrentVersion\explorer\Shell Icons" may hold the folder images ("4" open, "3" closed). Key
-// paths are matched without regard to case.
+// icon location, "file,number". Under the local machine root, the key
+// "SOFTWARE\Microsoft\Windows\CurrentVersion\explorer\Shell Icons" may hold the folder images
+// ("4" open, "3" closed). Key paths are matched without regard to case.
 
 #include <QString>
 
