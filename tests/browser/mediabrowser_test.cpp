@@ -266,6 +266,23 @@ TEST_F(LoadTest, ALinkBackUpTheTreeIsNotWalkedAgain) {
   EXPECT_EQ(PlaylistPaths(), QStringList({"top/a.mp3"}));
 }
 
+TEST_F(LoadTest, ALoadAskedForWhileOneRunsIsIgnored) {
+  for (int index = 0; index < 300; ++index) Write(QStringLiteral("%1.mp3").arg(index, 3, 10, QChar('0')));
+  Open(root);
+  int progressReports = 0;
+  // The status bar's progress comes from the load's event pass, where a second "Load" can arrive.
+  QObject::connect(browser.get(), &MediaBrowser::statusChanged, [&] {
+    if (!browser->IsLoading()) return;
+    ++progressReports;
+    browser->LoadSelection(LoadScope::All);
+    browser->UpOneLevel();
+  });
+  browser->LoadSelection(LoadScope::All);
+  EXPECT_GE(progressReports, 1);
+  EXPECT_EQ(library.Playlist().RowCount(), 300);
+  EXPECT_EQ(browser->CurrentFolder(), root);
+}
+
 TEST_F(LoadTest, AFolderOfMoreThan8192EntriesKeepsItsSelection) {
   for (int index = 0; index < 8300; ++index) Write(QStringLiteral("many/%1.txt").arg(index, 5, 10, QChar('0')));
   Write("many/sub/s.mp3");

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -340,6 +341,16 @@ void frmBrowser::keyPressEvent(QKeyEvent* event) {
 void frmBrowser::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) browser_->Activated();
+}
+
+void frmBrowser::closeEvent(QCloseEvent* event) {
+  // A load runs inside this window's event pass and still uses it: the window stays until the
+  // load is through.
+  if (browser_->IsLoading()) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 void frmBrowser::resizeEvent(QResizeEvent* event) {
