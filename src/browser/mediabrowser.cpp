@@ -112,6 +112,7 @@ void MediaBrowser::ShowFolderError(const QString& path) {
                       : !info.isDir() ? QStringLiteral("%1 is not a folder.")
                                       : QStringLiteral("%1 cannot be read: access is denied.");
   entries_ = {BrowserEntry{why.arg(path), {}, {}, {}, {}, 0}};
+  showsError_ = true;
   selected_ = {false};
   focused_ = -1;
   emit listed();
@@ -124,6 +125,7 @@ void MediaBrowser::ListFolder() {
   typeNames_.clear();
   if (nameBox_.isEmpty()) pattern_ = TypePatterns().value(typeRow_).pattern;
   entries_.clear();
+  showsError_ = false;
   const QDir dir(folder_);
   const QStringList folders =
       dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
@@ -238,7 +240,7 @@ void MediaBrowser::EnterInNameBox() {
 }
 
 void MediaBrowser::OpenFocused() {
-  if (focused_ < 0 || focused_ >= entries_.size() || IsLoading()) return;
+  if (showsError_ || focused_ < 0 || focused_ >= entries_.size() || IsLoading()) return;
   const BrowserEntry& entry = entries_[focused_];
   if (entry.IsFolder()) {
     if (!ChangeFolder(entry.key)) ShowFolderError(entry.key);
@@ -248,12 +250,12 @@ void MediaBrowser::OpenFocused() {
 }
 
 QString MediaBrowser::DragText() const {
-  if (focused_ < 0 || focused_ >= entries_.size()) return QString();
+  if (showsError_ || focused_ < 0 || focused_ >= entries_.size()) return QString();
   return FolderWithSeparator() + entries_[focused_].text;
 }
 
 void MediaBrowser::LoadSelection(LoadScope scope) {
-  if (IsLoading()) return;
+  if (IsLoading() || showsError_) return;
   unreadableFolders_ = 0;
   loadedEntries_ = 0;
   walking_ = {QFileInfo(folder_).canonicalFilePath()};

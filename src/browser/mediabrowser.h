@@ -143,6 +143,8 @@ private:
   QString nameBox_;
   bool creating_ = false;  // the Part's IsLoading: no listing while the window is being made
   QVector<BrowserEntry> entries_;
+  // The list shows why a folder could not be opened: its one entry is no file to load or drag.
+  bool showsError_ = false;
   QVector<bool> selected_;
   int focused_ = -1;
   QString objectsText_;

@@ -73,6 +73,13 @@ TEST_F(ListingTest, ADriveThatCannotBeOpenedShowsWhyAndKeepsTheFolder) {
   EXPECT_TRUE(browser->Entries()[0].text.contains("does not exist")) << browser->Entries()[0].text.toStdString();
   EXPECT_EQ(browser->CurrentFolder(), "/");
   EXPECT_EQ(browser->Favourites().Entries().size(), 1);
+  // The description is no file: nothing loads or drags.
+  browser->SelectAll();
+  browser->SetFocusedEntry(0);
+  browser->LoadSelection(LoadScope::Selected);
+  browser->OpenFocused();
+  EXPECT_EQ(library.Playlist().RowCount(), 0);
+  EXPECT_EQ(browser->DragText(), QString());
 }
 
 TEST_F(ListingTest, UpOneLevelStopsAtTheDrivesRoot) {

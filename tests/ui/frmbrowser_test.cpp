@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 
 namespace {
 
@@ -42,6 +43,13 @@ TEST_F(frmBrowserTest, OpensOnceFromTheSessionAndTheMenuOnTheLastFolder) {
   EXPECT_EQ(browser->Logic().Entries()[0].type, "File Folder");
   EXPECT_NE(browser->Logic().Entries()[1].type, "mp3 File");
   EXPECT_FALSE(browser->EntryView()->model()->index(1, 0).data(Qt::DecorationRole).isNull());
+
+  // A drag carries the focused entry's path as plain text, for the decks.
+  browser->Logic().SetFocusedEntry(1);
+  QAbstractItemModel* model = browser->EntryView()->model();
+  std::unique_ptr<QMimeData> drag(model->mimeData({model->index(1, 0)}));
+  ASSERT_NE(drag, nullptr);
+  EXPECT_EQ(drag->text(), music + "/a.mp3");
 
   browser->hide();
   emit window->findChild<frmMenus*>()->playListAddClicked();
