@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QMimeType>
+#include <QStandardPaths>
 
 namespace {
 
@@ -15,6 +16,14 @@ MimeFileTypeRegistry::MimeFileTypeRegistry() { ChooseIconTheme(); }
 
 void MimeFileTypeRegistry::ChooseIconTheme() {
   if (QIcon::hasThemeIcon("folder")) return;
+  // Without a desktop platform (offscreen, or a bare X server) Qt looks only at its own icons;
+  // the freedesktop icon folders are those of the data folders.
+  QStringList searchPaths = QIcon::themeSearchPaths();
+  for (const QString& folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons",
+                                                         QStandardPaths::LocateDirectory)) {
+    if (!searchPaths.contains(folder)) searchPaths.append(folder);
+  }
+  QIcon::setThemeSearchPaths(searchPaths);
   for (const char* theme : {"Adwaita", "hicolor"}) {
     QIcon::setThemeName(theme);
     if (QIcon::hasThemeIcon("folder")) return;
