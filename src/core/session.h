@@ -79,6 +79,8 @@ signals:
   void startUpFinished();
   // A later instance asked for Korvel: the window comes to the front.
   void raiseRequested();
+  // The media browser was asked for (F7): the console opens it.
+  void browserRequested();
   // Shutdown's step for every window but the console: each closes with its own closing steps.
   void otherWindowsClosing();
   // The session is over; the process ends with this code.

@@ -1,5 +1,6 @@
 #include "core/ui/frmmain.h"
 
+#include "browser/ui/frmbrowser.h"
 #include "chrome/lowerpanel.h"
 #include "chrome/ui/consoleskin.h"
 #include "chrome/ui/frmabout.h"
@@ -130,6 +131,7 @@ void frmMain::BuildPlaylist() {
   session_.SetPlaylistSelection(this);
   menus_ = new frmMenus(this);
   ConnectPlaylistMenu(*menus_, *lvPlayList_);
+  connect(menus_, &frmMenus::playListAddClicked, this, &frmMain::OpenBrowser);
   connect(panel_.get(), &LowerPanel::playlistVisibleChanged, lvPlayList_, [this](bool visible) {
     lvPlayList_->setVisible(visible);
     if (visible) lvPlayList_->raise();
@@ -173,6 +175,7 @@ void frmMain::BindControls() {
           [this](Qt::MouseButton, Qt::KeyboardModifiers modifiers) {
             panel_->ExplorerPressed(modifiers);
           });
+  connect(panel_.get(), &LowerPanel::openBrowserRequested, this, &frmMain::OpenBrowser);
   connect(imgMixer_, &PictureButton::clicked, panel_.get(), &LowerPanel::MixerClicked);
   // The play-mode toolbar lies on the lower panel and shows with it.
   connect(panel_.get(), &LowerPanel::openChanged, tbPlayMode_, &QWidget::setVisible);
@@ -200,6 +203,8 @@ void frmMain::BindSession() {
     activateWindow();
   });
   connect(&session_, &Session::otherWindowsClosing, this, &frmMain::CloseOtherWindows);
+  connect(&session_, &Session::otherWindowsClosing, this, &frmMain::DestroyBrowser);
+  connect(&session_, &Session::browserRequested, this, &frmMain::OpenBrowser);
   connect(&session_, &Session::ended, this, &QWidget::close);
 }
 
@@ -288,4 +293,19 @@ void frmMain::CloseOtherWindows() {
       window->close();
     }
   }
+}
+
+frmBrowser* frmMain::Browser() const { return browser_; }
+
+void frmMain::OpenBrowser() {
+  if (!browser_) browser_ = new frmBrowser(session_, lvPlayList_, this);
+  browser_->show();
+  browser_->raise();
+  browser_->activateWindow();
+}
+
+void frmMain::DestroyBrowser() {
+  // A load that runs (shutdown asked for from its event pass) still uses the browser: it goes
+  // with the console then.
+  if (browser_ && !browser_->Logic().IsLoading()) delete browser_;
 }

@@ -4,6 +4,7 @@
 #include "core/playlistselection.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -19,6 +20,7 @@ class PlaylistView;
 class QToolButton;
 class Session;
 class WindowOutline;
+class frmBrowser;
 class frmMenus;
 
 // The console: Korvel's one permanent window, a view of the session. It shows the decks, the
@@ -39,6 +41,11 @@ public:
   PlaylistView& PlayList() { return *lvPlayList_; }
   LowerPanel& Panel() { return *panel_; }
   WindowOutline& Outline() { return *outline_; }
+
+  // Shows the media browser without waiting, making it first when it does not exist.
+  void OpenBrowser();
+  // The browser while it exists.
+  frmBrowser* Browser() const;
 
 signals:
   // The about box was opened (it deletes itself when closed).
@@ -67,6 +74,8 @@ private:
   void CentreOnScreen();
   void GiveKeysFocus();
   void CloseOtherWindows();
+  // Shutdown destroys the browser, hidden or shown, so it writes LastDir.
+  void DestroyBrowser();
 
   Session& session_;
   std::unique_ptr<MaskWindowShaper> shaper_;
@@ -85,6 +94,7 @@ private:
   PictureButton* imgAbout_ = nullptr;
   PictureButton* imgBrowser_ = nullptr;
   PictureButton* imgMixer_ = nullptr;
+  QPointer<frmBrowser> browser_;
 
   // The session's start-up is begun at the first paint, and runs between its startUpBegan and
   // startUpFinished.

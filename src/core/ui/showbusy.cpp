@@ -8,10 +8,10 @@ namespace {
 QPointer<QWidget> gBusyWindow;
 }
 
-void ShowBusy(bool on, QWidget* fallback) {
+void ShowBusy(bool on, QWidget* whenNoneActive) {
   QWidget* active = QApplication::activeWindow();
   if (on) {
-    QWidget* busy = active ? active : fallback;
+    QWidget* busy = active ? active : whenNoneActive;
     if (!busy) {
       return;
     }
