@@ -23,13 +23,6 @@ protected:
     decks.LiveCrossfadeSeconds = 5;
   }
 
-  // Adds a song and its playlist row; returns the song index.
-  int AddRow(const QString& title, const QString& artist = "Artist") {
-    const int index = SongIndexFromKey(AddSong(title, 0, -3000, artist));
-    rows.AppendRow(PlaylistModel::RowForSong(index, *songs.Find(index), 1));
-    return index;
-  }
-
   // Plays the song on deck A from 0 (200 s long).
   void PlayOnA(int song, double duration = 200) {
     LoadOpen(kDeckA, RowKey(song), duration);
@@ -52,7 +45,6 @@ protected:
     return decks.DeckSong[deck] == song && !decks.DeckOpen[deck];
   }
 
-  PlaylistModel rows;
   Automix automix{decks, songs, rows, console.Transport()};
   std::deque<double> draws;
 };
