@@ -276,14 +276,19 @@ TEST_F(KeyHandlerTest, WindowKeysAskForTheirWindows) {
 }
 
 TEST_F(KeyHandlerTest, TransportPicturesActAsTheirKeys) {
+  playerA.SetPosition(83.456);
   keys.TransportClicked(kDeckA, ConsoleControls::ImgPlay);
   EXPECT_EQ(playerA.State(), ServerPlayer::Running);
+  EXPECT_EQ(controls.TimeText(kDeckA), "01:23:45");
   keys.TransportClicked(kDeckA, ConsoleControls::ImgCue);
   EXPECT_EQ(playerA.State(), ServerPlayer::Paused);
   keys.TransportClicked(kDeckB, ConsoleControls::ImgBack);
   EXPECT_EQ(playerB.Position(), 0);
   EXPECT_EQ(decks.DeckCuePos[kDeckB], 0);
-  EXPECT_EQ(controls.TimeText(kDeckA), "01:40:00");  // refreshed like a key
+  EXPECT_EQ(controls.TimeText(kDeckB), "00:00:00");  // refreshed like a key
+  decks.DeckOpen[kDeckA] = false;  // Back acts only on a deck with an open song
+  keys.TransportClicked(kDeckA, ConsoleControls::ImgBack);
+  EXPECT_NE(playerA.Position(), 0);
 }
 
 class PresetTest : public KeyHandlerTest {
