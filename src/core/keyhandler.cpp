@@ -79,11 +79,9 @@ bool KeyHandler::Act(int keyCode, int shift) {
       }
       return true;
     case vk::kPageUp:
-      return ctrl ? (faders.FaderClicked(DeckFaders::FadeInB), true)
-                  : StepVolume(kDeckB, kVolumeKeyStep);
+      return VolumeKey(kDeckB, kVolumeKeyStep, ctrl ? DeckFaders::FadeInB : kNoFade);
     case vk::kPageDown:
-      return ctrl ? (faders.FaderClicked(DeckFaders::FadeOutB), true)
-                  : StepVolume(kDeckB, -kVolumeKeyStep);
+      return VolumeKey(kDeckB, -kVolumeKeyStep, ctrl ? DeckFaders::FadeOutB : kNoFade);
     case vk::kEnd:
       if (ctrl) faders.FaderClicked(DeckFaders::MuteB);
       return true;
@@ -97,11 +95,9 @@ bool KeyHandler::Act(int keyCode, int shift) {
       SelectNeighbour(1);
       return true;
     case vk::kInsert:
-      return ctrl ? (faders.FaderClicked(DeckFaders::FadeInA), true)
-                  : StepVolume(kDeckA, kVolumeKeyStep);
+      return VolumeKey(kDeckA, kVolumeKeyStep, ctrl ? DeckFaders::FadeInA : kNoFade);
     case vk::kDelete:
-      return ctrl ? (faders.FaderClicked(DeckFaders::FadeOutA), true)
-                  : StepVolume(kDeckA, -kVolumeKeyStep);
+      return VolumeKey(kDeckA, -kVolumeKeyStep, ctrl ? DeckFaders::FadeOutA : kNoFade);
     case vk::k1:
       return LoadSelected(kDeckA, ctrl);
     case vk::k2:
@@ -182,6 +178,14 @@ bool KeyHandler::Seek(int deck, double seconds) {
 bool KeyHandler::GoToPunchIn(int deck) {
   const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
   return song && SetPositionAndCue(deck, song->PunchIn);
+}
+
+bool KeyHandler::VolumeKey(int deck, int step, int faderButton) {
+  if (faderButton == kNoFade) {
+    return StepVolume(deck, step);
+  }
+  console_.Faders().FaderClicked(faderButton);
+  return true;
 }
 
 bool KeyHandler::StepVolume(int deck, int step) {

@@ -67,6 +67,9 @@ private:
   // The player goes to the position and DeckCuePos takes what it reads back.
   bool SetPositionAndCue(int deck, double positionSeconds);
   bool GoToPunchIn(int deck);
+  // The editing-block keys: the volume step, or with Ctrl the fader button.
+  static constexpr int kNoFade = -1;
+  bool VolumeKey(int deck, int step, int faderButton);
   bool StepVolume(int deck, int step);
   bool LoadSelected(int deck, bool ontoRunningDeck);
   bool LoadOntoFreeDeck();

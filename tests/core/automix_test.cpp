@@ -41,19 +41,25 @@ protected:
     return std::nullopt;
   }
 
+  // "One" by Ann and "Two" by Bob in the playlist, Continue pressed, "One" playing on deck A.
+  void ContinueFromFirstOfTwo() {
+    first = AddRow("One", "Ann");
+    second = AddRow("Two", "Bob");
+    automix.SetMode(PlayMode::Continue);
+    PlayOnA(first);
+  }
+
   bool Loading(int deck, int song) const {
     return decks.DeckSong[deck] == song && !decks.DeckOpen[deck];
   }
 
   Automix automix{decks, songs, rows, console.Transport()};
   std::deque<double> draws;
+  int first = 0, second = 0;
 };
 
 TEST_F(AutomixTest, ContinueLoadsAtFifteenSecondsLeftAndStartsAtFive) {
-  const int first = AddRow("One", "Ann");
-  const int second = AddRow("Two", "Bob");
-  automix.SetMode(PlayMode::Continue);
-  PlayOnA(first);
+  ContinueFromFirstOfTwo();
 
   const auto loadedAt = StepUntil(kDeckA, 180, 200, [&] { return Loading(kDeckB, second); });
   ASSERT_TRUE(loadedAt);
@@ -72,7 +78,7 @@ TEST_F(AutomixTest, ContinueLoadsAtFifteenSecondsLeftAndStartsAtFive) {
 }
 
 TEST_F(AutomixTest, SingleNeverLoadsAndAZeroLengthDeckIsSkipped) {
-  const int first = AddRow("One", "Ann");
+  first = AddRow("One", "Ann");
   AddRow("Two", "Bob");
   PlayOnA(first);
   EXPECT_FALSE(StepUntil(kDeckA, 180, 200, [&] { return decks.DeckSong[kDeckB] != 0; }));
@@ -85,11 +91,8 @@ TEST_F(AutomixTest, SingleNeverLoadsAndAZeroLengthDeckIsSkipped) {
 }
 
 TEST_F(AutomixTest, CrossfadeLengthZeroStartsWithLessThanASecondLeft) {
-  const int first = AddRow("One", "Ann");
-  AddRow("Two", "Bob");
   decks.LiveCrossfadeSeconds = 0;
-  automix.SetMode(PlayMode::Continue);
-  PlayOnA(first);
+  ContinueFromFirstOfTwo();
   StepUntil(kDeckA, 185, 186, [] { return false; });
   playerB.CompleteOpen(100);
   const auto startedAt = StepUntil(kDeckA, 186, 200, [&] {
@@ -106,8 +109,8 @@ TEST_F(AutomixTest, LongCrossfadesArmOnceAndStartAtTheirLength) {
     SCOPED_TRACE(crossfade);
     rows.Clear();
     decks.NextArmed = {};
-    const int first = AddRow("One", "Ann");
-    const int second = AddRow("Two", "Bob");
+    first = AddRow("One", "Ann");
+    second = AddRow("Two", "Bob");
     AddRow("Three", "Cid");
     decks.LiveCrossfadeSeconds = static_cast<int16_t>(crossfade);
     automix.SetMode(PlayMode::Continue);
@@ -130,10 +133,7 @@ TEST_F(AutomixTest, LongCrossfadesArmOnceAndStartAtTheirLength) {
 }
 
 TEST_F(AutomixTest, AJumpIntoTheLastFiveSecondsLoadsNothing) {
-  const int first = AddRow("One", "Ann");
-  AddRow("Two", "Bob");
-  automix.SetMode(PlayMode::Continue);
-  PlayOnA(first);
+  ContinueFromFirstOfTwo();
   StepUntil(kDeckA, 100, 101, [] { return false; });
   StepUntil(kDeckA, 196, 200, [] { return false; });
   EXPECT_EQ(decks.DeckSong[kDeckB], 0);
@@ -141,10 +141,7 @@ TEST_F(AutomixTest, AJumpIntoTheLastFiveSecondsLoadsNothing) {
 }
 
 TEST_F(AutomixTest, TheOtherDeckAlreadyRunningIsLeftRunning) {
-  const int first = AddRow("One", "Ann");
-  AddRow("Two", "Bob");
-  automix.SetMode(PlayMode::Continue);
-  PlayOnA(first);
+  ContinueFromFirstOfTwo();
   StepUntil(kDeckA, 185, 186, [] { return false; });
   playerB.CompleteOpen(180);
   console.Transport().PlayButton(kDeckB);  // the DJ starts it early
@@ -211,8 +208,8 @@ TEST_F(AutomixTest, ShuffleOverFiveRowsNeverRepeatsWhileATryFindsAnotherSong) {
 }
 
 TEST_F(AutomixTest, ASongThatFailsToLoadIsSkippedAndThreeFailuresStopArming) {
-  const int first = AddRow("One", "Ann");
-  const int second = AddRow("Two", "Bob");
+  first = AddRow("One", "Ann");
+  second = AddRow("Two", "Bob");
   const int third = AddRow("Three", "Cid");
   const int fourth = AddRow("Four", "Dan");
   AddRow("Five", "Eve");
@@ -235,7 +232,7 @@ TEST_F(AutomixTest, ASongThatFailsToLoadIsSkippedAndThreeFailuresStopArming) {
 }
 
 TEST_F(AutomixTest, ADeckWithoutAPlayerEndsTheTickBeforeDeckB) {
-  const int first = AddRow("One", "Ann");
+  first = AddRow("One", "Ann");
   AddRow("Two", "Bob");
   automix.SetMode(PlayMode::Continue);
   LoadOpen(kDeckB, RowKey(first));
