@@ -214,6 +214,13 @@ TEST_F(KeyHandlerTest, UpAndDownMoveTheSelectionAndShowTheBannerInsideTheList) {
   Press(vk::kDown);  // last row: nothing
   EXPECT_EQ(playlist.selected, RowKey(third));
   EXPECT_EQ(banners.size(), 2);
+
+  // A song read from its data file shows the small saved picture beside its title.
+  const int saved = SongIndexFromKey(AddSong("Kept"));
+  rows.AppendRow(PlaylistModel::RowForSong(saved, *songs.Find(saved),
+                                           PlaylistModel::SavedSongPicture));
+  Press(vk::kDown);
+  EXPECT_EQ(banners.last(), qMakePair(QString("Kept"), true));
 }
 
 TEST_F(KeyHandlerTest, CtrlShiftWithAKeySearchesByFirstLetterWithoutRefreshing) {

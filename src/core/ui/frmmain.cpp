@@ -215,7 +215,7 @@ void frmMain::BindSession() {
 
 void frmMain::BuildPlayMode() {
   auto* layout = static_cast<QHBoxLayout*>(tbPlayMode_->layout());
-  layout->setSpacing(2);
+  layout->setSpacing(1);
   auto* group = new QButtonGroup(tbPlayMode_);
   const char* names[] = {"tbSingle", "tbContinue", "tbShuffle"};
   const char* captions[] = {"Single", "Continue", "Shuffle"};
