@@ -73,7 +73,7 @@ bool Automix::TickDeck(int deck) {
   const int armHigh = std::max(kArmHighSeconds, crossfade + kArmHighSeconds - kArmLowSeconds);
   const bool arms = decks_.NextArmed[deck] == 0 && secondsLeft > armLow &&
                     secondsLeft <= armHigh && position < duration &&
-                    failedLoads_ < kMaxFailedLoads;
+                    failedLoads_ < kMaxFailedLoads && !IsRunning(other);
   if (!arms) {
     if (decks_.NextArmed[deck] == 1 && secondsLeft <= crossfade) {
       decks_.NextArmed[deck] = 0;
@@ -92,11 +92,15 @@ bool Automix::TickDeck(int deck) {
   return true;
 }
 
-void Automix::StartDeck(int deck) {
+bool Automix::IsRunning(int deck) const {
   const ServerPlayer* player = decks_.DeckPlayers[deck];
+  return player && player->State() == ServerPlayer::Running;
+}
+
+void Automix::StartDeck(int deck) {
   // Play on a running deck would pause it, and on a deck without an open song would load the
   // selected row instead.
-  if (player && decks_.DeckOpen[deck] && player->State() != ServerPlayer::Running) {
+  if (decks_.DeckPlayers[deck] && decks_.DeckOpen[deck] && !IsRunning(deck)) {
     transport_.PlayButton(deck);
   }
 }

@@ -23,8 +23,9 @@ enum class PlayMode { Single, Continue, Shuffle };
 // more than max(5, L) and at most max(15, L + 10) whole seconds are left, L the crossfade
 // length -> idle again once at most L seconds are left and the other deck has been started. The
 // start point thus always lies below the arming window, so a deck never arms again after starting
-// the other one. A deck that already runs is left running; at the end of the list nothing is
-// loaded and automix waits. A song that fails to load is skipped on the next tick; after
+// the other one. A song playing on the other deck is never replaced: a deck arms only while the
+// other deck does not run, and a deck already running at the start point is left running. At the
+// end of the list nothing is loaded and automix waits. A song that fails to load is skipped on the next tick; after
 // kMaxFailedLoads failures in a row automix stops arming until a song opens again.
 //
 // Picks work on the playlist's displayed rows (sorted or with rows removed as they are) and load
@@ -75,6 +76,7 @@ signals:
 private:
   // Arms or starts for one deck; false when the deck has no player.
   bool TickDeck(int deck);
+  bool IsRunning(int deck) const;
   // Plays the other deck unless it is running or has no open song.
   void StartDeck(int deck);
   // The displayed row (0-based) after which Continue picks for the ending deck; -1 from the top.

@@ -150,6 +150,20 @@ TEST_F(AutomixTest, TheOtherDeckAlreadyRunningIsLeftRunning) {
   EXPECT_EQ(decks.NextArmed[kDeckA], 0);
 }
 
+TEST_F(AutomixTest, ASongPlayingOnTheOtherDeckIsNeverReplaced) {
+  const int playing = AddRow("On air", "Dee");
+  LoadOpen(kDeckB, RowKey(playing), 30);
+  console.Transport().PlayButton(kDeckB);  // the DJ runs deck B before deck A's window
+  ContinueFromFirstOfTwo();
+  StepUntil(kDeckA, 184, 199, [] { return false; });
+  EXPECT_EQ(decks.DeckSong[kDeckB], playing);
+  EXPECT_EQ(decks.NextArmed[kDeckA], 0);
+  // Deck B stops before deck A's window has passed: the next song comes after all.
+  playerB.FinishPlaying();
+  const auto loadedAt = StepUntil(kDeckA, 190, 200, [&] { return Loading(kDeckB, second); });
+  ASSERT_TRUE(loadedAt);
+}
+
 TEST_F(AutomixTest, AtTheEndOfTheListContinueLoadsNothingAndWaits) {
   AddRow("One", "Ann");
   const int last = AddRow("Two", "Bob");
