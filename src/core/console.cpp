@@ -59,24 +59,6 @@ void Console::TransportReleased(int deck, int image) {
   }
 }
 
-void Console::TransportClicked(int deck, int image) {
-  if (!ValidImage(deck, image)) {
-    return;
-  }
-  switch (image) {
-    case ConsoleControls::ImgCue:
-      transport_.CueButton(deck);
-      break;
-    case ConsoleControls::ImgPlay:
-      transport_.PlayButton(deck);
-      break;
-    case ConsoleControls::ImgBack:
-      transport_.BackButton(deck);
-      break;
-  }
-  timeDisplay_.RefreshDecks();
-}
-
 void Console::AutomixTick() {
   // The song-to-song stepping joins this tick with automix; the mark strips are redrawn here.
   for (int deck = 0; deck < kDeckCount; ++deck) {

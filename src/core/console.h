@@ -34,11 +34,10 @@ public:
   // players exist; a missing player is left out.
   void ConnectPlayers();
 
-  // The transport pictures (cue, play, back) of each deck: pressed and released pictures, and
-  // a click that acts as the deck's key and then refreshes both time displays.
+  // The transport pictures (cue, play, back) of each deck: pressed and released pictures. A
+  // click acts as the deck's key (KeyHandler::TransportClicked).
   void TransportPressed(int deck, int image);
   void TransportReleased(int deck, int image);
-  void TransportClicked(int deck, int image);
 
 private:
   void AutomixTick();

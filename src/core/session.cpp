@@ -15,8 +15,14 @@ Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> p
       messages_(messages),
       commandLine_(commandLine),
       library_(songs_, folders.songDataFolder),
-      console_(decks_, songs_, controls_, static_cast<PlaylistSelection&>(*this)) {
+      console_(decks_, songs_, controls_, static_cast<PlaylistSelection&>(*this)),
+      automix_(decks_, songs_, library_.Playlist(), console_.Transport()),
+      presets_(decks_, store_),
+      keys_(decks_, songs_, controls_, library_.Playlist(), static_cast<PlaylistSelection&>(*this),
+            console_, presets_) {
   library_.SetLoader(&console_.Transport());
+  connect(&console_.AutomixTimer(), &QTimer::timeout, &automix_, &Automix::Tick);
+  ForwardKeyRequests();
   tmrInit_.setSingleShot(true);
   tmrInit_.setInterval(kStartUpDelayMs);
   connect(&tmrInit_, &QTimer::timeout, this, &Session::StartUp);
@@ -30,6 +36,14 @@ Session::~Session() {
 void Session::ClosePlayers() {
   console_.Faders().StopFades();
   ReleasePlayers(players_, decks_);
+}
+
+void Session::ForwardKeyRequests() {
+  connect(&keys_, &KeyHandler::propertiesRequested, this, &Session::propertiesRequested);
+  connect(&keys_, &KeyHandler::browserRequested, this, &Session::browserRequested);
+  connect(&keys_, &KeyHandler::mixerRequested, this, &Session::mixerRequested);
+  connect(&keys_, &KeyHandler::playlistPanelRequested, this, &Session::playlistPanelRequested);
+  connect(&keys_, &KeyHandler::bannerRequested, this, &Session::bannerRequested);
 }
 
 void Session::BeginStartUp() {
@@ -60,6 +74,8 @@ void Session::StartUp() {
     return;
   }
   console_.ConnectPlayers();
+  automix_.ConnectPlayers();
+  presets_.ConnectPlayer();
   RestoreSettings(store_, controls_, decks_, messages_);
   BuildMixerStrips();
   library_.LoadDefaultPlaylist(folders_.defaultPlaylistPath);

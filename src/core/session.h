@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/automix.h"
 #include "core/console.h"
 #include "core/consolecontrols.h"
 #include "core/deckstate.h"
+#include "core/keyhandler.h"
 #include "core/playlistselection.h"
+#include "core/presetplayer.h"
 #include "core/startup.h"
 #include "library/songlibrary.h"
 #include "library/songtable.h"
@@ -71,6 +74,9 @@ public:
   SongTable& Songs() { return songs_; }
   SongLibrary& Library() { return library_; }
   Console& ConsoleLogic() { return console_; }
+  Automix& AutomixLogic() { return automix_; }
+  KeyHandler& Keys() { return keys_; }
+  PresetPlayer& Presets() { return presets_; }
 
 signals:
   // StartUp began (the busy pointer goes on, the window is centred) and ran to its end (the
@@ -79,17 +85,23 @@ signals:
   void startUpFinished();
   // A later instance asked for Korvel: the window comes to the front.
   void raiseRequested();
-  // The media browser was asked for (F7): the console opens it.
-  void browserRequested();
   // Shutdown's step for every window but the console: each closes with its own closing steps.
   void otherWindowsClosing();
   // The session is over; the process ends with this code.
   void ended(int exitCode);
+  // Keys that ask a window for something; the windows answer them.
+  void propertiesRequested(const QString& key);
+  void browserRequested();
+  void mixerRequested();
+  void playlistPanelRequested();
+  void bannerRequested(const QString& title, bool savedItem);
 
 private:
   QString SelectedRowKey() const override;
   void SelectRowKey(const QString& key) override;
 
+  // The keys' requests of windows, passed on as the session's own.
+  void ForwardKeyRequests();
   // Stops the fades, then closes and releases the three players.
   void ClosePlayers();
   // Steps of later parts of the program, called at their places in start-up and shutdown.
@@ -111,6 +123,9 @@ private:
   SongLibrary library_;
   OwnedPlayers players_;
   Console console_;
+  Automix automix_;
+  PresetPlayer presets_;
+  KeyHandler keys_;
   PlaylistSelection* selection_ = nullptr;
   QTimer tmrInit_;
   bool started_ = false;

@@ -4,6 +4,7 @@
 #include "core/consolecontrols.h"
 #include "core/deckstate.h"
 #include "core/playlistselection.h"
+#include "library/playlistmodel.h"
 #include "library/songtable.h"
 #include "support/fakeserverplayer.h"
 #include "support/waitfor.h"
@@ -44,6 +45,14 @@ protected:
     return RowKey(index);
   }
 
+  // Adds a song with its row at the end of the displayed playlist; returns the song index.
+  int AddRow(const QString& title, const QString& artist = "Artist") {
+    const int index = SongIndexFromKey(AddSong(title, 0, -3000, artist));
+    rows.AppendRow(PlaylistModel::RowForSong(index, *songs.Find(index),
+                                             PlaylistModel::NewSongPicture));
+    return index;
+  }
+
   // Loads a song onto a deck and lets its player report the file open.
   void LoadOpen(int deck, const QString& key, double duration = 200) {
     console.Transport().LoadSong(key, deck, DeckLoad::SongAndFile);
@@ -57,5 +66,6 @@ protected:
   SongTable songs;
   ConsoleControls controls;
   FakePlaylist playlist;
+  PlaylistModel rows;  // the playlist's displayed rows
   Console console{decks, songs, controls, playlist};
 };

@@ -216,17 +216,12 @@ TEST_F(DeckTransportTest, AnUpdateOnlyRefreshLeavesPlaybackUndisturbed) {
   EXPECT_EQ(playlist.selected, key);
 }
 
-TEST_F(DeckTransportTest, TransportPicturesShowPressedAndReleasedAndClickRefreshesTheTime) {
+TEST_F(DeckTransportTest, TransportPicturesShowPressedAndReleasedPictures) {
   LoadOpen(kDeckA, AddSong("Song"));
   console.TransportPressed(kDeckA, ConsoleControls::ImgPlay);
   EXPECT_EQ(controls.TransportPicture(kDeckA, ConsoleControls::ImgPlay), 103);
   console.TransportReleased(kDeckA, ConsoleControls::ImgPlay);
   EXPECT_EQ(controls.TransportPicture(kDeckA, ConsoleControls::ImgPlay), 104);
-  ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, 0));
-  playerA.SetPosition(83.456);
-  console.TransportClicked(kDeckA, ConsoleControls::ImgPlay);
-  EXPECT_EQ(playerA.State(), ServerPlayer::Running);
-  EXPECT_EQ(controls.TimeText(kDeckA), "01:23:45");
 
   const struct {
     int image, pressed, released;

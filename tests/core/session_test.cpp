@@ -1,4 +1,6 @@
+#include "config/preferencekeys.h"
 #include "core/session.h"
+#include "core/virtualkeys.h"
 #include "support/sessionfixture.h"
 #include "support/waitfor.h"
 
@@ -151,6 +153,37 @@ TEST_F(SessionTest, ACommandLineIsTakenAtStartUpAndFromLaterInstancesOnceStarted
   EXPECT_EQ(raised, 3);
   ASSERT_EQ(session.Library().Playlist().RowCount(), 2);
   EXPECT_EQ(session.Songs().Find(2)->FilePath, later);
+}
+
+TEST_F(SessionTest, AutomixKeysAndPresetsRunInTheStartedSession) {
+  const QString first = WriteTestFile(dir.filePath("in/first.mp3"), "x");
+  const QString next = WriteTestFile(dir.filePath("in/next.mp3"), "x");
+  const QString sample = WriteTestFile(dir.filePath("in/sample.wav"), "x");
+  store.Write(prefs::Preset[0], sample);
+  Session& session = Started("/a " + first);
+  session.CommandLineReceived(next);
+  FakeServerPlayer& deckA = *factory->made[kDeckA];
+  deckA.CompleteOpen(20);
+
+  // The automix tick runs on tmrTimer: with 14 s left the next row goes onto deck B.
+  session.AutomixLogic().SetMode(PlayMode::Continue);
+  deckA.RaiseTimer(6);
+  session.ConsoleLogic().AutomixTimer().setInterval(1);
+  EXPECT_TRUE(WaitFor([&] { return factory->made[kDeckB]->FileName() == next; }));
+
+  // Keys that want a window ask through the session.
+  QStringList asked;
+  QObject::connect(&session, &Session::browserRequested, [&] { asked << "browser"; });
+  QObject::connect(&session, &Session::mixerRequested, [&] { asked << "mixer"; });
+  session.Keys().Form_KeyDown(vk::kF7, 0);
+  session.Keys().Form_KeyDown(vk::kF5, 0);
+  EXPECT_EQ(asked, QStringList({"browser", "mixer"}));
+
+  session.Keys().Form_KeyDown(vk::kF9, 0);
+  FakeServerPlayer& presets = *factory->made[2];
+  EXPECT_EQ(presets.FileName(), sample);
+  presets.CompleteOpen(1);
+  EXPECT_EQ(presets.State(), ServerPlayer::Running);
 }
 
 }  // namespace

@@ -58,8 +58,14 @@ frmAbout* frmAbout::OpenHolding(QWidget* parent, QTimer& heldTimer) {
   about->setAttribute(Qt::WA_DeleteOnClose);
   // Window-modal without a nested event loop: the timer comes back when the box finishes.
   QTimer* timer = &heldTimer;
+  // A deck that opens a song meanwhile starts the timer; the box still gives back the state it
+  // found.
   connect(about, &QDialog::finished, timer, [timer, wasRunning] {
-    if (wasRunning) timer->start();
+    if (wasRunning) {
+      timer->start();
+    } else {
+      timer->stop();
+    }
   });
   about->open();
   return about;

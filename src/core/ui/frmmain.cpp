@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/deckdrop.h"
 #include "core/shiftstate.h"
+#include "core/virtualkeys.h"
 #include "core/ui/consolecolours.h"
 #include "core/ui/deckfaderview.h"
 #include "core/ui/deckview.h"
@@ -17,17 +18,22 @@
 #include "core/ui/twips.h"
 #include "library/ui/playlistmenu.h"
 #include "library/ui/playlistview.h"
+#include "library/ui/songicons.h"
 #include "platform/ui/maskwindowshaper.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QWindow>
@@ -45,6 +51,17 @@ const QRect kMixerPlace(10065, 2850, 600, 420);
 const QRect kFocusPlace(0, 0, 15, 15);
 // The playlist fills the tall lower panel, inside its rounded outline.
 const QRect kPlayListPlace(900, 3700, 9720, 4860);
+const QRect kAutoFocusPlace(11055, 2550, 315, 300);
+// The banner fills its shape shpBanner; the saved-song picture sits at its left end.
+const QRect kBannerPlace(3435, 0, 5625, 540);
+const QRect kSavedItemPlace(150, 150, 240, 240);
+
+// The key's position where the platform reports it as an xkb keycode (X11, Wayland), else 0.
+quint32 XkbKeycode(const QKeyEvent& key) {
+  const QString platform = QGuiApplication::platformName();
+  const bool xkb = platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+  return xkb ? key.nativeScanCode() : 0;
+}
 
 QString SkinPicture(const char* name) { return QStringLiteral(":/skin/%1.svg").arg(name); }
 
@@ -84,8 +101,12 @@ frmMain::frmMain(Session& session, QWidget* parent)
   BuildControls();
   BuildChrome();
   BuildPlaylist();
+  BuildPlayMode();
+  BuildBanner();
   BindControls();
   BindSession();
+  BindKeys();
+  BindAutomix();
   LoadWindow();
 }
 
@@ -145,7 +166,7 @@ void frmMain::BindControls() {
     DeckView* view = imgPlayer1_[deck];
     connect(view, &DeckView::transportPressed, &console, &Console::TransportPressed);
     connect(view, &DeckView::transportReleased, &console, &Console::TransportReleased);
-    connect(view, &DeckView::transportClicked, &console, &Console::TransportClicked);
+    connect(view, &DeckView::transportClicked, &session_.Keys(), &KeyHandler::TransportClicked);
     connect(view, &DeckView::timeModeClicked, this, &frmMain::GiveKeysFocus);
     connect(view, &DeckView::mediaDropped, this,
             [this](int dropDeck, const QStringList& files, const QString& text,
@@ -206,6 +227,94 @@ void frmMain::BindSession() {
   connect(&session_, &Session::otherWindowsClosing, this, &frmMain::DestroyBrowser);
   connect(&session_, &Session::browserRequested, this, &frmMain::OpenBrowser);
   connect(&session_, &Session::ended, this, &QWidget::close);
+}
+
+void frmMain::BuildPlayMode() {
+  auto* layout = static_cast<QHBoxLayout*>(tbPlayMode_->layout());
+  layout->setSpacing(1);
+  auto* group = new QButtonGroup(tbPlayMode_);
+  const char* names[] = {"tbSingle", "tbContinue", "tbShuffle"};
+  const char* captions[] = {"Single", "Continue", "Shuffle"};
+  for (int mode = 0; mode < 3; ++mode) {
+    auto* button = new QToolButton(tbPlayMode_);
+    button->setObjectName(names[mode]);
+    button->setText(captions[mode]);
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    group->addButton(button, mode);
+    layout->insertWidget(mode, button);
+    tbModes_[static_cast<size_t>(mode)] = button;
+  }
+  chkAutoFocus_ = new QPushButton("AF", this);
+  chkAutoFocus_->setObjectName("chkAutoFocus");
+  chkAutoFocus_->setCheckable(true);
+  chkAutoFocus_->setFocusPolicy(Qt::NoFocus);
+  PlaceInTwips(chkAutoFocus_, kAutoFocusPlace);
+}
+
+void frmMain::BuildBanner() {
+  lblBanner_ = new QLabel(this);
+  lblBanner_->setObjectName("lblBanner");
+  lblBanner_->setTextFormat(Qt::PlainText);
+  lblBanner_->setAlignment(Qt::AlignCenter);
+  PlaceInTwips(lblBanner_, kBannerPlace);
+  imgSavedItem_ = new QLabel(lblBanner_);
+  imgSavedItem_->setObjectName("imgSavedItem");
+  PlaceInTwips(imgSavedItem_, kSavedItemPlace);
+  imgSavedItem_->setPixmap(
+      SongIcons().Song(PlaylistModel::SavedSongPicture).pixmap(imgSavedItem_->size()));
+  lblBanner_->hide();
+}
+
+void frmMain::BindKeys() {
+  qApp->installEventFilter(this);
+  connect(&session_, &Session::mixerRequested, panel_.get(), &LowerPanel::MixerClicked);
+  connect(&session_, &Session::playlistPanelRequested, panel_.get(),
+          [this] { panel_->ExplorerPressed(Qt::NoModifier); });
+  connect(&session_, &Session::bannerRequested, this, &frmMain::ShowBanner);
+  connect(outline_.get(), &WindowOutline::outlineChanged, lblBanner_,
+          [this] { lblBanner_->setVisible(outline_->BannerShown()); });
+}
+
+void frmMain::BindAutomix() {
+  Automix& automix = session_.AutomixLogic();
+  const auto showMode = [this](PlayMode mode) {
+    tbModes_[static_cast<size_t>(mode)]->setChecked(true);
+  };
+  showMode(automix.Mode());
+  connect(&automix, &Automix::playModeChanged, this, showMode);
+  for (size_t mode = 0; mode < tbModes_.size(); ++mode) {
+    connect(tbModes_[mode], &QToolButton::toggled, &automix, [&automix, mode](bool pressed) {
+      if (pressed) automix.SetMode(static_cast<PlayMode>(mode));
+    });
+  }
+  chkAutoFocus_->setChecked(automix.AutoFocus());
+  connect(&automix, &Automix::autoFocusChanged, chkAutoFocus_, &QPushButton::setChecked);
+  connect(chkAutoFocus_, &QPushButton::toggled, &automix, &Automix::SetAutoFocus);
+  connect(&automix, &Automix::focusRequested, this, &frmMain::GiveKeysFocus);
+}
+
+void frmMain::ShowBanner(const QString& title, bool savedItem) {
+  if (panel_->ShowsPlaylist()) {
+    return;
+  }
+  lblBanner_->setText(title);
+  imgSavedItem_->setVisible(savedItem);
+  outline_->ShowBannerShape();
+  lblBanner_->raise();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
+      static_cast<QWidget*>(watched)->window() != this) {
+    return QWidget::eventFilter(watched, event);
+  }
+  // Auto-repeat arrives as further presses, so a held key repeats its action.
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (const int keyCode = VirtualKeyCode(key->key(), XkbKeycode(*key))) {
+    session_.Keys().Form_KeyDown(keyCode, ShiftState(key->modifiers()));
+  }
+  return true;
 }
 
 void frmMain::LoadWindow() {

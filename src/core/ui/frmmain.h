@@ -17,6 +17,8 @@ class LowerPanel;
 class MaskWindowShaper;
 class PictureButton;
 class PlaylistView;
+class QLabel;
+class QPushButton;
 class QToolButton;
 class Session;
 class WindowOutline;
@@ -52,6 +54,8 @@ signals:
   void aboutBoxOpened(QWidget* about);
 
 protected:
+  // Every key pressed in this window, whichever control has the focus, goes to the keyboard map.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -76,6 +80,12 @@ private:
   void CloseOtherWindows();
   // Shutdown destroys the browser, hidden or shown, so it writes LastDir.
   void DestroyBrowser();
+  void BuildPlayMode();
+  void BuildBanner();
+  void BindKeys();
+  void BindAutomix();
+  // The title banner for the keys, unless the playlist panel shows the list itself.
+  void ShowBanner(const QString& title, bool savedItem);
 
   Session& session_;
   std::unique_ptr<MaskWindowShaper> shaper_;
@@ -86,6 +96,10 @@ private:
   std::array<DeckFaderView*, kDeckCount> deckFaders_{};
   QWidget* tbPlayMode_ = nullptr;
   QToolButton* tbVolLock_ = nullptr;
+  std::array<QToolButton*, 3> tbModes_{};  // tbSingle, tbContinue, tbShuffle
+  QPushButton* chkAutoFocus_ = nullptr;
+  QLabel* lblBanner_ = nullptr;
+  QLabel* imgSavedItem_ = nullptr;
   QWidget* imgFocus_ = nullptr;
   PlaylistView* lvPlayList_ = nullptr;
   frmMenus* menus_ = nullptr;
