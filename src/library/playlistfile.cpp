@@ -36,7 +36,14 @@ std::optional<std::pair<qulonglong, QString>> PlsFileEntry(const QString& line) 
   if (!numbered) {
     return std::nullopt;
   }
-  return std::make_pair(number, line.mid(equals + 1));
+  return std::make_pair(number, line.mid(equals + 1).trimmed());
+}
+
+// A path some programs write in double quotes, without them.
+QString Unquoted(const QString& entry) {
+  return entry.size() >= 2 && entry.startsWith(u'"') && entry.endsWith(u'"')
+             ? entry.mid(1, entry.size() - 2).trimmed()
+             : entry;
 }
 
 QStringList PlsEntries(const QStringList& lines) {
@@ -58,8 +65,10 @@ QStringList PlsEntries(const QStringList& lines) {
 QStringList M3uEntries(const QStringList& lines) {
   QStringList values;
   for (const QString& line : lines) {
-    if (!line.trimmed().isEmpty() && !line.startsWith(u'#')) {
-      values.append(line);
+    // Other programs indent their lines, comments too.
+    const QString entry = line.trimmed();
+    if (!entry.isEmpty() && !entry.startsWith(u'#')) {
+      values.append(entry);
     }
   }
   return values;
@@ -82,7 +91,7 @@ QStringList ParsePlaylistFile(const QByteArray& content, const QString& playlist
   const QString folder = QFileInfo(playlistPath).absolutePath();
   QStringList paths;
   for (const QString& entry : entries) {
-    if (std::optional<QString> path = LocalPathOfEntry(entry, folder)) {
+    if (std::optional<QString> path = LocalPathOfEntry(Unquoted(entry), folder)) {
       paths.append(*path);
     }
   }

@@ -37,6 +37,12 @@ TEST(PlaylistFileParseTest, EntriesAreReadByTheFileFormat) {
                "https://x/y.mp3\nsmb://server/share/z.mp3\nfile://otherhost/c.mp3\nLive: 1999.mp3\n"
                ":/skin/console.svg\n",
        "/p/list.m3u", {"/m/with space.mp3", "/m/b.mp3", "/p/Live: 1999.mp3", "/p/:/skin/console.svg"}},
+      {"pls from other programs: blanks and quotes around the paths",
+       "[playlist]\r\nFile1= /m/a.mp3\r\n  File2 =\t\"/m/b c.mp3\"  \r\nFile3=\"rel/d.ogg\"\r\n", "/p/list.pls",
+       {"/m/a.mp3", "/m/b c.mp3", "/p/rel/d.ogg"}},
+      {"m3u from other programs: indented comments, blanks and quotes",
+       "#EXTM3U\n  #EXTINF:123,Artist - Title\n\t/m/a.mp3  \n \"/m/b c.mp3\"\n\t# a note\n\"rel/d.ogg\"\n",
+       "/p/list.m3u", {"/m/a.mp3", "/m/b c.mp3", "/p/rel/d.ogg"}},
       {"no entries", "#EXTM3U\n# nothing\n", "/p/list.m3u", {}},
       {"empty", "", "/p/list.pls", {}},
   };
