@@ -2,8 +2,11 @@
 // made at bench time, added the way kvldpl.dat is at start-up with the list on screen.
 //   add_8192_before_tags: the add, until the list has laid itself out (target <= 250 ms)
 //   tags_8192: from the add until every tag is shown
-//   tags_8192_longest_ui_block: the longest the user-interface thread was busy in one go
-//     while the tags arrived (target <= 20 ms)
+//   tags_8192_longest_ui_block: the longest the user-interface thread did not get back to its
+//     event loop while the tags arrived (target <= 20 ms); on a loaded machine this includes
+//     the time the thread waited for a core
+//   tags_8192_longest_ui_work: the processor time the thread spent in that longest stretch of
+//     work, which the machine's load does not lengthen
 #include "engine/audiofixtures.h"
 #include "library/songlibrary.h"
 #include "library/songtable.h"
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -59,6 +63,13 @@ QString MakePlaylist(const QTemporaryDir& dir) {
   return playlist;
 }
 
+// The processor time this thread has used, in nanoseconds.
+qint64 ThreadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 void Line(const char* name, double korvel, const char* unit) {
   std::printf("%s: korvel %.2f %s\n", name, korvel, unit);
 }
@@ -92,13 +103,17 @@ int main(int argc, char** argv) {
   // A timer that fires as often as the event loop lets it: the gaps between its ticks are the
   // times the thread was busy with something else (the arriving tags).
   qint64 longestBlockNs = 0;
+  qint64 longestWorkNs = 0;
   QElapsedTimer sinceTick;
   sinceTick.start();
+  qint64 cpuAtTick = ThreadCpuNs();
   QTimer ticker;
   ticker.setInterval(0);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     longestBlockNs = std::max(longestBlockNs, sinceTick.nsecsElapsed());
+    longestWorkNs = std::max(longestWorkNs, ThreadCpuNs() - cpuAtTick);
     sinceTick.restart();
+    cpuAtTick = ThreadCpuNs();
   });
   ticker.start();
   while (library.IsReadingTags() && clock.elapsed() < 120'000) {
@@ -115,5 +130,6 @@ int main(int argc, char** argv) {
   Line("add_8192_before_tags", addMs, "ms");
   Line("tags_8192", tagsMs, "ms");
   Line("tags_8192_longest_ui_block", longestBlockNs / 1e6, "ms");
+  Line("tags_8192_longest_ui_work", longestWorkNs / 1e6, "ms");
   return 0;
 }

@@ -10,8 +10,8 @@ namespace {
 
 // A batch goes to the owner when it holds this many songs or has waited this long: few enough
 // to show in a moment, often enough that rows fill as the reader goes.
-constexpr size_t kBatchSongs = 64;
-constexpr qint64 kBatchMs = 40;
+constexpr size_t kBatchSongs = 32;
+constexpr qint64 kBatchMs = 25;
 
 }  // namespace
 
