@@ -24,11 +24,6 @@ printf '%s\r\n%s\r\n' "$first" "$second" | cmp -s - "$PLAYLIST" || fail "kvldpl.
 # The next start loads them; a polite shutdown writes them back, in the same order.
 start_korvel
 wait_for_window
-kill -TERM "$KORVEL_PID"
-wait_until '! kill -0 $KORVEL_PID 2>/dev/null' 30 || fail "Korvel did not end on SIGTERM"
-wait "$KORVEL_PID"
-status=$?
-KORVEL_PID=
-[ $status -eq 0 ] || { cat "$E2E_ROOT/korvel.log" >&2; fail "Korvel exited with $status"; }
+stop_korvel
 printf '%s\r\n%s\r\n' "$first" "$second" | cmp -s - "$PLAYLIST" || fail "the songs did not come back: $(cat -A "$PLAYLIST")"
 echo "playlist after kill: ok"
