@@ -59,9 +59,9 @@ SongLibrary::SongLibrary(SongTable& songs, const QString& songDataFolder, QObjec
   connect(&tagReader_, &BackgroundTagReader::tagsArrived, this, &SongLibrary::ShowArrivedTags);
   // One writer: saves land in the order they were made, the last one last.
   playlistWriter_.setMaxThreadCount(1);
-  tmrAutosave_.setSingleShot(true);
-  tmrAutosave_.setInterval(kAutosaveDelayMs);
-  connect(&tmrAutosave_, &QTimer::timeout, this, &SongLibrary::Autosave);
+  autosaveTimer_.setSingleShot(true);
+  autosaveTimer_.setInterval(kAutosaveDelayMs);
+  connect(&autosaveTimer_, &QTimer::timeout, this, &SongLibrary::Autosave);
   // Every change of the rows' paths or order; new texts in a row (tags, properties) are none.
   connect(&playlist_, &QAbstractItemModel::rowsInserted, this, &SongLibrary::ScheduleAutosave);
   connect(&playlist_, &QAbstractItemModel::rowsRemoved, this, &SongLibrary::ScheduleAutosave);
@@ -218,7 +218,7 @@ void SongLibrary::AddDefaultPlaylistLines(QByteArrayView content) {
 }
 
 PlaylistSaveResult SongLibrary::SaveDefaultPlaylist(const QString& path) {
-  tmrAutosave_.stop();
+  autosaveTimer_.stop();
   playlistWriter_.waitForDone();
   PlaylistSaveResult result;
   if (!unreadPlaylistPath_.isEmpty() && path == unreadPlaylistPath_) {
@@ -236,8 +236,8 @@ QByteArray SongLibrary::DefaultPlaylistContent(QStringList* leftOut) const {
 
 void SongLibrary::ScheduleAutosave() {
   if (defaultPlaylistPath_ && *defaultPlaylistPath_ != unreadPlaylistPath_ &&
-      !tmrAutosave_.isActive()) {
-    tmrAutosave_.start();
+      !autosaveTimer_.isActive()) {
+    autosaveTimer_.start();
   }
 }
 

@@ -132,7 +132,7 @@ private:
   std::optional<QString> defaultPlaylistPath_;
   QByteArray unloadedLines_;
   QString unreadPlaylistPath_;
-  QTimer tmrAutosave_;
+  QTimer autosaveTimer_;
   QThreadPool playlistWriter_;
 
   // Declared last: its thread stops before anything it reports to is gone.
