@@ -39,11 +39,20 @@ std::optional<std::pair<qulonglong, QString>> PlsFileEntry(const QString& line) 
   return std::make_pair(number, line.mid(equals + 1).trimmed());
 }
 
-// A path some programs write in double quotes, without them.
+bool IsQuoted(const QString& entry) {
+  return entry.size() >= 2 && entry.startsWith(u'"') && entry.endsWith(u'"');
+}
+
+// A path some programs write in double quotes, without them; inside the quotes every character
+// counts, blanks too.
 QString Unquoted(const QString& entry) {
-  return entry.size() >= 2 && entry.startsWith(u'"') && entry.endsWith(u'"')
-             ? entry.mid(1, entry.size() - 2).trimmed()
-             : entry;
+  return IsQuoted(entry) ? entry.mid(1, entry.size() - 2) : entry;
+}
+
+// A path as a PLS value that reads back as itself: in quotes when it has blanks at either end or
+// quotes around it, which the reader would take away.
+QString PlsValue(const QString& path) {
+  return path != path.trimmed() || IsQuoted(path) ? u'"' + path + u'"' : path;
 }
 
 QStringList PlsEntries(const QStringList& lines) {
@@ -79,7 +88,7 @@ QStringList M3uEntries(const QStringList& lines) {
 QByteArray FormatPls(const QStringList& paths) {
   QStringList lines{QStringLiteral("[playlist]")};
   for (qsizetype row = 0; row < paths.size(); ++row) {
-    lines.append(QLatin1String("File") + QString::number(row + 1) + u'=' + paths[row]);
+    lines.append(QLatin1String("File") + QString::number(row + 1) + u'=' + PlsValue(paths[row]));
   }
   lines.append(QStringLiteral("NumberOfEntries=%1").arg(paths.size()));
   return EncodeLines(lines);

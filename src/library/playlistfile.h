@@ -7,7 +7,8 @@
 // Playlist files: Korvel writes PLS and reads PLS, M3U and M3U8.
 
 // "[playlist]", "File1=<path>" ... in row order, "NumberOfEntries=<n>". The paths must hold no
-// line break.
+// line break. A path with blanks at either end is written in double quotes, so it reads back
+// whole.
 QByteArray FormatPls(const QStringList& paths);
 
 // The songs a playlist file names, in its order. PLS (a "[playlist]" header or a name ending in

@@ -10,6 +10,13 @@ TEST(PlaylistFileFormatTest, PlsHoldsOnlyThePathsAndTheirCount) {
   EXPECT_EQ(FormatPls({"/m/a.mp3", QStringLiteral("/m/é b.wav")}),
             QByteArray("[playlist]\r\nFile1=/m/a.mp3\r\nFile2=/m/\xC3\xA9 b.wav\r\nNumberOfEntries=2\r\n"));
   EXPECT_EQ(FormatPls({}), QByteArray("[playlist]\r\nNumberOfEntries=0\r\n"));
+  // Blanks at either end of a path, or quotes around it, survive the reader's trimming.
+  const QStringList odd{"/m/trailing blank.mp3 ", "\"quoted.mp3\"", "/m/\"inner\" quotes.mp3"};
+  EXPECT_EQ(FormatPls(odd), QByteArray("[playlist]\r\nFile1=\"/m/trailing blank.mp3 \"\r\n"
+                                       "File2=\"\"quoted.mp3\"\"\r\nFile3=/m/\"inner\" quotes.mp3\r\n"
+                                       "NumberOfEntries=3\r\n"));
+  EXPECT_EQ(ParsePlaylistFile(FormatPls(odd), "/p/list.pls"),
+            QStringList({"/m/trailing blank.mp3 ", "/p/\"quoted.mp3\"", "/m/\"inner\" quotes.mp3"}));
 }
 
 TEST(PlaylistFileParseTest, EntriesAreReadByTheFileFormat) {
