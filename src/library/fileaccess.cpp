@@ -28,30 +28,32 @@ FileSaveResult SaveFileAtomically(const QString& path, const QByteArray& bytes) 
   return {true, QString()};
 }
 
-std::optional<QByteArray> ReadFileHead(const QString& path, qint64 maxBytes) {
+StoredFile ReadStoredFile(const QString& path, qint64 maxBytes) {
+  const QFileInfo info(path);
+  if (!info.exists()) {
+    return {};
+  }
+  if (!info.isFile()) {
+    return {StoredFileState::Unreadable, {}, QStringLiteral("It is not a regular file.")};
+  }
+  if (info.size() > maxBytes) {
+    return {StoredFileState::Unreadable, {},
+            QStringLiteral("It is larger than %1 MB.").arg(maxBytes >> 20)};
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    return std::nullopt;
+    return {StoredFileState::Unreadable, {}, file.errorString()};
   }
-  // A file read as far as its size claims; one that reports no size (a pipe, a /proc entry) is
-  // read in pieces up to the limit.
-  QByteArray bytes;
-  if (file.size() > 0) {
-    bytes = file.read(qMin(maxBytes, file.size()));
-  } else {
-    constexpr qint64 kPiece = 64 * 1024;
-    while (bytes.size() < maxBytes) {
-      const QByteArray piece = file.read(qMin(kPiece, maxBytes - bytes.size()));
-      if (piece.isEmpty()) {
-        break;
-      }
-      bytes += piece;
-    }
-  }
+  // Read to its end, not to the size seen above: the file may have changed in between.
+  QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {
-    return std::nullopt;
+    return {StoredFileState::Unreadable, {}, file.errorString()};
   }
-  return bytes;
+  if (bytes.size() > maxBytes) {
+    return {StoredFileState::Unreadable, {},
+            QStringLiteral("It is larger than %1 MB.").arg(maxBytes >> 20)};
+  }
+  return {StoredFileState::Read, std::move(bytes), QString()};
 }
 
 QString ExistingFilePath(const QString& path, const QString& folder) {

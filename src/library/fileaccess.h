@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
 
 // The few file operations the library's files need. Anything the user keeps is written to a
 // temporary file beside the target and renamed over it, so a crash or a full disk leaves the old
@@ -17,8 +16,17 @@ struct FileSaveResult {
 // Replaces the file at path with bytes as a whole, or leaves it as it was.
 FileSaveResult SaveFileAtomically(const QString& path, const QByteArray& bytes);
 
-// At most maxBytes from the start of the file; nothing when it cannot be opened or read.
-std::optional<QByteArray> ReadFileHead(const QString& path, qint64 maxBytes);
+// What reading a file found: nothing there, the whole file, or a file that could not be read.
+enum class StoredFileState { Missing, Read, Unreadable };
+struct StoredFile {
+  StoredFileState state = StoredFileState::Missing;
+  QByteArray bytes;  // the whole file, when read
+  QString error;     // why it could not be read, in words the user can act on
+};
+
+// Reads a file whole. Only a regular file (or a link to one) of at most maxBytes is read: a FIFO
+// or a device could block or never end, and anything larger is no file Korvel reads.
+StoredFile ReadStoredFile(const QString& path, qint64 maxBytes);
 
 // The absolute path of an existing file (not a folder) for a path as it was given: the path
 // itself, or the path without the double quotes it came wrapped in; a relative path is taken from

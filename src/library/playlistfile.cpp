@@ -36,7 +36,23 @@ std::optional<std::pair<qulonglong, QString>> PlsFileEntry(const QString& line) 
   if (!numbered) {
     return std::nullopt;
   }
-  return std::make_pair(number, line.mid(equals + 1));
+  return std::make_pair(number, line.mid(equals + 1).trimmed());
+}
+
+bool IsQuoted(const QString& entry) {
+  return entry.size() >= 2 && entry.startsWith(u'"') && entry.endsWith(u'"');
+}
+
+// A path some programs write in double quotes, without them; inside the quotes every character
+// counts, blanks too.
+QString Unquoted(const QString& entry) {
+  return IsQuoted(entry) ? entry.mid(1, entry.size() - 2) : entry;
+}
+
+// A path as a PLS value that reads back as itself: in quotes when it has blanks at either end or
+// quotes around it, which the reader would take away.
+QString PlsValue(const QString& path) {
+  return path != path.trimmed() || IsQuoted(path) ? u'"' + path + u'"' : path;
 }
 
 QStringList PlsEntries(const QStringList& lines) {
@@ -58,8 +74,10 @@ QStringList PlsEntries(const QStringList& lines) {
 QStringList M3uEntries(const QStringList& lines) {
   QStringList values;
   for (const QString& line : lines) {
-    if (!line.trimmed().isEmpty() && !line.startsWith(u'#')) {
-      values.append(line);
+    // Other programs indent their lines, comments too.
+    const QString entry = line.trimmed();
+    if (!entry.isEmpty() && !entry.startsWith(u'#')) {
+      values.append(entry);
     }
   }
   return values;
@@ -70,7 +88,7 @@ QStringList M3uEntries(const QStringList& lines) {
 QByteArray FormatPls(const QStringList& paths) {
   QStringList lines{QStringLiteral("[playlist]")};
   for (qsizetype row = 0; row < paths.size(); ++row) {
-    lines.append(QLatin1String("File") + QString::number(row + 1) + u'=' + paths[row]);
+    lines.append(QLatin1String("File") + QString::number(row + 1) + u'=' + PlsValue(paths[row]));
   }
   lines.append(QStringLiteral("NumberOfEntries=%1").arg(paths.size()));
   return EncodeLines(lines);
@@ -82,7 +100,7 @@ QStringList ParsePlaylistFile(const QByteArray& content, const QString& playlist
   const QString folder = QFileInfo(playlistPath).absolutePath();
   QStringList paths;
   for (const QString& entry : entries) {
-    if (std::optional<QString> path = LocalPathOfEntry(entry, folder)) {
+    if (std::optional<QString> path = LocalPathOfEntry(Unquoted(entry), folder)) {
       paths.append(*path);
     }
   }

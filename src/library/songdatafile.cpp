@@ -13,7 +13,7 @@
 
 namespace {
 
-// A data file is a few hundred bytes; reading stops here so a stray huge file costs nothing.
+// A data file is a few hundred bytes; a larger file is not read, so a stray huge one costs nothing.
 constexpr qint64 kMaxDataFileBytes = 1 << 20;
 constexpr char kCueSeparator = '\xFF';
 constexpr int kFixedLines = 9;
@@ -101,8 +101,9 @@ bool SongDataFile::Exists(const QString& baseName) const {
 QSet<QString> SongDataFile::ListBaseNames() const {
   QSet<QString> baseNames;
   // Files and links to files, as Exists counts them; ".dat" itself belongs to the empty base name.
-  const QStringList names =
-      QDir(folder_).entryList({QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden);
+  // Only the exact lower-case extension: "x.DAT" is another file, which Read would not find.
+  const QStringList names = QDir(folder_).entryList(
+      {QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden | QDir::CaseSensitive);
   for (const QString& name : names) {
     baseNames.insert(name.chopped(4));
   }
@@ -110,11 +111,11 @@ QSet<QString> SongDataFile::ListBaseNames() const {
 }
 
 bool SongDataFile::Read(const QString& baseName, SongRecord& record) const {
-  const std::optional<QByteArray> content = ReadFileHead(PathFor(baseName), kMaxDataFileBytes);
-  if (!content) {
+  const StoredFile content = ReadStoredFile(PathFor(baseName), kMaxDataFileBytes);
+  if (content.state != StoredFileState::Read) {
     return false;
   }
-  ParseSongData(*content, record);
+  ParseSongData(content.bytes, record);
   return true;
 }
 

@@ -7,24 +7,46 @@
 #include "library/songtable.h"
 #include "library/textconversion.h"
 #include "library/textlines.h"
+#include "platform/playableformats.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
-// kvldpl.dat and playlist files are read this far at most: 8192 songs of long paths fit many
+// kvldpl.dat and playlist files larger than this are not read: 8192 songs of long paths fit many
 // times over, and a stray huge file cannot exhaust memory.
 constexpr qint64 kMaxPlaylistBytes = 64 << 20;
 
+// Sets kvldpl.dat aside beside itself, under the first free name of kvldpl.dat.bak,
+// kvldpl.dat.bak2, ...; returns the name, or nothing when it could not be moved.
+QString SetAside(const QString& path) {
+  constexpr int kTries = 100;
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    const QString name = path + QLatin1String(".bak") +
+                         (attempt == 1 ? QString() : QString::number(attempt));
+    if (QFileInfo::exists(name) || QFileInfo(name).isSymLink()) continue;
+    return QFile::rename(path, name) ? name : QString();
+  }
+  return QString();
+}
+
 }  // namespace
 
-// Lists the song data files once for the songs added while it lives.
+// Lists the song data files once for the songs added while it lives, and asks for their tags
+// in one go at its end.
 class SongLibrary::Batch {
 public:
   explicit Batch(SongLibrary& library) : library_(library) {
     library_.listedDataFiles_ = library_.dataFiles_.ListBaseNames();
+    library_.batchTagRequests_.emplace();
   }
-  ~Batch() { library_.listedDataFiles_.reset(); }
+  ~Batch() {
+    library_.listedDataFiles_.reset();
+    library_.tagReader_.Read(std::move(*library_.batchTagRequests_));
+    library_.batchTagRequests_.reset();
+  }
   Batch(const Batch&) = delete;
   Batch& operator=(const Batch&) = delete;
 
@@ -33,7 +55,22 @@ private:
 };
 
 SongLibrary::SongLibrary(SongTable& songs, const QString& songDataFolder, QObject* parent)
-    : QObject(parent), songs_(songs), dataFiles_(songDataFolder) {}
+    : QObject(parent), songs_(songs), dataFiles_(songDataFolder) {
+  connect(&tagReader_, &BackgroundTagReader::tagsArrived, this, &SongLibrary::ShowArrivedTags);
+  // One writer: saves land in the order they were made, the last one last.
+  playlistWriter_.setMaxThreadCount(1);
+  autosaveTimer_.setSingleShot(true);
+  autosaveTimer_.setInterval(kAutosaveDelayMs);
+  connect(&autosaveTimer_, &QTimer::timeout, this, &SongLibrary::Autosave);
+  // Every change of the rows' paths or order; new texts in a row (tags, properties) are none.
+  connect(&playlist_, &QAbstractItemModel::rowsInserted, this, &SongLibrary::ScheduleAutosave);
+  connect(&playlist_, &QAbstractItemModel::rowsRemoved, this, &SongLibrary::ScheduleAutosave);
+  connect(&playlist_, &QAbstractItemModel::rowsMoved, this, &SongLibrary::ScheduleAutosave);
+  connect(&playlist_, &QAbstractItemModel::modelReset, this, &SongLibrary::ScheduleAutosave);
+  connect(&playlist_, &QAbstractItemModel::layoutChanged, this, &SongLibrary::ScheduleAutosave);
+}
+
+SongLibrary::~SongLibrary() { playlistWriter_.waitForDone(); }
 
 int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, ColumnFit fit) {
   const int index = songs_.Create();
@@ -48,7 +85,7 @@ int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, Colum
   song.Folder = path.left(path.lastIndexOf(u'/') + 1);
 
   int picture = PlaylistModel::NoPicture;
-  if (path.endsWith(QLatin1String("mp3"), Qt::CaseInsensitive)) {
+  if (playableformats::IsPlayableFile(path)) {
     const QString baseName = SongBaseName(path);
     if (HasDataFile(baseName)) {
       picture = PlaylistModel::SavedSongPicture;
@@ -56,6 +93,7 @@ int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, Colum
     } else {
       picture = PlaylistModel::NewSongPicture;
       FillFromFileName(song, baseName);
+      ReadTagsOf(index, path);
     }
   }
   const int row = playlist_.AppendRow(PlaylistModel::RowForSong(index, song, picture));
@@ -92,11 +130,43 @@ void SongLibrary::FillFromFileName(SongRecord& song, const QString& baseName) co
   song.Volume = -3000;
 }
 
+void SongLibrary::ReadTagsOf(int songIndex, const QString& path) {
+  if (batchTagRequests_) {
+    batchTagRequests_->push_back({songIndex, path});
+  } else {
+    tagReader_.Read({{songIndex, path}});
+  }
+}
+
+void SongLibrary::ShowArrivedTags() {
+  const std::vector<BackgroundTagReader::Arrival> arrivals = tagReader_.TakeArrivals();
+  QHash<int, const SongTags*> tagged;
+  tagged.reserve(static_cast<qsizetype>(arrivals.size()));
+  for (const BackgroundTagReader::Arrival& arrival : arrivals) {
+    SongRecord* song = songs_.Find(arrival.songIndex);
+    // A data file saved since the song was added holds what the user set: it wins over tags.
+    if (song && !dataFiles_.Exists(SongBaseName(song->FilePath))) {
+      FillFromTags(arrival.tags, *song);
+      tagged.insert(arrival.songIndex, &arrival.tags);
+    }
+  }
+  for (int row = 0; row < playlist_.RowCount() && !tagged.isEmpty(); ++row) {
+    const PlaylistModel::Row& shown = playlist_.RowAt(row);
+    if (tagged.remove(shown.songIndex)) {
+      const SongRecord& song = *songs_.Find(shown.songIndex);
+      playlist_.SetRowTexts(
+          row, PlaylistModel::RowForSong(shown.songIndex, song, shown.picture).texts);
+    }
+  }
+}
+
 void SongLibrary::AddFileList(const QStringList& files, LoadOntoDeck loadFirstOnto) {
   const Batch batch(*this);
-  for (qsizetype position = 0; position < files.size(); ++position) {
-    const LoadOntoDeck loadOnto = position == 0 ? loadFirstOnto : kNoDeckLoad;
-    if (AddToPlayList(files[position], loadOnto, ColumnFit::Later) == 0) {
+  LoadOntoDeck loadOnto = loadFirstOnto;
+  for (const QString& file : files) {
+    // A dropped folder, FIFO or device is no song.
+    if (!QFileInfo(file).isFile()) continue;
+    if (AddToPlayList(file, std::exchange(loadOnto, kNoDeckLoad), ColumnFit::Later) == 0) {
       break;
     }
   }
@@ -115,33 +185,80 @@ void SongLibrary::HandleCommandLine(const QString& commandLine) {
 }
 
 void SongLibrary::LoadDefaultPlaylist(const QString& path) {
-  if (const std::optional<QByteArray> content = ReadFileHead(path, kMaxPlaylistBytes)) {
-    const Batch batch(*this);
-    // Every line is a song, an empty one too; paths are not tested, so a song whose file is
-    // gone for now (an unplugged disk) keeps its place.
-    for (const QString& line : DecodeLines(*content)) {
-      if (AddToPlayList(line, kNoDeckLoad, ColumnFit::Later) == 0) break;
-    }
+  const StoredFile stored = ReadStoredFile(path, kMaxPlaylistBytes);
+  if (stored.state == StoredFileState::Unreadable) {
+    // Its songs are unknown, so it must never be replaced by the shorter list of this run.
+    const QString keptAs = SetAside(path);
+    if (keptAs.isEmpty()) unreadPlaylistPath_ = path;
+    emit defaultPlaylistUnreadable(path, stored.error, keptAs);
+  } else {
+    AddDefaultPlaylistLines(stored.bytes);
   }
+  defaultPlaylistPath_ = path;
   if (display_) display_->FitColumns();
 }
 
-PlaylistSaveResult SongLibrary::SaveDefaultPlaylist(const QString& path) const {
+void SongLibrary::AddDefaultPlaylistLines(QByteArrayView content) {
+  content = WithoutByteOrderMark(content);
+  qsizetype start = 0;
+  {
+    const Batch batch(*this);
+    // Every line is a song, an empty one too; paths are not tested, so a song whose file is
+    // gone for now (an unplugged disk) keeps its place.
+    while (start < content.size() && songs_.SongCount() < SongTable::kCapacity) {
+      const LineSpan line = LineAt(content, start);
+      AddToPlayList(DecodeLine(line.text), kNoDeckLoad, ColumnFit::Later);
+      start = line.next;
+    }
+  }
+  unloadedLines_ = content.sliced(start).toByteArray();
+  if (unloadedLines_.isEmpty()) return;
+  if (!unloadedLines_.endsWith('\n')) unloadedLines_ += "\r\n";
+  emit defaultPlaylistLinesKept(static_cast<int>(unloadedLines_.count('\n')));
+}
+
+PlaylistSaveResult SongLibrary::SaveDefaultPlaylist(const QString& path) {
+  autosaveTimer_.stop();
+  playlistWriter_.waitForDone();
   PlaylistSaveResult result;
-  const QStringList paths = KeepablePaths(&result.leftOut);
-  result.file = SaveFileAtomically(path, EncodeLines(paths));
+  if (!unreadPlaylistPath_.isEmpty() && path == unreadPlaylistPath_) {
+    result.file = {false, QStringLiteral("%1 could not be read at start-up, so it is left as it "
+                                         "was.").arg(path)};
+    return result;
+  }
+  result.file = SaveFileAtomically(path, DefaultPlaylistContent(&result.leftOut));
   return result;
 }
 
+QByteArray SongLibrary::DefaultPlaylistContent(QStringList* leftOut) const {
+  return EncodeLines(KeepablePaths(leftOut)) + unloadedLines_;
+}
+
+void SongLibrary::ScheduleAutosave() {
+  if (defaultPlaylistPath_ && *defaultPlaylistPath_ != unreadPlaylistPath_ &&
+      !autosaveTimer_.isActive()) {
+    autosaveTimer_.start();
+  }
+}
+
+void SongLibrary::Autosave() {
+  // The content is taken now, on this thread; only the disk's part waits on the writer's.
+  QStringList leftOut;
+  playlistWriter_.start([path = *defaultPlaylistPath_, content = DefaultPlaylistContent(&leftOut)] {
+    // A failed save leaves the last kvldpl.dat whole; the next change or the shutdown tries again.
+    SaveFileAtomically(path, content);
+  });
+}
+
 int SongLibrary::ReadPlaylistFile(const QString& path, bool verifyFiles) {
-  const std::optional<QByteArray> content = ReadFileHead(path, kMaxPlaylistBytes);
-  if (!content) {
+  const StoredFile content = ReadStoredFile(path, kMaxPlaylistBytes);
+  if (content.state != StoredFileState::Read) {
     return -1;
   }
   const QString folder = QFileInfo(path).absolutePath();
   const Batch batch(*this);
   int added = 0;
-  for (const QString& entry : ParsePlaylistFile(*content, path)) {
+  for (const QString& entry : ParsePlaylistFile(content.bytes, path)) {
     const QString file = verifyFiles ? ExistingFilePath(entry, folder) : entry;
     if (file.isEmpty()) continue;
     if (AddToPlayList(file, kNoDeckLoad, ColumnFit::Later) == 0) break;

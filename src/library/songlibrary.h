@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/backgroundtagreader.h"
 #include "library/fileaccess.h"
 #include "library/playlistmodel.h"
 #include "library/songdatafile.h"
@@ -9,8 +10,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <optional>
+#include <vector>
 
 class PlaylistDisplay;
 class SongTable;
@@ -29,12 +33,20 @@ struct PlaylistSaveResult {
 // The song library's front door: every song enters through AddToPlayList, which makes its record
 // in the song table and its playlist row; the playlist goes to and comes from kvldpl.dat and
 // playlist files here.
+//
+// Once kvldpl.dat is loaded, every change to the playlist's rows (added, removed, moved, cleared,
+// sorted) writes it again a few seconds later, on a thread of its own, so a crash or a killed
+// process loses at most those seconds.
 class SongLibrary : public QObject {
   Q_OBJECT
 public:
+  static constexpr int kAutosaveDelayMs = 3000;
+
   // songs: the run's one song table, owned by the caller. songDataFolder: where song data files
   // are read from and written to.
   SongLibrary(SongTable& songs, const QString& songDataFolder, QObject* parent = nullptr);
+  // Waits for a save in the background to land.
+  ~SongLibrary() override;
 
   PlaylistModel& Playlist() { return playlist_; }
   const PlaylistModel& Playlist() const { return playlist_; }
@@ -45,39 +57,62 @@ public:
   void SetDisplay(PlaylistDisplay* display) { display_ = display; }
   void SetLoader(SongLoader* loader) { loader_ = loader; }
 
-  // Makes a song of the media file and appends its row: an mp3 takes its stored data file or,
-  // lacking one, its names from the file name ("artist - title - album.mp3"). The path is kept
-  // exactly as given. With a deck to load onto, the row is selected and the song loaded there.
-  // Returns the new song's index, or 0 when the song table is full.
+  // Makes a song of the media file and appends its row: a file Korvel plays takes its stored
+  // data file or, lacking one, its names from the file name ("artist - title - album.mp3") at
+  // once and its tags as they are read in the background (tags win over the file name). Other
+  // files get no names. The path is kept exactly as given. With a deck to load onto, the row is
+  // selected and the song loaded there. Returns the new song's index, or 0 when the song table
+  // is full.
   int AddToPlayList(const QString& path, LoadOntoDeck loadOnto, ColumnFit fit);
 
-  // Adds dropped files in their order; the first one is loaded onto the deck, if one is given.
+  // Adds dropped files in their order, only regular files (no folders, FIFOs or devices); the
+  // first one added is loaded onto the deck, if one is given.
   void AddFileList(const QStringList& files, LoadOntoDeck loadFirstOnto);
 
   // Adds the command line's song when it names an existing file (see commandline.h).
   void HandleCommandLine(const QString& commandLine);
 
-  // kvldpl.dat at path: every line becomes a song, then the columns are fitted.
+  // kvldpl.dat at path: every line becomes a song while the song table has room, then the columns
+  // are fitted. The lines beyond are kept and written back after the rows. A file that cannot
+  // be read whole is set aside as kvldpl.dat.bak (or, failing that, never replaced this run).
+  // From here on, changes to the rows are saved to path a few seconds later.
   void LoadDefaultPlaylist(const QString& path);
-  PlaylistSaveResult SaveDefaultPlaylist(const QString& path) const;
+  // Writes the rows (and the lines not loaded) to path now, after any save in the background.
+  PlaylistSaveResult SaveDefaultPlaylist(const QString& path);
 
   // Adds the songs a PLS or M3U file names; with verifyFiles only those whose files exist.
   // Returns how many songs were added, or -1 when the file could not be read.
   int ReadPlaylistFile(const QString& path, bool verifyFiles);
   PlaylistSaveResult SavePlaylistFile(const QString& path) const;
 
+  // True while tags are being read or wait to be shown.
+  bool IsReadingTags() const { return tagReader_.IsBusy(); }
+
 signals:
   // The first add of the run that the full song table refused.
   void songTableFull(const QString& fileName);
   // The first song of the run whose path holds a line break: it cannot be kept in kvldpl.dat.
   void unkeepableSongAdded(const QString& fileName);
+  // kvldpl.dat held more songs than the song table takes: lineCount lines were not loaded.
+  void defaultPlaylistLinesKept(int lineCount);
+  // kvldpl.dat exists but could not be read whole (why: error). keptAs: where it was set aside,
+  // or empty when it stays in place and is not replaced in this run.
+  void defaultPlaylistUnreadable(const QString& path, const QString& error, const QString& keptAs);
 
 private:
   class Batch;
   bool HasDataFile(const QString& baseName) const;
   void FillFromFileName(SongRecord& song, const QString& baseName) const;
+  void ReadTagsOf(int songIndex, const QString& path);
+  // Fills the songs whose tags arrived and refreshes their rows.
+  void ShowArrivedTags();
   // The rows' paths from top to bottom, without the ones no line-based file can hold.
   QStringList KeepablePaths(QStringList* leftOut) const;
+  void AddDefaultPlaylistLines(QByteArrayView content);
+  // kvldpl.dat's content: the rows' paths, then the lines that were not loaded.
+  QByteArray DefaultPlaylistContent(QStringList* leftOut) const;
+  void ScheduleAutosave();
+  void Autosave();
 
   SongTable& songs_;
   SongDataFile dataFiles_;
@@ -87,5 +122,19 @@ private:
   // While a batch of songs is added: the base names with a data file, listed once. Nothing can
   // write a data file in the meantime, for the batch runs on the one user-interface thread.
   std::optional<QSet<QString>> listedDataFiles_;
+  // While a batch of songs is added, the files whose tags are to be read, asked for at its end.
+  std::optional<std::vector<BackgroundTagReader::Request>> batchTagRequests_;
   bool toldUnkeepable_ = false;
+
+  // kvldpl.dat once it is loaded: saved a few seconds after a change, with the lines it held
+  // beyond the song table's room. A file that was not read whole and could not be set aside is
+  // never written.
+  std::optional<QString> defaultPlaylistPath_;
+  QByteArray unloadedLines_;
+  QString unreadPlaylistPath_;
+  QTimer autosaveTimer_;
+  QThreadPool playlistWriter_;
+
+  // Declared last: its thread stops before anything it reports to is gone.
+  BackgroundTagReader tagReader_;
 };

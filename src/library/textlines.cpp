@@ -4,21 +4,30 @@
 
 QList<QByteArrayView> SplitLines(QByteArrayView bytes) {
   QList<QByteArrayView> lines;
-  qsizetype start = 0;
-  while (start < bytes.size()) {
-    qsizetype end = bytes.indexOf('\n', start);
-    const bool terminated = end >= 0;
-    if (!terminated) {
-      end = bytes.size();
-    }
-    qsizetype length = end - start;
-    if (terminated && length > 0 && bytes[end - 1] == '\r') {
-      --length;
-    }
-    lines.append(bytes.sliced(start, length));
-    start = end + 1;
+  for (qsizetype start = 0; start < bytes.size();) {
+    const LineSpan line = LineAt(bytes, start);
+    lines.append(line.text);
+    start = line.next;
   }
   return lines;
+}
+
+LineSpan LineAt(QByteArrayView bytes, qsizetype start) {
+  qsizetype end = bytes.indexOf('\n', start);
+  const bool terminated = end >= 0;
+  if (!terminated) {
+    end = bytes.size();
+  }
+  qsizetype length = end - start;
+  if (terminated && length > 0 && bytes[end - 1] == '\r') {
+    --length;
+  }
+  return {bytes.sliced(start, length), terminated ? end + 1 : end};
+}
+
+QByteArrayView WithoutByteOrderMark(QByteArrayView bytes) {
+  static constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
+  return bytes.startsWith(kByteOrderMark) ? bytes.sliced(kByteOrderMark.size()) : bytes;
 }
 
 QString DecodeLine(QByteArrayView bytes) {
@@ -34,11 +43,7 @@ QString DecodeLine(QByteArrayView bytes) {
 }
 
 QStringList DecodeLines(QByteArrayView bytes) {
-  static constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
-  if (bytes.startsWith(kByteOrderMark)) {
-    bytes = bytes.sliced(kByteOrderMark.size());
-  }
-  const QList<QByteArrayView> lines = SplitLines(bytes);
+  const QList<QByteArrayView> lines = SplitLines(WithoutByteOrderMark(bytes));
   QStringList texts;
   texts.reserve(lines.size());
   for (QByteArrayView line : lines) {

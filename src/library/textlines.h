@@ -14,6 +14,18 @@
 // of the file starts no further line, so "a\r\n" is one line and an empty file none.
 QList<QByteArrayView> SplitLines(QByteArrayView bytes);
 
+// One line of a file, found without splitting the rest: its bytes without the line end, and
+// where the line after it starts (the size of the bytes when it is the last).
+struct LineSpan {
+  QByteArrayView text;
+  qsizetype next = 0;
+};
+// The line starting at start, which must lie inside the bytes.
+LineSpan LineAt(QByteArrayView bytes, qsizetype start);
+
+// The bytes without the UTF-8 byte-order mark they may start with.
+QByteArrayView WithoutByteOrderMark(QByteArrayView bytes);
+
 // One line's (or part of a line's) bytes as text.
 QString DecodeLine(QByteArrayView bytes);
 

@@ -36,6 +36,16 @@ start_korvel() {
   KORVEL_PID=$!
 }
 
+# Ends Korvel with SIGTERM, which runs the whole shutdown, and fails unless it exits with 0.
+stop_korvel() {
+  kill -TERM "$KORVEL_PID"
+  wait_until '! kill -0 $KORVEL_PID 2>/dev/null' 30 || fail "Korvel did not end on SIGTERM"
+  wait "$KORVEL_PID"
+  local status=$?
+  KORVEL_PID=
+  [ $status -eq 0 ] || { cat "$E2E_ROOT/korvel.log" >&2; fail "Korvel exited with $status on SIGTERM"; }
+}
+
 korvel_window() { xdotool search --name '^Korvel$' 2>/dev/null | head -1; }
 
 # Korvel has finished starting once its start-up tick has run; the status text then clears.

@@ -15,12 +15,7 @@ status=$?
 kill -0 "$KORVEL_PID" 2>/dev/null || fail "the running Korvel went away"
 
 # Polite termination runs the whole shutdown and exits 0.
-kill -TERM "$KORVEL_PID"
-wait_until '! kill -0 $KORVEL_PID 2>/dev/null' 30 || fail "Korvel did not end on SIGTERM"
-wait "$KORVEL_PID"
-status=$?
-KORVEL_PID=
-[ $status -eq 0 ] || { cat "$E2E_ROOT/korvel.log" >&2; fail "Korvel exited with $status on SIGTERM"; }
+stop_korvel
 for key in VolLock VolA VolB Player1TimeMode Player2TimeMode; do
   grep -q "^$key=" "$SETTINGS_FILE" || fail "$key was not saved"
 done

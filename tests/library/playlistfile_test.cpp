@@ -10,6 +10,13 @@ TEST(PlaylistFileFormatTest, PlsHoldsOnlyThePathsAndTheirCount) {
   EXPECT_EQ(FormatPls({"/m/a.mp3", QStringLiteral("/m/é b.wav")}),
             QByteArray("[playlist]\r\nFile1=/m/a.mp3\r\nFile2=/m/\xC3\xA9 b.wav\r\nNumberOfEntries=2\r\n"));
   EXPECT_EQ(FormatPls({}), QByteArray("[playlist]\r\nNumberOfEntries=0\r\n"));
+  // Blanks at either end of a path, or quotes around it, survive the reader's trimming.
+  const QStringList odd{"/m/trailing blank.mp3 ", "\"quoted.mp3\"", "/m/\"inner\" quotes.mp3"};
+  EXPECT_EQ(FormatPls(odd), QByteArray("[playlist]\r\nFile1=\"/m/trailing blank.mp3 \"\r\n"
+                                       "File2=\"\"quoted.mp3\"\"\r\nFile3=/m/\"inner\" quotes.mp3\r\n"
+                                       "NumberOfEntries=3\r\n"));
+  EXPECT_EQ(ParsePlaylistFile(FormatPls(odd), "/p/list.pls"),
+            QStringList({"/m/trailing blank.mp3 ", "/p/\"quoted.mp3\"", "/m/\"inner\" quotes.mp3"}));
 }
 
 TEST(PlaylistFileParseTest, EntriesAreReadByTheFileFormat) {
@@ -37,6 +44,12 @@ TEST(PlaylistFileParseTest, EntriesAreReadByTheFileFormat) {
                "https://x/y.mp3\nsmb://server/share/z.mp3\nfile://otherhost/c.mp3\nLive: 1999.mp3\n"
                ":/skin/console.svg\n",
        "/p/list.m3u", {"/m/with space.mp3", "/m/b.mp3", "/p/Live: 1999.mp3", "/p/:/skin/console.svg"}},
+      {"pls from other programs: blanks and quotes around the paths",
+       "[playlist]\r\nFile1= /m/a.mp3\r\n  File2 =\t\"/m/b c.mp3\"  \r\nFile3=\"rel/d.ogg\"\r\n", "/p/list.pls",
+       {"/m/a.mp3", "/m/b c.mp3", "/p/rel/d.ogg"}},
+      {"m3u from other programs: indented comments, blanks and quotes",
+       "#EXTM3U\n  #EXTINF:123,Artist - Title\n\t/m/a.mp3  \n \"/m/b c.mp3\"\n\t# a note\n\"rel/d.ogg\"\n",
+       "/p/list.m3u", {"/m/a.mp3", "/m/b c.mp3", "/p/rel/d.ogg"}},
       {"no entries", "#EXTM3U\n# nothing\n", "/p/list.m3u", {}},
       {"empty", "", "/p/list.pls", {}},
   };

@@ -3,8 +3,11 @@
 
 #include "filesizelimit.h"
 #include "libraryfixture.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,7 +41,6 @@ TEST_F(AddingSongsTest, NamesComeFromTheFirstThreePartsOfTheFileName) {
       {"/m/ - lonely.mp3", "", "Lonely", ""},
       {"/m/dj  -  x.mp3", "Dj", "X", ""},  // extra spaces are trimmed from every part
       {"/m/no.dot.in - name.MP3", "No.dot.in", "Name", ""},
-      {"/m/trackmp3", "", "", ""},  // ends in mp3 but has no dot: an empty base name
   };
   for (const auto& c : cases) {
     const int index = library.AddToPlayList(c.file, kNoDeckLoad, ColumnFit::Later);
@@ -50,15 +52,36 @@ TEST_F(AddingSongsTest, NamesComeFromTheFirstThreePartsOfTheFileName) {
   }
 }
 
-TEST_F(AddingSongsTest, OtherMediaGetNoNamesNoIconAndFullVolume) {
-  const int wav = library.AddToPlayList("/music/Live Set.wav", kNoDeckLoad, ColumnFit::Later);
+TEST_F(AddingSongsTest, EveryPlayableKindGetsNamesAndOtherFilesNone) {
+  const struct {
+    const char* file;
+    const char* title;
+    int volume;
+    int picture;
+  } cases[] = {
+      {"/music/dj - Live Set.wav", "Live Set", -3000, PlaylistModel::NewSongPicture},
+      {"/music/dj - Live Set.aiff", "Live Set", -3000, PlaylistModel::NewSongPicture},
+      {"/music/dj - Live Set.OGG", "Live Set", -3000, PlaylistModel::NewSongPicture},
+      {"/music/dj - Live Set.flac", "Live Set", -3000, PlaylistModel::NewSongPicture},
+      {"/music/dj - Live Set.m4a", "Live Set", -3000, PlaylistModel::NewSongPicture},
+      {"/music/dj - Live Set.mp3", "Live Set", -3000, PlaylistModel::NewSongPicture},
+      {"/music/dj - Live Set.txt", "", 0, PlaylistModel::NoPicture},
+      {"/music/dj - Live Set.mp3.part", "", 0, PlaylistModel::NoPicture},
+      {"/music/trackmp3", "", 0, PlaylistModel::NoPicture},  // no extension at all
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const int index = library.AddToPlayList(c.file, kNoDeckLoad, ColumnFit::Later);
+    const PlaylistModel::Row& row = library.Playlist().RowAt(library.Playlist().RowCount() - 1);
+    EXPECT_EQ(Song(index).Title, c.title);
+    EXPECT_EQ(Song(index).Artist, *c.title ? "Dj" : "");
+    EXPECT_EQ(Song(index).Volume, c.volume);
+    EXPECT_EQ(row.picture, c.picture);
+    EXPECT_EQ(row.texts[PlaylistModel::ColBPM], "0.00");
+  }
+  // The folder is the real parent folder, whatever the extension's length.
   const int mpeg = library.AddToPlayList("/music/video.mpeg", kNoDeckLoad, ColumnFit::Later);
   const int ra = library.AddToPlayList("/music/talk.ra", kNoDeckLoad, ColumnFit::Later);
-  EXPECT_TRUE(Song(wav).Title.isEmpty());
-  EXPECT_EQ(Song(wav).Volume, 0);
-  EXPECT_EQ(library.Playlist().RowAt(0).picture, PlaylistModel::NoPicture);
-  EXPECT_EQ(library.Playlist().RowAt(0).texts[PlaylistModel::ColBPM], "0.00");
-  // The folder is the real parent folder, whatever the extension's length.
   EXPECT_EQ(Song(mpeg).Folder, "/music/");
   EXPECT_EQ(Song(ra).Folder, "/music/");
   EXPECT_EQ(Song(library.AddToPlayList("song.mp3", kNoDeckLoad, ColumnFit::Later)).Folder, "");
@@ -91,7 +114,9 @@ TEST_F(AddingSongsTest, SongsAddedInABatchFindTheirDataFilesAsSingleAddsDo) {
   WriteFile("Data/kept.dat", "Kept\r\n");
   WriteFile("Data/.dat", "Nameless\r\n");  // the data file of an empty base name
   QDir(dir.path()).mkpath("Data/folder.dat");  // a folder is no data file
-  const QStringList files{"/a/kept.mp3", "/b/.mp3", "/c/folder.mp3", "/d/other.mp3"};
+  WriteFile("Data/upper.DAT", "Not mine\r\n");  // a name Read would not find
+  const QStringList files{WriteFile("a/kept.mp3"), WriteFile("b/.mp3"), WriteFile("c/folder.mp3"),
+                          WriteFile("d/other.mp3"), WriteFile("e/upper.mp3")};
   for (const QString& file : files) library.AddToPlayList(file, kNoDeckLoad, ColumnFit::Later);
   library.AddFileList(files, kNoDeckLoad);
   for (int row = 0; row < files.size(); ++row) {
@@ -104,6 +129,8 @@ TEST_F(AddingSongsTest, SongsAddedInABatchFindTheirDataFilesAsSingleAddsDo) {
   EXPECT_EQ(library.Playlist().RowAt(0).texts[0], "Kept");
   EXPECT_EQ(library.Playlist().RowAt(1).texts[0], "Nameless");
   EXPECT_EQ(library.Playlist().RowAt(2).picture, PlaylistModel::NewSongPicture);
+  EXPECT_EQ(library.Playlist().RowAt(4).picture, PlaylistModel::NewSongPicture);
+  EXPECT_EQ(library.Playlist().RowAt(4).texts[0], "Upper");
 }
 
 TEST_F(AddingSongsTest, EveryAddMakesANewRecordAndClearingKeepsTheNumbering) {
@@ -144,7 +171,8 @@ TEST_F(AddingSongsTest, LoadSelectsTheNewRowAndPutsTheSongOnTheDeck) {
 }
 
 TEST_F(AddingSongsTest, AFileListLoadsOnlyItsFirstFileAndFitsTheColumnsOnce) {
-  const QStringList files{"/m/1.mp3", "/m/2.mp3", "/m/3.mp3", "/m/4.wav", "/m/5.mp3"};
+  const QStringList files{WriteFile("m/1.mp3"), WriteFile("m/2.mp3"), WriteFile("m/3.mp3"),
+                          WriteFile("m/4.wav"), WriteFile("m/5.mp3")};
   library.AddFileList(files, 0);
   EXPECT_EQ(library.Playlist().RowCount(), 5);
   ASSERT_EQ(loader.loads.size(), 1u);
@@ -152,8 +180,23 @@ TEST_F(AddingSongsTest, AFileListLoadsOnlyItsFirstFileAndFitsTheColumnsOnce) {
   EXPECT_EQ(loader.loads[0].deck, 0);
   EXPECT_EQ(display.fits, 1);
 
-  library.AddFileList({"/m/6.mp3"}, kNoDeckLoad);
+  library.AddFileList({WriteFile("m/6.mp3")}, kNoDeckLoad);
   EXPECT_EQ(loader.loads.size(), 1u);
+}
+
+TEST_F(AddingSongsTest, AFileListAddsOnlyRegularFiles) {
+  const QString fifo = dir.filePath("m/pipe.mp3");
+  const QString song = WriteFile("m/song.mp3");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QDir(dir.path()).mkpath("m/folder.mp3");
+  const QStringList dropped{dir.filePath("m/folder.mp3"), fifo, "/dev/null",
+                            dir.filePath("m/missing.mp3"), song};
+  library.AddFileList(dropped, 1);
+  ASSERT_EQ(library.Playlist().RowCount(), 1);
+  EXPECT_EQ(Song(1).FilePath, song);
+  // The first file that was added is the one loaded.
+  ASSERT_EQ(loader.loads.size(), 1u);
+  EXPECT_EQ(loader.loads[0].key, ":1");
 }
 
 TEST_F(AddingSongsTest, APathWithALineBreakIsPlayableButLeftOutOfSavedPlaylists) {
@@ -239,14 +282,118 @@ TEST_F(DefaultPlaylistTest, AFailedSaveLeavesTheOldPlaylistWhole) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kvldpl.dat"});
 }
 
-TEST_F(DefaultPlaylistTest, LoadingStopsWhenTheTableIsFull) {
+TEST_F(DefaultPlaylistTest, LinesBeyondTheTableAreKeptAndWrittenBackAfterTheRows) {
   QByteArray lines;
-  for (int i = 0; i < SongTable::kCapacity + 100; ++i) lines += "/m/" + QByteArray::number(i) + ".wav\n";
+  for (int i = 0; i < SongTable::kCapacity; ++i) lines += "/m/" + QByteArray::number(i) + ".wav\r\n";
+  // The lines beyond keep their bytes exactly, whatever their line ends and code page.
+  const QByteArray beyond = "/m/late one.mp3\n\r\n/m/caf\xE9.wav\r\n/m/last.ogg";
+  const QString kvldpl = WriteFile("kvldpl.dat", lines + beyond);
+  int keptLines = -1;
   int told = 0;
+  QObject::connect(&library, &SongLibrary::defaultPlaylistLinesKept,
+                   [&keptLines](int count) { keptLines = count; });
   QObject::connect(&library, &SongLibrary::songTableFull, [&told] { ++told; });
-  library.LoadDefaultPlaylist(WriteFile("kvldpl.dat", lines));
+  library.LoadDefaultPlaylist(kvldpl);
   EXPECT_EQ(library.Playlist().RowCount(), SongTable::kCapacity);
-  EXPECT_EQ(told, 1);
+  EXPECT_EQ(keptLines, 4);
+  EXPECT_EQ(told, 0);  // nothing was refused: the lines wait in the file
+
+  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).file.saved);
+  EXPECT_EQ(ReadFile(kvldpl), lines + beyond + "\r\n");
+  library.Playlist().RemoveRowAt(0);
+  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).file.saved);
+  EXPECT_EQ(ReadFile(kvldpl), lines.mid(lines.indexOf('\n') + 1) + beyond + "\r\n");
+}
+
+TEST_F(DefaultPlaylistTest, AFileThatCannotBeReadWholeIsSetAsideAndNeverReplaced) {
+  struct Told {
+    QString path, error, keptAs;
+  };
+  std::vector<Told> told;
+  QObject::connect(&library, &SongLibrary::defaultPlaylistUnreadable,
+                   [&told](const QString& path, const QString& error, const QString& keptAs) {
+                     told.push_back({path, error, keptAs});
+                   });
+  const QString kvldpl = dir.filePath("kvldpl.dat");
+
+  // A folder where the file should be: it moves aside, and the playlist is saved afresh.
+  QDir(dir.path()).mkpath("kvldpl.dat/inside");
+  library.LoadDefaultPlaylist(kvldpl);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].keptAs, kvldpl + ".bak");
+  EXPECT_FALSE(told[0].error.isEmpty());
+  EXPECT_TRUE(QFileInfo(kvldpl + ".bak/inside").isDir());
+  library.AddToPlayList("/m/new.mp3", kNoDeckLoad, ColumnFit::Later);
+  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).file.saved);
+  EXPECT_EQ(ReadFile(kvldpl), QByteArray("/m/new.mp3\r\n"));
+
+  // A FIFO (which would block the start) and a file too large to be a playlist: a second one
+  // set aside takes the next free name.
+  ASSERT_TRUE(QFile::remove(kvldpl));
+  ASSERT_EQ(mkfifo(QFile::encodeName(kvldpl).constData(), 0600), 0);
+  SongTable otherSongs;
+  SongLibrary other(otherSongs, dir.filePath("Data"));
+  QObject::connect(&other, &SongLibrary::defaultPlaylistUnreadable,
+                   [&told](const QString& path, const QString& error, const QString& keptAs) {
+                     told.push_back({path, error, keptAs});
+                   });
+  other.LoadDefaultPlaylist(kvldpl);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[1].keptAs, kvldpl + ".bak2");
+  EXPECT_EQ(otherSongs.SongCount(), 0);
+
+  QFile huge(kvldpl);
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(huge.resize(65 << 20));  // sparse: 65 MB of zero bytes
+  huge.close();
+  SongTable hugeSongs;
+  SongLibrary hugeRun(hugeSongs, dir.filePath("Data"));
+  hugeRun.LoadDefaultPlaylist(kvldpl);
+  EXPECT_EQ(hugeSongs.SongCount(), 0);
+  EXPECT_EQ(QFileInfo(kvldpl + ".bak3").size(), qint64(65) << 20);
+}
+
+TEST_F(DefaultPlaylistTest, AnUnreadableFileThatCannotBeSetAsideIsNeverReplaced) {
+  // A FIFO where the file should be, and every name it could be set aside as taken.
+  const QString kvldpl = dir.filePath("kvldpl.dat");
+  ASSERT_EQ(mkfifo(QFile::encodeName(kvldpl).constData(), 0600), 0);
+  WriteFile("kvldpl.dat.bak");
+  for (int taken = 2; taken <= 100; ++taken) WriteFile(QString("kvldpl.dat.bak%1").arg(taken));
+  QString keptAs = "unset";
+  QObject::connect(&library, &SongLibrary::defaultPlaylistUnreadable,
+                   [&keptAs](const QString&, const QString&, const QString& kept) { keptAs = kept; });
+  library.LoadDefaultPlaylist(kvldpl);
+  EXPECT_TRUE(keptAs.isEmpty());
+  library.AddToPlayList("/m/new.mp3", kNoDeckLoad, ColumnFit::Later);
+  const PlaylistSaveResult saved = library.SaveDefaultPlaylist(kvldpl);
+  EXPECT_FALSE(saved.file.saved);
+  EXPECT_FALSE(saved.file.error.isEmpty());
+  struct stat status {};
+  ASSERT_EQ(stat(QFile::encodeName(kvldpl).constData(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  EXPECT_EQ(ReadFile(dir.filePath("kvldpl.dat.bak")), QByteArray());
+}
+
+TEST_F(DefaultPlaylistTest, EveryChangeIsSavedAFewSecondsLater) {
+  const QString kvldpl = WriteFile("kvldpl.dat", "/m/a.mp3\r\n");
+  library.LoadDefaultPlaylist(kvldpl);
+  const auto savedAs = [&](const QByteArray& content) {
+    return WaitFor([&] { return ReadFile(kvldpl) == content; }, 3 * SongLibrary::kAutosaveDelayMs);
+  };
+  library.AddToPlayList("/m/b.mp3", kNoDeckLoad, ColumnFit::Later);
+  library.AddToPlayList("/m/c.mp3", kNoDeckLoad, ColumnFit::Later);
+  EXPECT_EQ(ReadFile(kvldpl), QByteArray("/m/a.mp3\r\n"));  // not at once: a few seconds later
+  EXPECT_TRUE(savedAs("/m/a.mp3\r\n/m/b.mp3\r\n/m/c.mp3\r\n"));
+  library.Playlist().MoveRow(2, 0);
+  EXPECT_TRUE(savedAs("/m/c.mp3\r\n/m/a.mp3\r\n/m/b.mp3\r\n"));
+  library.Playlist().HeaderClick(PlaylistModel::ColTitle);  // the sort column again: descending
+  EXPECT_TRUE(savedAs("/m/c.mp3\r\n/m/b.mp3\r\n/m/a.mp3\r\n"));
+  library.Playlist().RemoveRowAt(1);
+  EXPECT_TRUE(savedAs("/m/c.mp3\r\n/m/a.mp3\r\n"));
+  library.Playlist().Clear();
+  EXPECT_TRUE(savedAs(""));
+  // Only the file itself is ever there: the writes go through a temporary file and a rename.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kvldpl.dat"});
 }
 
 using CommandLineTest = LibraryTest;

@@ -5,6 +5,7 @@
 #include "library/ui/playlistmenu.h"
 #include "library/ui/playlistview.h"
 #include "support/recordingmessages.h"
+#include "support/testfiles.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST_F(PlaylistViewTest, ShowsItsColumnsSongIconsAndTheSortMarkerOfTheClickedHea
   }
   EXPECT_EQ(captions, QStringList({"Title", "Artist", "Album", "Genre", "BPM"}));
 
-  Add({"/m/zz top - la grange.mp3", "/m/live.wav", "/m/abba - sos.mp3"});
+  Add({"/m/zz top - la grange.mp3", "/m/notes.txt", "/m/abba - sos.mp3"});
   EXPECT_FALSE(view->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
   EXPECT_TRUE(view->model()->index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
 
@@ -173,16 +174,19 @@ TEST_F(PlaylistViewTest, TheFocusMovesOnAndTypedLettersMoveNothing) {
 }
 
 TEST_F(PlaylistViewTest, DroppedFilesAreAddedAndCtrlLoadsTheFirstOntoDeckA) {
-  const QStringList five{"/m/1.mp3", "/m/2.mp3", "/m/3.wav", "/m/4.mp3", "/m/5.mp3"};
+  QStringList five;
+  for (const char* name : {"1.mp3", "2.mp3", "3.wav", "4.mp3", "5.mp3"}) {
+    five.append(WriteTestFile(dir.filePath(QString("m/") + name)));
+  }
   std::unique_ptr<QMimeData> withCtrl(FileList(five + QStringList{"http://radio/stream.mp3"}));
   EXPECT_TRUE(Drop(*withCtrl, belowRows(), Qt::ControlModifier));
   EXPECT_EQ(library.Playlist().RowCount(), 5);
-  EXPECT_EQ(songs.Find(3)->FilePath, "/m/3.wav");
+  EXPECT_EQ(songs.Find(3)->FilePath, five[2]);
   EXPECT_EQ(loader.loads, QStringList{":1 on 0"});
   EXPECT_EQ(view->SelectedKey(), ":1");
 
-  std::unique_ptr<QMimeData> plain(FileList({"/m/6.mp3"}));
-  std::unique_ptr<QMimeData> ctrlShift(FileList({"/m/7.mp3"}));
+  std::unique_ptr<QMimeData> plain(FileList({WriteTestFile(dir.filePath("m/6.mp3"))}));
+  std::unique_ptr<QMimeData> ctrlShift(FileList({WriteTestFile(dir.filePath("m/7.mp3"))}));
   Drop(*plain, belowRows());
   Drop(*ctrlShift, belowRows(), Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(library.Playlist().RowCount(), 7);
@@ -201,7 +205,7 @@ TEST_F(PlaylistViewTest, ARowDraggedWithinTheListMovesBeforeTheRowItIsDroppedOn)
   EXPECT_EQ(view->SelectedRow(), 2);
 
   EXPECT_TRUE(Drop(*dragged, RowPoint(3)));
-  EXPECT_EQ(Titles(), QStringList({"", "", "One", ""}));
+  EXPECT_EQ(Titles(), QStringList({"Two", "Three", "One", "Four"}));
   EXPECT_EQ(library.Playlist().KeyAt(2), ":1");
   EXPECT_EQ(view->SelectedKey(), ":1");
   EXPECT_EQ(Picture(2), PlaylistModel::NewSongPicture);  // the row moves whole, icon and all
@@ -282,6 +286,27 @@ TEST_F(PlaylistViewTest, SaveWritesThePlsFileTheUserChoseAndReportsWhatWentWrong
   ASSERT_EQ(messages.shown.size(), 3u);
   EXPECT_EQ(messages.shown[2].icon, UserMessages::Icon::Warning);
   EXPECT_TRUE(messages.shown[2].text.contains("set.pls"));
+}
+
+TEST_F(PlaylistViewTest, TheSavedPlaylistsNoticesSayWhatBecameOfItsLines) {
+  QByteArray lines;
+  for (int i = 0; i < SongTable::kCapacity + 8; ++i) lines += "/m/" + QByteArray::number(i) + ".wav\n";
+  library.LoadDefaultPlaylist(WriteTestFile(dir.filePath("kvldpl.dat"), lines));
+  QApplication::processEvents();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_TRUE(messages.shown[0].text.contains("The last 8 lines were not loaded; they are kept"));
+  EXPECT_FALSE(messages.shown[0].text.contains("restart"));
+
+  SongTable otherSongs;
+  SongLibrary other(otherSongs, dir.filePath("Data"));
+  PlaylistView otherView(other, messages);
+  QDir(dir.path()).mkpath("folder/kvldpl.dat");
+  other.LoadDefaultPlaylist(dir.filePath("folder/kvldpl.dat"));
+  QApplication::processEvents();
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[1].icon, UserMessages::Icon::Warning);
+  EXPECT_TRUE(messages.shown[1].text.contains("could not be read"));
+  EXPECT_TRUE(messages.shown[1].text.contains(dir.filePath("folder/kvldpl.dat.bak")));
 }
 
 TEST_F(PlaylistViewTest, TheSaveDialogAsksBeforeReplacingAndAddsNoExtension) {

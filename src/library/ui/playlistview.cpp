@@ -98,6 +98,20 @@ PlaylistView::PlaylistView(SongLibrary& library, UserMessages& messages, QWidget
                             "plays, but it cannot be written into the playlist file, so it will "
                             "not be in the playlist after a restart.").arg(fileName), false);
   }, Qt::QueuedConnection);
+  connect(&library_, &SongLibrary::defaultPlaylistLinesKept, this, [this](int lineCount) {
+    TellUser(QStringLiteral("The saved playlist holds more songs than Korvel takes in one run "
+                            "(8192). The last %1 lines were not loaded; they are kept in the "
+                            "file, after the songs of the playlist.").arg(lineCount), false);
+  }, Qt::QueuedConnection);
+  connect(&library_, &SongLibrary::defaultPlaylistUnreadable, this,
+          [this](const QString& path, const QString& error, const QString& keptAs) {
+    const QString kept =
+        keptAs.isEmpty()
+            ? QStringLiteral("It is left as it is and will not be replaced in this run.")
+            : QStringLiteral("It was kept as \"%1\"; the playlist starts empty.").arg(keptAs);
+    TellUser(QStringLiteral("The saved playlist \"%1\" could not be read: %2\n%3")
+                 .arg(path, error, kept), true);
+  }, Qt::QueuedConnection);
 }
 
 PlaylistView::~PlaylistView() { library_.SetDisplay(nullptr); }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "library/songrecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The names a media file carries in its own tags (ID3v1 and ID3v2, Vorbis comments, MP4 atoms,
+// APE, ASF), read with TagLib. Any file content is safe to read: a broken, truncated or lying
+// tag gives no tags, never a crash. Reading touches the disk, so it belongs off the
+// user-interface thread.
+struct SongTags {
+  QString title;
+  QString artist;
+  QString album;
+  QString genre;
+  int16_t year = 0;           // 0: not tagged
+  float beatsPerMinute = 0;   // 0: not tagged
+};
+
+// The tags of the file at path; nothing when it is no regular file or holds no tag TagLib reads.
+std::optional<SongTags> ReadSongTags(const QString& path);
+
+// The tags of a file's content held in memory, its kind found from the content alone.
+std::optional<SongTags> ReadSongTagsFromBytes(const QByteArray& content);
+
+// Every tag that is set replaces the song's field; the fields the tags leave empty keep what
+// they held (the names taken from the file name).
+void FillFromTags(const SongTags& tags, SongRecord& song);
