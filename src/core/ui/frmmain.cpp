@@ -5,6 +5,8 @@
 #include "chrome/ui/frmabout.h"
 #include "chrome/ui/frmmenus.h"
 #include "chrome/windowoutline.h"
+#include "config/ui/frmconfig.h"
+#include "core/configurationeffects.h"
 #include "core/session.h"
 #include "core/deckdrop.h"
 #include "core/shiftstate.h"
@@ -176,6 +178,7 @@ void frmMain::BindControls() {
   connect(panel_.get(), &LowerPanel::openChanged, tbPlayMode_, &QWidget::setVisible);
   tbPlayMode_->hide();
   connect(outline_.get(), &WindowOutline::outlineChanged, this, qOverload<>(&QWidget::update));
+  connect(menus_, &frmMenus::configDialogClicked, this, &frmMain::OpenConfiguration);
 }
 
 void frmMain::BindSession() {
@@ -267,4 +270,11 @@ void frmMain::CloseOtherWindows() {
       window->close();
     }
   }
+}
+
+void frmMain::OpenConfiguration() {
+  auto* dialog = new frmConfig(session_.Store(), session_.Messages(), [this](int fadeTimingMs) {
+    ApplyConfiguration(session_.Store(), fadeTimingMs, session_.Controls(), session_.Decks());
+  }, this);
+  dialog->open();
 }

@@ -67,6 +67,8 @@ private:
   void CentreOnScreen();
   void GiveKeysFocus();
   void CloseOtherWindows();
+  // mnuConfig's "Configuration": the modal configuration dialog.
+  void OpenConfiguration();
 
   Session& session_;
   std::unique_ptr<MaskWindowShaper> shaper_;
