@@ -111,8 +111,9 @@ void Session::SelectRowKey(const QString& key) {
   }
 }
 
+void Session::BuildMixerStrips() { mixerStrips_.Build(store_); }
+void Session::SaveMixerStrips() { mixerStrips_.Save(store_); }
+
 // Later parts of the program fill these at their places in start-up and shutdown.
-void Session::BuildMixerStrips() {}
-void Session::SaveMixerStrips() {}
 void Session::StartLevelMeter() {}
 void Session::StopLevelMeter() {}

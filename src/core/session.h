@@ -7,6 +7,8 @@
 #include "core/startup.h"
 #include "library/songlibrary.h"
 #include "library/songtable.h"
+#include "mixer/mixerstrips.h"
+#include "platform/alsamixerdevice.h"
 
 #include <QObject>
 #include <QString>
@@ -71,6 +73,7 @@ public:
   SongTable& Songs() { return songs_; }
   SongLibrary& Library() { return library_; }
   Console& ConsoleLogic() { return console_; }
+  MixerStrips& Mixer() { return mixerStrips_; }
 
 signals:
   // StartUp began (the busy pointer goes on, the window is centred) and ran to its end (the
@@ -113,4 +116,6 @@ private:
   QTimer tmrInit_;
   bool started_ = false;
   bool shutDown_ = false;
+  SystemMixers mixers_{*playerFactory_};
+  MixerStrips mixerStrips_{mixers_};
 };
