@@ -7,6 +7,7 @@
 #include "core/startup.h"
 #include "library/songlibrary.h"
 #include "library/songtable.h"
+#include "mixer/levelmeter.h"
 #include "mixer/mixerstrips.h"
 #include "platform/alsamixerdevice.h"
 
@@ -74,6 +75,8 @@ public:
   SongLibrary& Library() { return library_; }
   Console& ConsoleLogic() { return console_; }
   MixerStrips& Mixer() { return mixerStrips_; }
+  // Taps the players' mixed output from the end of start-up to shutdown.
+  LevelMeter& Meter() { return levelMeter_; }
 
 signals:
   // StartUp began (the busy pointer goes on, the window is centred) and ran to its end (the
@@ -118,4 +121,5 @@ private:
   bool shutDown_ = false;
   SystemMixers mixers_{*playerFactory_};
   MixerStrips mixerStrips_{mixers_};
+  LevelMeter levelMeter_;
 };

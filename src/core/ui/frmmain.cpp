@@ -18,6 +18,8 @@
 #include "core/ui/twips.h"
 #include "library/ui/playlistmenu.h"
 #include "library/ui/playlistview.h"
+#include "mixer/ui/mixerpanelview.h"
+#include "mixer/ui/spectrumanalyser.h"
 #include "platform/ui/maskwindowshaper.h"
 
 #include <QApplication>
@@ -40,6 +42,9 @@ const QRect kMinimizePlace(9630, 180, 300, 300);
 const QRect kAboutPlace(1050, 60, 2445, 465);
 const QRect kBrowserPlace(9420, 2850, 600, 420);
 const QRect kMixerPlace(10065, 2850, 600, 420);
+// The mixer strips fill the short lower panel; the spectrum strip lies between the decks.
+const QRect kMixerPanelPlace(1200, 3600, 9300, 2160);
+const QRect kSpectrumPlace(4425, 2430, 2775, 375);
 // The key-catching control lies outside the outline, where nobody sees or clicks it.
 const QRect kFocusPlace(0, 0, 15, 15);
 // The playlist fills the tall lower panel, inside its rounded outline.
@@ -83,6 +88,7 @@ frmMain::frmMain(Session& session, QWidget* parent)
   BuildControls();
   BuildChrome();
   BuildPlaylist();
+  BuildMixerPanel();
   BindControls();
   BindSession();
   LoadWindow();
@@ -198,6 +204,7 @@ void frmMain::BindSession() {
 void frmMain::LoadWindow() {
   lvPlayList_->hide();
   PlaceInTwips(lvPlayList_, kPlayListPlace);
+  ConfigureSpectrum();
   outline_->ApplyShape();
   session_.BeginStartUp();
 }
@@ -277,4 +284,39 @@ void frmMain::OpenConfiguration() {
     ApplyConfiguration(session_.Store(), fadeTimingMs, session_.Controls(), session_.Decks());
   }, this);
   dialog->open();
+}
+
+void frmMain::BuildMixerPanel() {
+  mixerPanel_ = new MixerPanelView(session_.Mixer(), this);
+  PlaceInTwips(mixerPanel_, kMixerPanelPlace);
+  mixerPanel_->hide();
+  picFFT_ = new SpectrumStrip(this);
+  PlaceInTwips(picFFT_, kSpectrumPlace);
+  const auto showMixer = [this] { mixerPanel_->setVisible(panel_->ShowsMixer()); };
+  connect(panel_.get(), &LowerPanel::openChanged, mixerPanel_, showMixer);
+  connect(panel_.get(), &LowerPanel::playlistVisibleChanged, mixerPanel_, showMixer);
+  connect(panel_.get(), &LowerPanel::spectrumVisibleChanged, picFFT_, &QWidget::setVisible);
+  connect(&session_, &Session::startUpFinished, mixerPanel_, &MixerPanelView::Refresh);
+  connect(&session_.Meter(), &LevelMeter::dataReady, this,
+          [this](double peakDb, const QVector<float>& samples, int sampleRateHz) {
+            Analyser().Feed(samples, sampleRateHz, peakDb);
+          });
+  connect(picFFT_, &SpectrumStrip::doubleClicked, this, [this] {
+    spectrumSettings_.SwitchDisplayMode();
+    Analyser().Configure(spectrumSettings_);
+  });
+}
+
+void frmMain::ConfigureSpectrum() {
+  spectrumSettings_ = SpectrumSettings::AtStartUp(picFFT_);
+  Analyser().Configure(spectrumSettings_);
+  session_.Meter().SetCaptureRate(Analyser().Analysis().CaptureRateHz());
+  session_.Meter().SetCaptureFrames(Analyser().Analysis().Settings().fftSize);
+}
+
+SpectrumAnalyser& frmMain::Analyser() {
+  if (!analyser_) {
+    analyser_ = std::make_unique<SpectrumAnalyser>();
+  }
+  return *analyser_;
 }

@@ -2,6 +2,7 @@
 
 #include "core/deckstate.h"
 #include "core/playlistselection.h"
+#include "mixer/spectrumsettings.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -14,6 +15,9 @@ class DeckFaderView;
 class DeckView;
 class LowerPanel;
 class MaskWindowShaper;
+class MixerPanelView;
+class SpectrumAnalyser;
+class SpectrumStrip;
 class PictureButton;
 class PlaylistView;
 class QToolButton;
@@ -39,6 +43,9 @@ public:
   PlaylistView& PlayList() { return *lvPlayList_; }
   LowerPanel& Panel() { return *panel_; }
   WindowOutline& Outline() { return *outline_; }
+  MixerPanelView& MixerPanel() { return *mixerPanel_; }
+  SpectrumStrip& Spectrum() { return *picFFT_; }
+  const SpectrumSettings& SpectrumRecord() const { return spectrumSettings_; }
 
 signals:
   // The about box was opened (it deletes itself when closed).
@@ -69,6 +76,12 @@ private:
   void CloseOtherWindows();
   // mnuConfig's "Configuration": the modal configuration dialog.
   void OpenConfiguration();
+  // The mixer strips and the spectrum strip, shown as the lower panel says.
+  void BuildMixerPanel();
+  // The spectrum record at its start-up values, handed to the analyser; the level meter
+  // captures what the record asks for.
+  void ConfigureSpectrum();
+  SpectrumAnalyser& Analyser();
 
   Session& session_;
   std::unique_ptr<MaskWindowShaper> shaper_;
@@ -87,6 +100,10 @@ private:
   PictureButton* imgAbout_ = nullptr;
   PictureButton* imgBrowser_ = nullptr;
   PictureButton* imgMixer_ = nullptr;
+  MixerPanelView* mixerPanel_ = nullptr;
+  SpectrumStrip* picFFT_ = nullptr;
+  SpectrumSettings spectrumSettings_;
+  std::unique_ptr<SpectrumAnalyser> analyser_;  // made on first use
 
   // Moving the frameless window: dragging with the left button on the background.
   bool dragging_ = false;
