@@ -42,8 +42,9 @@ const QRect kMinimizePlace(9630, 180, 300, 300);
 const QRect kAboutPlace(1050, 60, 2445, 465);
 const QRect kBrowserPlace(9420, 2850, 600, 420);
 const QRect kMixerPlace(10065, 2850, 600, 420);
-// The mixer strips fill the short lower panel; the spectrum strip lies between the decks.
-const QRect kMixerPanelPlace(1200, 3600, 9300, 2160);
+// The mixer strips fill the box between the decks' faders in the short lower panel; the
+// spectrum strip lies between the decks.
+const QRect kMixerPanelPlace(4470, 3780, 2640, 1800);
 const QRect kSpectrumPlace(4425, 2430, 2775, 375);
 // The key-catching control lies outside the outline, where nobody sees or clicks it.
 const QRect kFocusPlace(0, 0, 15, 15);

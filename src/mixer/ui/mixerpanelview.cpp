@@ -10,11 +10,11 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kFaderSteps = 1000;
-constexpr int kStripWidth = 150;
-constexpr int kStripGap = 10;
 
 int MouseButtonNumber(Qt::MouseButton button) {
   switch (button) {
@@ -33,13 +33,16 @@ MixerPanelView::MixerPanelView(MixerStrips& strips, QWidget* parent)
   for (int strip = 0; strip < MixerStrips::kStripCount; ++strip) {
     auto* column = new QWidget(this);
     column->setObjectName(QStringLiteral("MixerStripCtrl%1").arg(strip));
-    column->setGeometry(strip * (kStripWidth + kStripGap), 0, kStripWidth, 0);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* caption = new QLabel(column);
     caption->setObjectName(QStringLiteral("lblMixerLine%1").arg(strip));
     caption->setAlignment(Qt::AlignCenter);
     caption->setWordWrap(true);
+    QFont small = caption->font();
+    small.setPointSizeF(5.5);
+    caption->setFont(small);
+    caption->setStyleSheet(QStringLiteral("color: #c8d2dc;"));  // light on the console's dark
     auto* fader = new QSlider(Qt::Vertical, column);
     fader->setObjectName(QStringLiteral("sldMixer%1").arg(strip));
     fader->setRange(0, kFaderSteps);
@@ -97,9 +100,11 @@ void MixerPanelView::BuildChooser() {
 void MixerPanelView::Refresh() {
   filling_ = true;
   for (int strip = 0; strip < MixerStrips::kStripCount; ++strip) {
-    QWidget* column = faders_[strip]->parentWidget();
-    column->resize(kStripWidth, height());
+    // Four equal columns across the panel.
+    faders_[strip]->parentWidget()->setGeometry(strip * width() / MixerStrips::kStripCount, 0,
+                                                width() / MixerStrips::kStripCount, height());
     captions_[strip]->setText(strips_.Caption(strip));
+    captions_[strip]->setToolTip(strips_.Caption(strip));
     const std::optional<double> level = strips_.Strip(strip).Level();
     faders_[strip]->setEnabled(level.has_value());
     faders_[strip]->setValue(level ? static_cast<int>(*level * kFaderSteps + 0.5) : 0);
@@ -119,7 +124,9 @@ void MixerPanelView::ShowChooser() {
   }
   filling_ = false;
   const QWidget* column = faders_[strips_.LineStrip()]->parentWidget();
-  picLines_->setGeometry(column->x(), 0, 2 * kStripWidth, height());
+  // Over the strip, wide enough for the captions, inside the panel.
+  const int chooserWidth = std::min(width(), std::max(width() / 2, 160));
+  picLines_->setGeometry(std::min(column->x(), width() - chooserWidth), 0, chooserWidth, height());
   picLines_->setVisible(strips_.ChooserOpen());
   picLines_->raise();
 }
@@ -135,4 +142,9 @@ bool MixerPanelView::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void MixerPanelView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Refresh();
 }

@@ -26,6 +26,7 @@ public:
   void Refresh();
 
 protected:
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
