@@ -40,6 +40,7 @@ public:
   void MatchTempo(int deck);
 
   bool IsFading(int deck) const { return tmrVolFader_[deck].isActive(); }
+  int FaderIntervalMs(int deck) const { return tmrVolFader_[deck].interval(); }
   void StopFades();
 
 private:

@@ -127,8 +127,14 @@ void Session::SelectRowKey(const QString& key) {
   }
 }
 
-// Later parts of the program fill these at their places in start-up and shutdown.
-void Session::BuildMixerStrips() {}
-void Session::SaveMixerStrips() {}
-void Session::StartLevelMeter() {}
-void Session::StopLevelMeter() {}
+void Session::BuildMixerStrips() { mixerStrips_.Build(store_); }
+void Session::SaveMixerStrips() { mixerStrips_.Save(store_); }
+
+void Session::StartLevelMeter() {
+  levelMeter_.SetTap(playerFactory_->OutputTap());
+  levelMeter_.SetQuality(16);
+  levelMeter_.SetResolution(10);
+  levelMeter_.Start();
+}
+
+void Session::StopLevelMeter() { levelMeter_.Stop(); }

@@ -10,6 +10,9 @@
 #include "core/startup.h"
 #include "library/songlibrary.h"
 #include "library/songtable.h"
+#include "mixer/levelmeter.h"
+#include "mixer/mixerstrips.h"
+#include "platform/alsamixerdevice.h"
 
 #include <QObject>
 #include <QString>
@@ -77,6 +80,9 @@ public:
   Automix& AutomixLogic() { return automix_; }
   KeyHandler& Keys() { return keys_; }
   PresetPlayer& Presets() { return presets_; }
+  MixerStrips& Mixer() { return mixerStrips_; }
+  // Taps the players' mixed output from the end of start-up to shutdown.
+  LevelMeter& Meter() { return levelMeter_; }
 
 signals:
   // StartUp began (the busy pointer goes on, the window is centred) and ran to its end (the
@@ -130,4 +136,7 @@ private:
   QTimer tmrInit_;
   bool started_ = false;
   bool shutDown_ = false;
+  SystemMixers mixers_{*playerFactory_};
+  MixerStrips mixerStrips_{mixers_};
+  LevelMeter levelMeter_;
 };

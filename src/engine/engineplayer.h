@@ -25,6 +25,8 @@ public:
 
   // False when the engine had no free channel; such a player refuses every operation.
   bool HasChannel() const { return channel_ >= 0; }
+  // The mixer channel it plays on; -1 when it has none.
+  int Channel() const { return channel_; }
   // Container, codec and sample rate of the open file, for korvel-probe.
   QString FormatDescription() const;
 

@@ -1,16 +1,29 @@
 #include "platform/playerfactory.h"
 
 #include "engine/audioengine.h"
+#include "engine/enginemixerdevice.h"
+#include "engine/engineoutputtap.h"
 #include "engine/engineplayer.h"
 
 namespace {
+
+// The engine mixer's line each kind of player plays on.
+int LineOf(PlayerRole role) {
+  switch (role) {
+    case PlayerRole::Primary: return MixLines::DeckA;
+    case PlayerRole::Secondary: return MixLines::DeckB;
+    case PlayerRole::Presets: return MixLines::Presets;
+    case PlayerRole::Preview: return MixLines::Preview;
+  }
+  return MixLines::kNoLine;
+}
 
 // Every player it makes shares one engine, started with the first player.
 class EnginePlayerFactory : public ServerPlayerFactory {
 public:
   explicit EnginePlayerFactory(AudioOutputSettings settings) : settings_(std::move(settings)) {}
 
-  PlayerCreation Create(PlayerRole) override {
+  PlayerCreation Create(PlayerRole role) override {
     if (!engine_) {
       EngineOptions options;
       options.device = settings_.device;
@@ -25,12 +38,24 @@ public:
     if (!player->HasChannel()) {
       return {nullptr, 430, "The audio engine has no free channel for another player"};
     }
+    engine_->GetMixer().Lines().AssignChannel(player->Channel(), LineOf(role));
     return {std::move(player), 0, {}};
+  }
+
+  std::shared_ptr<MixerDevice> OwnMixer() override {
+    if (engine_ && !mixer_) {
+      mixer_ = std::make_shared<EngineMixerDevice>(engine_);
+    }
+    return mixer_;
+  }
+  std::shared_ptr<const SoundTap> OutputTap() override {
+    return engine_ ? std::make_shared<EngineOutputTap>(engine_) : nullptr;
   }
 
 private:
   AudioOutputSettings settings_;
   std::shared_ptr<AudioEngine> engine_;
+  std::shared_ptr<MixerDevice> mixer_;
 };
 
 }  // namespace

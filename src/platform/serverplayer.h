@@ -5,6 +5,9 @@
 
 #include <memory>
 
+class MixerDevice;
+class SoundTap;
+
 // One playback source: plays one media file at a time and reports through events.
 // Deck A, deck B, the preset sampler and the properties preview each own one.
 //
@@ -81,4 +84,8 @@ class ServerPlayerFactory {
 public:
   virtual ~ServerPlayerFactory() = default;
   virtual PlayerCreation Create(PlayerRole role) = 0;
+  // The players' own mixer (lines and tone controls) and the tap on their mixed output, once
+  // the first player exists; nothing for factories without them.
+  virtual std::shared_ptr<MixerDevice> OwnMixer() { return nullptr; }
+  virtual std::shared_ptr<const SoundTap> OutputTap() { return nullptr; }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/mixerdevice.h"
 #include "platform/serverplayer.h"
 
 #include <QStringList>
@@ -100,6 +101,9 @@ public:
   void SetOutcome(PlayerRole role, Outcome outcome) { outcomes_[static_cast<int>(role)] = outcome; }
 
   std::vector<FakeServerPlayer*> made;  // owned by whoever took them
+  // The players' own mixer, when a test gives one.
+  std::shared_ptr<MixerDevice> ownMixer;
+  std::shared_ptr<MixerDevice> OwnMixer() override { return ownMixer; }
 
 private:
   Outcome outcomes_[4] = {Outcome::Player, Outcome::Player, Outcome::Player, Outcome::Player};

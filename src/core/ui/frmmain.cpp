@@ -6,6 +6,8 @@
 #include "chrome/ui/frmabout.h"
 #include "chrome/ui/frmmenus.h"
 #include "chrome/windowoutline.h"
+#include "config/ui/frmconfig.h"
+#include "core/configurationeffects.h"
 #include "core/session.h"
 #include "core/deckdrop.h"
 #include "core/shiftstate.h"
@@ -19,6 +21,8 @@
 #include "library/ui/playlistmenu.h"
 #include "library/ui/playlistview.h"
 #include "library/ui/songicons.h"
+#include "mixer/ui/mixerpanelview.h"
+#include "mixer/ui/spectrumanalyser.h"
 #include "platform/ui/maskwindowshaper.h"
 
 #include <QApplication>
@@ -47,6 +51,10 @@ const QRect kMinimizePlace(9630, 180, 300, 300);
 const QRect kAboutPlace(1050, 60, 2445, 465);
 const QRect kBrowserPlace(9420, 2850, 600, 420);
 const QRect kMixerPlace(10065, 2850, 600, 420);
+// The mixer strips fill the box between the decks' faders in the short lower panel; the
+// spectrum strip lies between the decks.
+const QRect kMixerPanelPlace(4470, 3780, 2640, 1800);
+const QRect kSpectrumPlace(4425, 2430, 2775, 375);
 // The key-catching control lies outside the outline, where nobody sees or clicks it.
 const QRect kFocusPlace(0, 0, 15, 15);
 // The playlist fills the tall lower panel, inside its rounded outline.
@@ -103,6 +111,7 @@ frmMain::frmMain(Session& session, QWidget* parent)
   BuildPlaylist();
   BuildPlayMode();
   BuildBanner();
+  BuildMixerPanel();
   BindControls();
   BindSession();
   BindKeys();
@@ -202,6 +211,7 @@ void frmMain::BindControls() {
   connect(panel_.get(), &LowerPanel::openChanged, tbPlayMode_, &QWidget::setVisible);
   tbPlayMode_->hide();
   connect(outline_.get(), &WindowOutline::outlineChanged, this, qOverload<>(&QWidget::update));
+  connect(menus_, &frmMenus::configDialogClicked, this, &frmMain::OpenConfiguration);
 }
 
 void frmMain::BindSession() {
@@ -320,6 +330,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 void frmMain::LoadWindow() {
   lvPlayList_->hide();
   PlaceInTwips(lvPlayList_, kPlayListPlace);
+  ConfigureSpectrum();
   outline_->ApplyShape();
 }
 
@@ -417,4 +428,46 @@ void frmMain::DestroyBrowser() {
   // A load that runs (shutdown asked for from its event pass) still uses the browser: it goes
   // with the console then.
   if (browser_ && !browser_->Logic().IsLoading()) delete browser_;
+}
+
+void frmMain::OpenConfiguration() {
+  auto* dialog = new frmConfig(session_.Store(), session_.Messages(), [this](int fadeTimingMs) {
+    ApplyConfiguration(session_.Store(), fadeTimingMs, session_.Controls(), session_.Decks());
+  }, this);
+  dialog->open();
+}
+
+void frmMain::BuildMixerPanel() {
+  mixerPanel_ = new MixerPanelView(session_.Mixer(), this);
+  PlaceInTwips(mixerPanel_, kMixerPanelPlace);
+  mixerPanel_->hide();
+  picFFT_ = new SpectrumStrip(this);
+  PlaceInTwips(picFFT_, kSpectrumPlace);
+  const auto showMixer = [this] { mixerPanel_->setVisible(panel_->ShowsMixer()); };
+  connect(panel_.get(), &LowerPanel::openChanged, mixerPanel_, showMixer);
+  connect(panel_.get(), &LowerPanel::playlistVisibleChanged, mixerPanel_, showMixer);
+  connect(panel_.get(), &LowerPanel::spectrumVisibleChanged, picFFT_, &QWidget::setVisible);
+  connect(&session_, &Session::startUpFinished, mixerPanel_, &MixerPanelView::Refresh);
+  connect(&session_.Meter(), &LevelMeter::dataReady, this,
+          [this](double peakDb, const QVector<float>& samples, int sampleRateHz) {
+            Analyser().Feed(samples, sampleRateHz, peakDb);
+          });
+  connect(picFFT_, &SpectrumStrip::doubleClicked, this, [this] {
+    spectrumSettings_.SwitchDisplayMode();
+    Analyser().Configure(spectrumSettings_);
+  });
+}
+
+void frmMain::ConfigureSpectrum() {
+  spectrumSettings_ = SpectrumSettings::AtStartUp(picFFT_);
+  Analyser().Configure(spectrumSettings_);
+  session_.Meter().SetCaptureRate(Analyser().Analysis().CaptureRateHz());
+  session_.Meter().SetCaptureFrames(Analyser().Analysis().Settings().fftSize);
+}
+
+SpectrumAnalyser& frmMain::Analyser() {
+  if (!analyser_) {
+    analyser_ = std::make_unique<SpectrumAnalyser>();
+  }
+  return *analyser_;
 }

@@ -2,6 +2,7 @@
 
 #include "core/deckstate.h"
 #include "core/playlistselection.h"
+#include "mixer/spectrumsettings.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -15,6 +16,9 @@ class DeckFaderView;
 class DeckView;
 class LowerPanel;
 class MaskWindowShaper;
+class MixerPanelView;
+class SpectrumAnalyser;
+class SpectrumStrip;
 class PictureButton;
 class PlaylistView;
 class QLabel;
@@ -43,6 +47,9 @@ public:
   PlaylistView& PlayList() { return *lvPlayList_; }
   LowerPanel& Panel() { return *panel_; }
   WindowOutline& Outline() { return *outline_; }
+  MixerPanelView& MixerPanel() { return *mixerPanel_; }
+  SpectrumStrip& Spectrum() { return *picFFT_; }
+  const SpectrumSettings& SpectrumRecord() const { return spectrumSettings_; }
 
   // Shows the media browser without waiting, making it first when it does not exist.
   void OpenBrowser();
@@ -86,6 +93,14 @@ private:
   void BindAutomix();
   // The title banner for the keys, unless the playlist panel shows the list itself.
   void ShowBanner(const QString& title, bool savedItem);
+  // mnuConfig's "Configuration": the modal configuration dialog.
+  void OpenConfiguration();
+  // The mixer strips and the spectrum strip, shown as the lower panel says.
+  void BuildMixerPanel();
+  // The spectrum record at its start-up values, handed to the analyser; the level meter
+  // captures what the record asks for.
+  void ConfigureSpectrum();
+  SpectrumAnalyser& Analyser();
 
   Session& session_;
   std::unique_ptr<MaskWindowShaper> shaper_;
@@ -109,6 +124,10 @@ private:
   PictureButton* imgBrowser_ = nullptr;
   PictureButton* imgMixer_ = nullptr;
   QPointer<frmBrowser> browser_;
+  MixerPanelView* mixerPanel_ = nullptr;
+  SpectrumStrip* picFFT_ = nullptr;
+  SpectrumSettings spectrumSettings_;
+  std::unique_ptr<SpectrumAnalyser> analyser_;  // made on first use
 
   // The session's start-up is begun at the first paint, and runs between its startUpBegan and
   // startUpFinished.

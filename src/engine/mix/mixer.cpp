@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-Mixer::Mixer(int sampleRate) : sampleRate_(sampleRate) {
+Mixer::Mixer(int sampleRate) : sampleRate_(sampleRate), lines_(sampleRate) {
   for (auto& channel : channels_) {
     channel = std::make_unique<MixerChannel>(sampleRate);
   }
@@ -74,9 +74,10 @@ void Mixer::MixBlocks(float* interleavedStereo, int frames) {
     const int block = std::min(frames - done, MixerChannel::kMaxBlockFrames);
     float* out = interleavedStereo + 2 * done;
     std::fill(out, out + 2 * block, 0.0f);
-    for (auto& channel : channels_) {
-      channel->MixInto(out, block);
+    for (int channel = 0; channel < kMaxChannels; ++channel) {
+      lines_.MixChannel(channel, *channels_[channel], out, block);
     }
+    lines_.ProcessMaster(out, block);
     // Decks at full level can add up past full scale: hold the sum there.
     for (int i = 0; i < 2 * block; ++i) {
       out[i] = std::clamp(out[i], -1.0f, 1.0f);

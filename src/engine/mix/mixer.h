@@ -3,6 +3,7 @@
 #include "engine/mix/channelcommand.h"
 #include "engine/mix/mastertap.h"
 #include "engine/mix/mixerchannel.h"
+#include "engine/mix/mixlines.h"
 #include "engine/mix/spscqueue.h"
 
 #include <array>
@@ -30,6 +31,8 @@ public:
   std::uint64_t AppliedSequence() const { return applied_.load(std::memory_order_acquire); }
   const MixerChannel& Channel(int channel) const { return *channels_[channel]; }
   const MasterTap& Tap() const { return tap_; }
+  // The lines between the channels and the output (levels, tone); any thread.
+  MixLines& Lines() { return lines_; }
   // Which output renders; the others get silence. Returns once no render of another output is
   // under way.
   void SetActiveOutput(int outputId);
@@ -55,4 +58,6 @@ private:
   std::atomic<int> activeOutput_{kNoOutput};
   std::atomic<bool> rendering_{false};
   MasterTap tap_;
+  MixLines lines_;
+  static_assert(MixLines::kMaxChannels == kMaxChannels);
 };

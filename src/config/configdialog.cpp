@@ -1,0 +1,141 @@
+#include "config/configdialog.h"
+
+#include "config/preferencesstore.h"
+#include "config/settingconversion.h"
+#include "platform/playableformats.h"
+
+#include <algorithm>
+
+namespace {
+
+// A stored number as the slider takes it: held inside the slider's range; a text that is no
+// number reads as the key's default, as if nothing were stored.
+int StoredPosition(const PreferencesStore& store, const PreferenceKey& key, int minimum,
+                   int maximum) {
+  Converted<int32_t> value = ToInt32(store.Read(key));
+  if (!std::holds_alternative<int32_t>(value)) {
+    value = ToInt32(key.defaultText);
+  }
+  return std::clamp<int>(std::get<int32_t>(value), minimum, maximum);
+}
+
+bool StoredSwitch(const PreferencesStore& store, const PreferenceKey& key) {
+  const Converted<bool> value = ToSwitch(store.Read(key));
+  return std::holds_alternative<bool>(value) ? std::get<bool>(value)
+                                             : std::get<bool>(ToSwitch(key.defaultText));
+}
+
+QString SwitchText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+
+}  // namespace
+
+QString PresetFileFilter() {
+  QStringList patterns;
+  for (const char* classic : {"wav", "snd", "au", "aif", "aifc", "aiff", "mid", "rmi", "mp3", "m3u",
+                              "m1v", "mp2", "mpa", "mpe", "mpeg", "mov", "qt", "ra", "rm", "ram",
+                              "rmm", "avi", "asf", "asx"}) {
+    patterns << QStringLiteral("*.%1").arg(QLatin1String(classic));
+  }
+  for (const QString& modern : playableformats::Extensions(playableformats::FormatFamily::Modern)) {
+    const QString pattern = QStringLiteral("*.") + modern;
+    if (!patterns.contains(pattern)) {
+      patterns << pattern;
+    }
+  }
+  return QStringLiteral("Supported Media Files (%1)").arg(patterns.join(' '));
+}
+
+void ConfigDialog::Open(const PreferencesStore& store) {
+  for (int preset = 0; preset < kPresetCount; ++preset) {
+    presets_[preset] = store.Read(prefs::Preset[preset]);
+  }
+  xFadingSeconds_ = StoredPosition(store, prefs::XFading, 0, kXFadingMax);
+  // The stored crossfade point is selected first, then the dialog always opens at "PunchOut".
+  XFadingPointChosen(StoredPosition(store, prefs::XFadingPos, EndingPoint, PunchOut));
+  stopOnPunchOut_ = StoredSwitch(store, prefs::StopOnPunchOut);
+  autoFade_ = StoredSwitch(store, prefs::AutoFade);
+  autoPunchIn_ = StoredSwitch(store, prefs::AutoPunchIn);
+  fadeTimingMs_ = StoredPosition(store, prefs::FadeTiming, kFadeTimingMinMs, kFadeTimingMaxMs);
+  XFadingPointChosen(PunchOut);
+  XFadingMoved(xFadingSeconds_);
+}
+
+int ConfigDialog::Apply(PreferencesStore& store) const {
+  int failed = 0;
+  const auto write = [&](const PreferenceKey& key, const QString& text) {
+    failed += store.Write(key, text) ? 0 : 1;
+  };
+  write(prefs::XFading, QString::number(xFadingSeconds_));
+  write(prefs::XFadingPos, QString::number(xFadingPoint_));
+  write(prefs::AutoFade, SwitchText(autoFade_));
+  write(prefs::AutoPunchIn, SwitchText(autoPunchIn_));
+  write(prefs::StopOnPunchOut, SwitchText(stopOnPunchOut_));
+  write(prefs::FadeTiming, QString::number(fadeTimingMs_));
+  for (int preset = 0; preset < kPresetCount; ++preset) {
+    write(prefs::Preset[preset], presets_[preset]);
+  }
+  return failed;
+}
+
+void ConfigDialog::XFadingMoved(int seconds) {
+  xFadingSeconds_ = std::clamp(seconds, 0, kXFadingMax);
+  if (xFadingSeconds_ == 0) {
+    // Off: the label keeps naming the last length.
+    xFadingPointEnabled_ = false;
+    autoFadeEnabled_ = false;
+    return;
+  }
+  xFadingPointEnabled_ = true;
+  xFadePosText_ = QStringLiteral("Begin Crossfading %1 sec(s) Before:").arg(xFadingSeconds_);
+  ApplyXFadingPointRule();
+}
+
+void ConfigDialog::XFadingPointChosen(int index) {
+  if (index != EndingPoint && index != PunchOut) {
+    return;
+  }
+  xFadingPoint_ = index;
+  ApplyXFadingPointRule();
+}
+
+void ConfigDialog::ApplyXFadingPointRule() { autoFadeEnabled_ = xFadingPoint_ == PunchOut; }
+
+std::optional<QString> ConfigDialog::AutoFadeClicked(bool checked) {
+  autoFade_ = checked;
+  if (autoFade_ && stopOnPunchOut_) {
+    return QStringLiteral("This option has no effect when the Stop On PunchOut setting is enabled");
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> ConfigDialog::StopOnPunchOutClicked(bool checked) {
+  stopOnPunchOut_ = checked;
+  if (stopOnPunchOut_ && autoFadeEnabled_ && autoFade_) {
+    return QStringLiteral("Enabling this option will eliminate the Auto FadeIn/FadeOut effect");
+  }
+  return std::nullopt;
+}
+
+void ConfigDialog::FadeTimingMoved(int intervalMs) {
+  fadeTimingMs_ = std::clamp(intervalMs, kFadeTimingMinMs, kFadeTimingMaxMs);
+}
+
+QString ConfigDialog::FadeTimingText() const {
+  return QStringLiteral("Fade Timing: %1 ms").arg(fadeTimingMs_);
+}
+
+void ConfigDialog::PresetChosen(int preset, const QString& path) {
+  if (preset >= 0 && preset < kPresetCount && !path.isEmpty()) {
+    presets_[preset] = path;
+  }
+}
+
+void ConfigDialog::PresetDeleted(int preset) {
+  if (preset >= 0 && preset < kPresetCount) {
+    presets_[preset].clear();
+  }
+}
+
+ConfigDialog::CrossfadePicture ConfigDialog::Picture() const {
+  return {xFadingSeconds_ * 50 - 1965, 1455 - xFadingSeconds_ * 50, xFadingSeconds_ == 0};
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "config/configdialog.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSlider;
+class QStackedWidget;
+class QTabBar;
+class CrossfadePictureView;
+class PreferencesStore;
+class UserMessages;
+
+// The configuration dialog: a thin view over ConfigDialog. It opens from the store, shows the
+// rules' results, asks the user for preset files, and on OK writes every key and hands the new
+// fade timing to `applied` (the decks take it at once).
+class frmConfig : public QDialog {
+  Q_OBJECT
+public:
+  static constexpr int kWidthTwips = 4830;
+  static constexpr int kHeightTwips = 4785;
+
+  using Applied = std::function<void(int fadeTimingMs)>;
+  frmConfig(PreferencesStore& store, UserMessages& messages, Applied applied,
+            QWidget* parent = nullptr);
+
+  const ConfigDialog& Logic() const { return logic_; }
+  // Preset n's field: Delete released in it removes the preset.
+  QLineEdit* SampleField(int preset) const { return txtSample_[preset]; }
+
+  // The file dialog for preset n; a cancelled choice leaves the field as it was.
+  void SelectSample(int preset);
+  void Accept();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QWidget* BuildPlayerPage();
+  QWidget* BuildMixerPage();
+  QWidget* BuildPresetsPage();
+  void Refresh();
+  void Warn(const std::optional<QString>& warning);
+
+  PreferencesStore& store_;
+  UserMessages& messages_;
+  Applied applied_;
+  ConfigDialog logic_;
+  bool refreshing_ = false;
+
+  QTabBar* tsPages_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  CrossfadePictureView* picture2_ = nullptr;
+  QSlider* sldxFading_ = nullptr;
+  QLabel* lblXFadePos_ = nullptr;
+  QComboBox* cmbXFadingPoint_ = nullptr;
+  QCheckBox* chkAutofade_ = nullptr;
+  QCheckBox* chkAutoPunchIn_ = nullptr;
+  QCheckBox* chkStopOnPunchOut_ = nullptr;
+  QLabel* lblxFadeTiming_ = nullptr;
+  QSlider* sldfadeTiming_ = nullptr;
+  std::array<QLineEdit*, ConfigDialog::kPresetCount> txtSample_{};
+};

@@ -1,0 +1,54 @@
+#include "mixer/levelmeter.h"
+
+#include "platform/soundtap.h"
+
+#include <algorithm>
+#include <cmath>
+
+LevelMeter::LevelMeter(QObject* parent) : QObject(parent) {
+  connect(&tick_, &QTimer::timeout, this, &LevelMeter::Sample);
+  SetQuality(16);
+}
+
+void LevelMeter::SetQuality(int eventsPerHalfSecond) {
+  tick_.setInterval(500 / std::clamp(eventsPerHalfSecond, 1, 500));
+}
+
+void LevelMeter::Start() {
+  lastWritten_ = 0;
+  tick_.start();
+}
+
+void LevelMeter::Stop() { tick_.stop(); }
+
+void LevelMeter::Sample() {
+  if (!tap_ || tap_->FramesWritten() == lastWritten_) {
+    return;
+  }
+  lastWritten_ = tap_->FramesWritten();
+  // The tap's frames that cover captureFrames_ at the capture rate, plus one to interpolate.
+  const double step = static_cast<double>(tap_->SampleRate()) / captureRateHz_;
+  const int needed = static_cast<int>(std::ceil(captureFrames_ * step)) + 1;
+  stereo_.resize(2 * static_cast<std::size_t>(needed));
+  const int got = tap_->ReadLatest(stereo_.data(), needed);
+  if (got < 2) {
+    return;
+  }
+  QVector<float> mono(std::min(captureFrames_, static_cast<int>((got - 1) / step) + 1));
+  float peak = 0;
+  // The last sample falls on the newest frame.
+  const double first = got - 1 - (mono.size() - 1) * step;
+  for (int i = 0; i < mono.size(); ++i) {
+    const double at = std::max(0.0, first + i * step);
+    const int left = static_cast<int>(at);
+    const int right = std::min(left + 1, got - 1);
+    const float fraction = static_cast<float>(at - left);
+    const float a = 0.5f * (stereo_[2 * left] + stereo_[2 * left + 1]);
+    const float b = 0.5f * (stereo_[2 * right] + stereo_[2 * right + 1]);
+    mono[i] = a + (b - a) * fraction;
+    peak = std::max(peak, std::abs(mono[i]));
+  }
+  const double peakDb =
+      peak > 0 ? std::max<double>(kSilentDb, 20 * std::log10(peak)) : kSilentDb;
+  emit dataReady(std::round(peakDb * resolution_) / resolution_, mono, captureRateHz_);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <QVector>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class SoundTap;
+
+// Watches what Korvel plays through the master tap and raises a data event on its own tick:
+// the newest sound as mono samples at the capture rate, that rate, and the peak level. It reads
+// the tap from the user-interface thread, never from the audio thread, and raises nothing
+// while nothing new was played.
+//
+// Properties as the main window sets them: `quality` is the number of data events per half
+// second (16: 32 a second), `resolution` the steps per decibel the peak level is given in (10:
+// tenths).
+class LevelMeter : public QObject {
+  Q_OBJECT
+public:
+  static constexpr int kSilentDb = -96;
+
+  explicit LevelMeter(QObject* parent = nullptr);
+
+  void SetTap(std::shared_ptr<const SoundTap> tap) { tap_ = std::move(tap); }
+  void SetQuality(int eventsPerHalfSecond);
+  void SetResolution(int stepsPerDb) { resolution_ = std::max(1, stepsPerDb); }
+  // The rate samples are handed on at; the tap's sound is resampled to it.
+  void SetCaptureRate(int sampleRateHz) { captureRateHz_ = std::max(1000, sampleRateHz); }
+  // How many samples each data event carries.
+  void SetCaptureFrames(int frames) { captureFrames_ = std::max(1, frames); }
+
+  void Start();
+  void Stop();
+  bool IsRunning() const { return tick_.isActive(); }
+
+  // One look at the tap, as the tick takes it.
+  void Sample();
+
+signals:
+  // Peak level in dBFS (in steps of 1/resolution dB), the samples, their rate.
+  void dataReady(double peakDb, const QVector<float>& samples, int sampleRateHz);
+
+private:
+  std::shared_ptr<const SoundTap> tap_;
+  QTimer tick_;
+  int resolution_ = 10;
+  int captureRateHz_ = 44100;
+  int captureFrames_ = 256;
+  std::uint64_t lastWritten_ = 0;
+  std::vector<float> stereo_;
+};

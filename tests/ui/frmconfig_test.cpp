@@ -1,0 +1,65 @@
+#include "chrome/ui/frmmenus.h"
+#include "config/ui/frmconfig.h"
+#include "support/mainwindowfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+namespace {
+
+class frmConfigTest : public MainWindowFixture {
+protected:
+  // The dialog as the configuration menu opens it over a started console.
+  frmConfig* OpenFromMenu(frmMain& window) {
+    emit window.findChild<frmMenus*>()->configDialogClicked();
+    auto* dialog = window.findChild<frmConfig*>();
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    return dialog;
+  }
+};
+
+TEST_F(frmConfigTest, TheMenuOpensTheDialogShowingTheStoredValues) {
+  store.Write(prefs::XFading, "0");
+  store.Write(prefs::Preset[1], "/s/b.wav");
+  auto window = Start();
+  frmConfig* dialog = OpenFromMenu(*window);
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->isModal());
+  EXPECT_EQ(dialog->windowTitle(), "Configuration");
+  EXPECT_EQ(dialog->findChild<QSlider*>("sldxFading")->value(), 0);
+  EXPECT_FALSE(dialog->findChild<QComboBox*>("cmbXFadingPoint")->isEnabled());
+  EXPECT_FALSE(dialog->findChild<QCheckBox*>("chkAutofade")->isEnabled());
+  EXPECT_EQ(dialog->findChild<QComboBox*>("cmbXFadingPoint")->currentText(), "PunchOut");
+  EXPECT_EQ(dialog->SampleField(1)->text(), "/s/b.wav");
+  dialog->findChild<QSlider*>("sldxFading")->setValue(4);
+  EXPECT_TRUE(dialog->findChild<QCheckBox*>("chkAutofade")->isEnabled());
+  dialog->findChild<QPushButton*>("cmdCancel")->click();
+  EXPECT_EQ(store.Read(prefs::XFading), "0");  // Cancel writes nothing
+}
+
+TEST_F(frmConfigTest, DeleteInTheF11FieldThenOkStoresItEmptyAndTheFadersTickAtOnce) {
+  store.Write(prefs::Preset[2], "/s/c.wav");
+  auto window = Start();
+  frmConfig* dialog = OpenFromMenu(*window);
+  ASSERT_TRUE(dialog);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(dialog->SampleField(2), &press);
+  QApplication::sendEvent(dialog->SampleField(2), &release);
+  EXPECT_EQ(dialog->SampleField(2)->text(), "");
+  dialog->findChild<QSlider*>("sldfadeTiming")->setValue(100);
+  dialog->findChild<QPushButton*>("cmdOK")->click();
+  EXPECT_EQ(store.Read(prefs::Preset[2]), "");
+  EXPECT_EQ(store.Read(prefs::FadeTiming), "100");
+  EXPECT_EQ(session->ConsoleLogic().Faders().FaderIntervalMs(kDeckA), 100);
+  EXPECT_EQ(session->ConsoleLogic().Faders().FaderIntervalMs(kDeckB), 100);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "chrome/lowerpanel.h"
+#include "mixer/ui/mixerpanelview.h"
+#include "mixer/ui/spectrumanalyser.h"
+#include "support/mainwindowfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// The spectrum strip as a person sees it: a grab of the drawn strip, offscreen.
+class SpectrumStripTest : public ::testing::TestWithParam<std::int32_t> {
+protected:
+  SpectrumStripTest() {
+    strip.resize(185, 25);  // picFFT: 2775 by 375 twips
+    settings.displayMode = GetParam();
+    analyser.Configure(settings);
+  }
+
+  // How many of the band's pixels are lit with the bar colour.
+  int LitPixels(const QImage& grab, int band) const {
+    const int bands = settings.bandCount;
+    int lit = 0;
+    for (int x = band * grab.width() / bands; x < (band + 1) * grab.width() / bands; ++x) {
+      for (int y = 0; y < grab.height(); ++y) {
+        lit += grab.pixelColor(x, y) == SpectrumAnalyser::kBar ? 1 : 0;
+      }
+    }
+    return lit;
+  }
+
+  SpectrumStrip strip;
+  SpectrumSettings settings = SpectrumSettings::AtStartUp(&strip);
+  SpectrumAnalyser analyser;
+};
+
+TEST_P(SpectrumStripTest, AOneKilohertzToneLightsItsBand) {
+  const int rate = analyser.Analysis().CaptureRateHz();
+  QVector<float> tone(256);
+  for (int i = 0; i < tone.size(); ++i) {
+    tone[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 1000 * i / rate));
+  }
+  analyser.Feed(tone, rate, -6.0);
+  const QImage grab = strip.grab().toImage();
+  const int band = analyser.Analysis().BandOf(1000);
+  EXPECT_GT(LitPixels(grab, band), 0);
+  EXPECT_EQ(LitPixels(grab, analyser.Analysis().BandOf(100)), 0);
+  EXPECT_EQ(LitPixels(grab, analyser.Analysis().BandOf(10000)), 0);
+  EXPECT_EQ(grab.pixelColor(grab.width() - 1, 0), SpectrumStrip::kBackground);
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayModes, SpectrumStripTest,
+                         ::testing::Values(SpectrumSettings::kBars, SpectrumSettings::kPeaks));
+
+class frmMainSpectrumTest : public MainWindowFixture {};
+
+TEST_F(frmMainSpectrumTest, ShowsExactlyWhenThePlaylistIsHiddenAndDoubleClickSwitchesTheMode) {
+  auto window = Start();
+  EXPECT_TRUE(window->Spectrum().isVisible());
+  EXPECT_TRUE(session->Meter().IsRunning());
+  emit window->Spectrum().doubleClicked();
+  EXPECT_EQ(window->SpectrumRecord().displayMode, SpectrumSettings::kPeaks);
+  emit window->Spectrum().doubleClicked();
+  EXPECT_EQ(window->SpectrumRecord().displayMode, SpectrumSettings::kBars);
+  window->Panel().ExplorerPressed(Qt::NoModifier);  // the playlist opens
+  EXPECT_FALSE(window->Spectrum().isVisible());
+  window->Panel().MixerClicked();
+  EXPECT_TRUE(window->Spectrum().isVisible());
+  EXPECT_TRUE(window->MixerPanel().isVisible());
+  window->Panel().MixerClicked();
+  EXPECT_FALSE(window->MixerPanel().isVisible());
+  session->Shutdown();
+  EXPECT_FALSE(session->Meter().IsRunning());
+}
+
+}  // namespace
