@@ -72,6 +72,11 @@ public:
   SongLibrary& Library() { return library_; }
   Console& ConsoleLogic() { return console_; }
 
+  // Every deck holding the song shows its new data (deck A first), leaving playback alone.
+  void RefreshSongOnDecks(int songIndex);
+  // A player of its own for the properties dialog's preview, made by the session's factory.
+  PlayerCreation CreatePreviewPlayer();
+
 signals:
   // StartUp began (the busy pointer goes on, the window is centred) and ran to its end (the
   // busy pointer goes off).
@@ -83,6 +88,8 @@ signals:
   void otherWindowsClosing();
   // The session is over; the process ends with this code.
   void ended(int exitCode);
+  // A key asked for the song properties dialog of the selected playlist row.
+  void propertiesRequested();
 
 private:
   QString SelectedRowKey() const override;
