@@ -13,10 +13,17 @@
 #include "core/ui/deckview.h"
 #include "core/ui/picturebutton.h"
 #include "core/ui/showbusy.h"
+#include "core/ui/timerhold.h"
 #include "core/ui/twips.h"
+#include "library/songtable.h"
 #include "library/ui/playlistmenu.h"
 #include "library/ui/playlistview.h"
+#include "platform/serverplayer.h"
+#include "platform/timeofday.h"
 #include "platform/ui/maskwindowshaper.h"
+#include "properties/songcontext.h"
+#include "properties/ui/frmbpm.h"
+#include "properties/ui/frmproperties.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,6 +34,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace {
@@ -83,6 +91,7 @@ frmMain::frmMain(Session& session, QWidget* parent)
   BuildPlaylist();
   BindControls();
   BindSession();
+  BindSongDialogs();
   LoadWindow();
 }
 
@@ -190,6 +199,45 @@ void frmMain::BindSession() {
   });
   connect(&session_, &Session::otherWindowsClosing, this, &frmMain::CloseOtherWindows);
   connect(&session_, &Session::ended, this, &QWidget::close);
+}
+
+void frmMain::BindSongDialogs() {
+  connect(lvPlayList_, &PlaylistView::propertiesRequested, this, &frmMain::OpenProperties);
+  connect(&session_, &Session::propertiesRequested, this,
+          [this] { OpenProperties(lvPlayList_->SelectedKey()); });
+  for (const QKeyCombination keys : {Qt::ALT | Qt::Key_Return, Qt::ALT | Qt::Key_Enter}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, &session_,
+            &Session::propertiesRequested);
+  }
+  for (DeckFaderView* faders : deckFaders_) {
+    connect(faders, &DeckFaderView::tempoClicked, this, &frmMain::OpenTempoMeter);
+  }
+}
+
+SongContext frmMain::SongDialogContext() {
+  return {session_.Songs(), session_.Library(), lvPlayList_,
+          [this](int songIndex) { session_.RefreshSongOnDecks(songIndex); }};
+}
+
+// The time of day the tempo meter measures taps with.
+static const SystemTimeOfDay kWallClock;
+
+void frmMain::OpenProperties(const QString& rowKey) {
+  const int songIndex = SongIndexFromKey(rowKey);
+  if (!session_.Songs().Find(songIndex)) {
+    return;
+  }
+  frmProperties::Open(SongDialogContext(), songIndex, session_.CreatePreviewPlayer().player,
+                      kWallClock, session_.Messages(), this);
+}
+
+void frmMain::OpenTempoMeter(int deck) {
+  const int songIndex = session_.Decks().DeckSong[deck];
+  if (!session_.Songs().Find(songIndex)) {
+    return;  // a deck without a song has no tempo to measure
+  }
+  frmBPM* meter = frmBPM::Open(SongDialogContext(), songIndex, TempoOrigin::Deck, kWallClock, this);
+  HoldTimerWhileOpen(*meter, session_.ConsoleLogic().AutomixTimer());
 }
 
 void frmMain::LoadWindow() {
