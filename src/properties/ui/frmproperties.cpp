@@ -287,6 +287,7 @@ void frmProperties::BuildPoints() {
   lvCP_->setObjectName("lvCP");
   lvCP_->setHeaderLabels({"Time"});
   lvCP_->setRootIsDecorated(false);
+  lvCP_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   PlaceInTwips(lvCP_, QRect(2160, 480, 1245, 2370));
   connect(lvCP_, &QTreeWidget::itemSelectionChanged, &editor, [this, &editor] {
     const QList<QTreeWidgetItem*> selected = lvCP_->selectedItems();
