@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QThread>
 #include <QTreeWidget>
 
 #include <memory>
@@ -40,11 +41,13 @@ protected:
 
   // Opens the dialog as "&Properties" does, and lets the preview take the song.
   frmProperties* OpenDialog() {
+    const size_t playersBefore = factory->made.size();
     window->PlayList().RequestProperties();
     frmProperties* dialog = window->findChild<frmProperties*>();
     EXPECT_NE(dialog, nullptr);
-    EXPECT_TRUE(WaitFor(
-        [&] { return factory->made.size() == 4 && !Preview().FileName().isEmpty(); }));
+    EXPECT_TRUE(WaitFor([&] {
+      return factory->made.size() == playersBefore + 1 && !Preview().FileName().isEmpty();
+    }));
     return dialog;
   }
   FakeServerPlayer& Preview() { return *factory->made.back(); }
@@ -75,6 +78,15 @@ TEST_F(frmPropertiesTest, PropertiesOpensOnTheSelectedSongWithTheArtistSplitOffA
   EXPECT_EQ(dialog->Texts().artist, "Artist");
   EXPECT_EQ(Preview().FileName(), session->Songs().Find(song)->FilePath);
   EXPECT_EQ(Child<QLabel>(dialog, "lblTimer")->text(), "00:00:00");
+}
+
+TEST_F(frmPropertiesTest, TheSessionsPropertiesKeyOpensTheSelectedRowAndNothingWithoutOne) {
+  window->PlayList().clearSelection();
+  emit session->propertiesRequested();
+  EXPECT_EQ(window->findChild<frmProperties*>(), nullptr);
+  window->PlayList().SelectKey(RowKey(song));
+  emit session->propertiesRequested();
+  EXPECT_NE(window->findChild<frmProperties*>(), nullptr);
 }
 
 TEST_F(frmPropertiesTest, TheDialogsKeysMoveThePreviewButNeverWhileATextBoxHasTheFocus) {
@@ -159,6 +171,37 @@ TEST_F(frmPropertiesTest, TheTempoMeterFromADeckHoldsTheAutomixTimerAndCloseChan
   Child<QAbstractButton>(meter, "cmdClose")->click();
   EXPECT_TRUE(automix.isActive());
   EXPECT_EQ(session->Songs().Find(song)->BPM, 0);
+}
+
+TEST_F(frmPropertiesTest, EscCancelsWithoutSavingAndReleasesThePreview) {
+  frmProperties* dialog = OpenDialog();
+  Child<QLineEdit>(dialog, "txtTitle")->setText("Typed");
+  const int made = static_cast<int>(factory->made.size());
+  Type(Child<QLineEdit>(dialog, "txtTitle"), Qt::Key_Escape, QString(QChar(27)));
+  EXPECT_TRUE(WaitFor([&] { return window->findChild<frmProperties*>() == nullptr; }));
+  EXPECT_EQ(session->Songs().Find(song)->Title, "Artist - Song");
+  EXPECT_FALSE(QFile::exists(folders.songDataFolder + "/artist - song.dat"));
+  // The next opening makes a new preview and starts again from the song.
+  dialog = OpenDialog();
+  EXPECT_EQ(static_cast<int>(factory->made.size()), made + 1);
+  EXPECT_EQ(Child<QLineEdit>(dialog, "txtTitle")->text(), "Song");
+}
+
+TEST_F(frmPropertiesTest, TheTempoMetersKeysTapOnlyWhileNumericEntryIsOff) {
+  frmProperties* dialog = OpenDialog();
+  Child<QAbstractButton>(dialog, "cmdCalcBPM")->click();
+  frmBPM* meter = dialog->findChild<frmBPM*>();
+  ASSERT_NE(meter, nullptr);
+  auto* beat = Child<QAbstractButton>(meter, "cmdBeat");
+  Type(beat, Qt::Key_Return, "\r");
+  QThread::msleep(5);  // the wall clock must move: taps in one instant count once
+  Type(beat, Qt::Key_Shift, QString());
+  EXPECT_EQ(meter->Meter().BeatCount(), 2);
+  EXPECT_TRUE(meter->isVisible());  // Enter taps; it presses no button
+  Child<QAbstractButton>(meter, "chkUseNumeric")->click();
+  EXPECT_FALSE(beat->isEnabled());
+  Type(Child<QLineEdit>(meter, "txtBPM"), Qt::Key_Return, "\r");
+  EXPECT_EQ(meter->Meter().BeatCount(), 2);
 }
 
 }  // namespace

@@ -65,6 +65,14 @@ QLabel* Caption(QWidget* parent, const QString& text, const QRect& boxTwips) {
   return label;
 }
 
+QLineEdit* Entry(QWidget* parent, const char* name, const QRect& twips) {
+  auto* entry = new QLineEdit(parent);
+  entry->setObjectName(name);
+  StyleEntry(entry);
+  PlaceInTwips(entry, twips);
+  return entry;
+}
+
 QComboBox* FreeTextCombo(QWidget* parent, const char* name, const QRect& twips) {
   auto* combo = new QComboBox(parent);
   combo->setObjectName(name);
@@ -90,7 +98,8 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const QString& toolTi
 }
 
 // Lays tool buttons side by side over a toolbar's place.
-void RowOfButtons(QWidget* parent, const QRect& twips, std::initializer_list<QToolButton*> buttons) {
+void RowOfButtons(QWidget* parent, const QRect& twips,
+                  std::initializer_list<QToolButton*> buttons) {
   const QRect place = TwipRect(twips);
   const int width = place.width() / static_cast<int>(buttons.size());
   int left = place.left();
@@ -158,10 +167,7 @@ frmProperties* frmProperties::Open(SongContext context, int songIndex,
 void frmProperties::BuildFields() {
   const QRect titlePlace(45, 270, 2340, 315);
   Caption(this, "Title", titlePlace);
-  txtTitle_ = new QLineEdit(this);
-  txtTitle_->setObjectName("txtTitle");
-  StyleEntry(txtTitle_);
-  PlaceInTwips(txtTitle_, titlePlace);
+  txtTitle_ = Entry(this, "txtTitle", titlePlace);
 
   const QRect artistPlace(45, 855, 2340, 330), albumPlace(45, 1485, 2340, 330),
       genrePlace(45, 2100, 2340, 330);
@@ -174,16 +180,11 @@ void frmProperties::BuildFields() {
 
   const QRect yearPlace(45, 2730, 750, 315), bpmPlace(1440, 2730, 750, 315);
   Caption(this, "Year", yearPlace);
-  txtYear_ = new QLineEdit(this);
-  txtYear_->setObjectName("txtYear");
-  StyleEntry(txtYear_);
-  PlaceInTwips(txtYear_, yearPlace);
+  txtYear_ = Entry(this, "txtYear", yearPlace);
   Caption(this, "BPM", bpmPlace);
-  txtBPM_ = new QLineEdit("0.00", this);
-  txtBPM_->setObjectName("txtBPM");
+  txtBPM_ = Entry(this, "txtBPM", bpmPlace);
+  txtBPM_->setText("0.00");
   txtBPM_->setAlignment(Qt::AlignRight);
-  StyleEntry(txtBPM_);
-  PlaceInTwips(txtBPM_, bpmPlace);
   cmdCalcBPM_ = new QPushButton("|", this);
   cmdCalcBPM_->setObjectName("cmdCalcBPM");
   cmdCalcBPM_->setToolTip("Calculate BPM");
@@ -251,10 +252,7 @@ void frmProperties::BuildPoints() {
 
   const QRect descriptionPlace(150, 1935, 1905, 315);
   Caption(frame, "CuePoint Description", descriptionPlace);
-  txtCueDescription_ = new QLineEdit(frame);
-  txtCueDescription_->setObjectName("txtCueDescription");
-  StyleEntry(txtCueDescription_);
-  PlaceInTwips(txtCueDescription_, descriptionPlace);
+  txtCueDescription_ = Entry(frame, "txtCueDescription", descriptionPlace);
   connect(txtCueDescription_, &QLineEdit::textEdited, &editor, &CueEditor::SetDescription);
 
   auto* tbPI = ToolButton(frame, "tbPI", "Punch In", {}, "In");
