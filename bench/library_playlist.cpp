@@ -4,7 +4,8 @@
 #include "library/songlibrary.h"
 #include "library/songtable.h"
 #include "library/ui/playlistview.h"
-#include "platform/usermessages.h"
+
+#include "qtbench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,11 +17,6 @@
 #include <memory>
 
 namespace {
-
-class SilentMessages : public UserMessages {
-public:
-  void Show(const QString&, const QString&, Icon) override {}
-};
 
 // A folder holding a kvldpl.dat of 8192 mp3 paths named "artist - title - album", every eighth
 // with a song data file, as a DJ's library after a few sessions looks.
@@ -135,11 +131,4 @@ BENCHMARK(BM_LoadDefaultPlaylist)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithQt(argc, argv); }

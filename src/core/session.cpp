@@ -117,6 +117,18 @@ void Session::CommandLineReceived(const QString& commandLine) {
   }
 }
 
+void Session::RefreshSongOnDecks(int songIndex) {
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    if (songIndex != 0 && decks_.DeckSong[deck] == songIndex) {
+      console_.Transport().LoadSong(RowKey(songIndex), deck, DeckLoad::InfoOnly);
+    }
+  }
+}
+
+PlayerCreation Session::CreatePreviewPlayer() {
+  return playerFactory_->Create(PlayerRole::Preview);
+}
+
 QString Session::SelectedRowKey() const {
   return selection_ ? selection_->SelectedRowKey() : QString();
 }

@@ -84,6 +84,11 @@ public:
   // Taps the players' mixed output from the end of start-up to shutdown.
   LevelMeter& Meter() { return levelMeter_; }
 
+  // Every deck holding the song shows its new data (deck A first), leaving playback alone.
+  void RefreshSongOnDecks(int songIndex);
+  // A player of its own for the properties dialog's preview, made by the session's factory.
+  PlayerCreation CreatePreviewPlayer();
+
 signals:
   // StartUp began (the busy pointer goes on, the window is centred) and ran to its end (the
   // busy pointer goes off).

@@ -104,6 +104,14 @@ void PlaylistModel::SetRowTexts(int row, const std::array<QString, ColumnCount>&
   emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DisplayRole});
 }
 
+void PlaylistModel::SetRowPicture(int row, int picture) {
+  if (row < 0 || row >= RowCount()) {
+    return;
+  }
+  rows_[static_cast<size_t>(row)].picture = picture;
+  emit dataChanged(index(row, ColTitle), index(row, ColTitle), {Qt::DecorationRole, PictureRole});
+}
+
 void PlaylistModel::HeaderClick(int column) {
   if (column < 0 || column >= ColumnCount) {
     return;

@@ -51,6 +51,8 @@ public:
   bool MoveRow(int row, int beforeRow);
   // Shows new texts in a row (the properties dialog's values, as typed).
   void SetRowTexts(int row, const std::array<QString, ColumnCount>& texts);
+  // Shows another picture beside a row's title (a song saved to its data file).
+  void SetRowPicture(int row, int picture);
 
   // A click on a column header: a new column sorts ascending, the sort column again turns its
   // direction; the rows are sorted and only that header shows its marker.

@@ -186,4 +186,28 @@ TEST_F(SessionTest, AutomixKeysAndPresetsRunInTheStartedSession) {
   EXPECT_EQ(presets.State(), ServerPlayer::Running);
 }
 
+TEST_F(SessionTest, RefreshSongOnDecksShowsAnEditedSongOnEveryDeckHoldingItAndNoOther) {
+  WriteTestFile(folders.defaultPlaylistPath, "/music/one.mp3\r\n/music/two.mp3\r\n");
+  Session& session = Started();
+  DeckTransport& transport = session.ConsoleLogic().Transport();
+  transport.LoadSong(RowKey(1), kDeckA, DeckLoad::SongAndFile);
+  transport.LoadSong(RowKey(1), kDeckB, DeckLoad::SongAndFile);
+  const int loadsA = static_cast<int>(factory->made[0]->Calls().size());
+  session.Songs().Find(1)->Title = "Edited";
+  session.Songs().Find(2)->Title = "Other";
+
+  session.RefreshSongOnDecks(1);
+  session.RefreshSongOnDecks(2);
+  EXPECT_EQ(session.Controls().SongLine(kDeckA), "Edited");
+  EXPECT_EQ(session.Controls().SongLine(kDeckB), "Edited");
+  EXPECT_EQ(factory->made[0]->Calls().size(), loadsA);  // playback left alone
+}
+
+TEST_F(SessionTest, ThePreviewPlayerIsMadeByTheSessionsFactory) {
+  Session& session = Started();
+  const PlayerCreation preview = session.CreatePreviewPlayer();
+  ASSERT_NE(preview.player, nullptr);
+  EXPECT_EQ(factory->made.back(), preview.player.get());
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "chrome/ui/frmabout.h"
 
+#include "core/ui/timerhold.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -52,21 +54,10 @@ void frmAbout::showEvent(QShowEvent* event) {
 }
 
 frmAbout* frmAbout::OpenHolding(QWidget* parent, QTimer& heldTimer) {
-  const bool wasRunning = heldTimer.isActive();
-  heldTimer.stop();
   auto* about = new frmAbout(parent);
   about->setAttribute(Qt::WA_DeleteOnClose);
   // Window-modal without a nested event loop: the timer comes back when the box finishes.
-  QTimer* timer = &heldTimer;
-  // A deck that opens a song meanwhile starts the timer; the box still gives back the state it
-  // found.
-  connect(about, &QDialog::finished, timer, [timer, wasRunning] {
-    if (wasRunning) {
-      timer->start();
-    } else {
-      timer->stop();
-    }
-  });
+  HoldTimerWhileOpen(*about, heldTimer);
   about->open();
   return about;
 }

@@ -17,13 +17,20 @@
 #include "core/ui/deckview.h"
 #include "core/ui/picturebutton.h"
 #include "core/ui/showbusy.h"
+#include "core/ui/timerhold.h"
 #include "core/ui/twips.h"
+#include "library/songtable.h"
 #include "library/ui/playlistmenu.h"
 #include "library/ui/playlistview.h"
 #include "library/ui/songicons.h"
 #include "mixer/ui/mixerpanelview.h"
 #include "mixer/ui/spectrumanalyser.h"
+#include "platform/serverplayer.h"
+#include "platform/timeofday.h"
 #include "platform/ui/maskwindowshaper.h"
+#include "properties/songcontext.h"
+#include "properties/ui/frmbpm.h"
+#include "properties/ui/frmproperties.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -116,6 +123,7 @@ frmMain::frmMain(Session& session, QWidget* parent)
   BindSession();
   BindKeys();
   BindAutomix();
+  BindSongDialogs();
   LoadWindow();
 }
 
@@ -325,6 +333,38 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     session_.Keys().Form_KeyDown(keyCode, ShiftState(key->modifiers()));
   }
   return true;
+void frmMain::BindSongDialogs() {
+  connect(lvPlayList_, &PlaylistView::propertiesRequested, this, &frmMain::OpenProperties);
+  connect(&session_, &Session::propertiesRequested, this, &frmMain::OpenProperties);
+  for (DeckFaderView* faders : deckFaders_) {
+    connect(faders, &DeckFaderView::tempoClicked, this, &frmMain::OpenTempoMeter);
+  }
+}
+
+SongContext frmMain::SongDialogContext() {
+  return {session_.Songs(), session_.Library(), lvPlayList_,
+          [this](int songIndex) { session_.RefreshSongOnDecks(songIndex); }};
+}
+
+// The time of day the tempo meter measures taps with.
+static const SystemTimeOfDay kWallClock;
+
+void frmMain::OpenProperties(const QString& rowKey) {
+  const int songIndex = SongIndexFromKey(rowKey);
+  if (!session_.Songs().Find(songIndex)) {
+    return;
+  }
+  frmProperties::Open(SongDialogContext(), songIndex, session_.CreatePreviewPlayer().player,
+                      kWallClock, session_.Messages(), this);
+}
+
+void frmMain::OpenTempoMeter(int deck) {
+  const int songIndex = session_.Decks().DeckSong[deck];
+  if (!session_.Songs().Find(songIndex)) {
+    return;  // a deck without a song has no tempo to measure
+  }
+  frmBPM* meter = frmBPM::Open(SongDialogContext(), songIndex, TempoOrigin::Deck, kWallClock, this);
+  HoldTimerWhileOpen(*meter, session_.ConsoleLogic().AutomixTimer());
 }
 
 void frmMain::LoadWindow() {

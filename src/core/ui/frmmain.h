@@ -28,6 +28,7 @@ class Session;
 class WindowOutline;
 class frmBrowser;
 class frmMenus;
+struct SongContext;
 
 // The console: Korvel's one permanent window, a view of the session. It shows the decks, the
 // lower panel and the frame's pictures, forwards their input to the session, and asks the
@@ -81,6 +82,11 @@ private:
   void BuildPlaylist();
   void BindControls();
   void BindSession();
+  // "&Properties", Alt+Enter and the decks' tempo pictures open the song dialogs.
+  void BindSongDialogs();
+  SongContext SongDialogContext();
+  void OpenProperties(const QString& rowKey);
+  void OpenTempoMeter(int deck);
   void LoadWindow();
   void CentreOnScreen();
   void GiveKeysFocus();

@@ -1,0 +1,110 @@
+#include "properties/songproperties.h"
+
+#include "library/playlistdisplay.h"
+#include "library/songlibrary.h"
+#include "library/songtable.h"
+#include "platform/serverplayer.h"
+#include "properties/timetext.h"
+
+namespace {
+
+const QString kNoPreview = QStringLiteral("No preview player");
+const QString kPreviewRefused = QStringLiteral("Cannot preview this file");
+
+}  // namespace
+
+SongProperties::SongProperties(SongContext context, int songIndex,
+                               std::unique_ptr<ServerPlayer> preview, QObject* parent)
+    : QObject(parent),
+      context_(std::move(context)),
+      songIndex_(songIndex),
+      preview_(std::move(preview)) {
+  const SongRecord* song = context_.songs.Find(songIndex_);
+  if (!song) {
+    return;
+  }
+  openedTexts_ = TextsForSong(*song);
+  editor_.Load(PointsForSong(*song));
+  editor_.SetPlayer(preview_.get());
+  if (preview_) {
+    connect(preview_.get(), &ServerPlayer::OpenComplete, this, &SongProperties::PreviewOpened);
+  }
+}
+
+SongProperties::~SongProperties() { ClosePreview(); }
+
+bool SongProperties::HasSong() const { return context_.songs.Find(songIndex_) != nullptr; }
+
+void SongProperties::StartPreview() {
+  const SongRecord* song = context_.songs.Find(songIndex_);
+  if (!song) {
+    return;
+  }
+  if (!preview_) {
+    editor_.ShowError(kNoPreview);
+    return;
+  }
+  preview_->SetVolume(song->Volume);
+  if (!preview_->SetFileName(song->FilePath)) {
+    editor_.ShowError(kPreviewRefused);
+  }
+}
+
+void SongProperties::PreviewOpened() {
+  SongRecord* song = context_.songs.Find(songIndex_);
+  const double duration = preview_->Duration();
+  // The duration is only known now. A song without a punch-out keeps it as its punch-out, in the
+  // record at once, whether or not the dialog is saved.
+  if (!song || song->PunchOut != 0 || duration <= 0) {
+    return;
+  }
+  song->PunchOut = duration;
+  if (ParseTime(editor_.Points().punchOut) == 0) {
+    editor_.SetPunchOutSeconds(duration);
+  }
+}
+
+FileSaveResult SongProperties::Save(const SongTexts& texts) {
+  SongRecord* song = context_.songs.Find(songIndex_);
+  if (!song) {
+    return {false, QStringLiteral("The song is no longer in the song table.")};
+  }
+  SongRecord saved = *song;
+  StoreFields(texts, editor_.Points(), saved);
+  const FileSaveResult written = context_.library.DataFiles().Write(saved);
+  if (!written.saved) {
+    return written;
+  }
+  *song = saved;
+  RefreshRow(texts);
+  if (context_.display) {
+    context_.display->FitColumns();
+  }
+  if (context_.refreshSongOnDecks) {
+    context_.refreshSongOnDecks(songIndex_);
+  }
+  return written;
+}
+
+void SongProperties::RefreshRow(const SongTexts& texts) {
+  PlaylistModel& playlist = context_.library.Playlist();
+  const int row = playlist.RowOfKey(RowKey(songIndex_));
+  if (row < 0) {
+    return;
+  }
+  playlist.SetRowTexts(row, {texts.title, texts.artist, texts.album, texts.genre, texts.bpm});
+  // Only rows that carry a song icon (mp3 songs) change it: the song now has its data file.
+  if (playlist.RowAt(row).picture == PlaylistModel::NewSongPicture) {
+    playlist.SetRowPicture(row, PlaylistModel::SavedSongPicture);
+  }
+}
+
+void SongProperties::ClosePreview() {
+  if (!preview_) {
+    return;
+  }
+  editor_.SetPlayer(nullptr);
+  preview_->Stop();
+  preview_->Close();
+  preview_.reset();
+}

@@ -1,0 +1,159 @@
+#include "properties/songproperties.h"
+
+#include "library/libraryfixture.h"
+#include "support/fakeserverplayer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The properties of one song added to a library over a temporary folder, with a fake preview.
+class SongPropertiesTest : public LibraryTest {
+protected:
+  int AddSong(const QString& relativePath) {
+    return library.AddToPlayList(WriteFile(relativePath), kNoDeckLoad, ColumnFit::Now);
+  }
+
+  std::unique_ptr<SongProperties> Open(int songIndex) {
+    auto preview = std::make_unique<FakeServerPlayer>();
+    player = preview.get();
+    auto properties = std::make_unique<SongProperties>(Context(), songIndex, std::move(preview));
+    properties->StartPreview();
+    return properties;
+  }
+
+  SongContext Context() {
+    return {songs, library, &display, [this](int songIndex) { refreshed.push_back(songIndex); }};
+  }
+
+  QString DataFile(const QString& baseName) { return dir.filePath("Data/" + baseName + ".dat"); }
+
+  FakeServerPlayer* player = nullptr;
+  std::vector<int> refreshed;
+};
+
+TEST_F(SongPropertiesTest, OkWritesThreeCuePointsThatComeBackWhenTheSongIsAddedAgain) {
+  const int index = AddSong("music/Abba - Sos.mp3");
+  auto properties = Open(index);
+  player->CompleteOpen(200);
+  CueEditor& editor = properties->Editor();
+  for (const auto& [seconds, description] :
+       std::vector<std::pair<double, QString>>{{12.995, "Intro"}, {61.5, ""}, {123.45, "Drop"}}) {
+    player->RaiseTimer(seconds);
+    editor.SetDescription(description);
+    ASSERT_TRUE(editor.AddCuePoint());
+  }
+  SongTexts texts = properties->OpenedTexts();
+  texts.year = "1975";
+  texts.bpm = "128.5";
+  texts.comments = "one line";
+  ASSERT_TRUE(properties->Save(texts).saved);
+
+  EXPECT_TRUE(ReadFile(DataFile("abba - sos")).contains("61.5\xFF\r\n"));
+  const SongRecord& back = Song(AddSong("other/ABBA - SOS.mp3"));
+  EXPECT_EQ(back.Title, "Sos");
+  EXPECT_EQ(back.Artist, "Abba");
+  EXPECT_EQ(back.Year, 1975);
+  EXPECT_FLOAT_EQ(back.BPM, 128.5f);
+  EXPECT_EQ(back.Comments, "one line");
+  EXPECT_DOUBLE_EQ(back.PunchOut, 200);
+  EXPECT_NEAR(back.CueTime[0], 12.99, 1e-9);  // within a hundredth below where it was set
+  EXPECT_EQ(back.CueDesc[0], "Intro");
+  EXPECT_DOUBLE_EQ(back.CueTime[1], 61.5);
+  EXPECT_EQ(back.CueDesc[1], "");
+  EXPECT_DOUBLE_EQ(back.CueTime[2], 123.45);
+  EXPECT_EQ(back.CueDesc[2], "Drop");
+  for (int slot = 3; slot < SongRecord::kCuePoints; ++slot) {
+    EXPECT_EQ(back.CueTime[slot], 0);
+  }
+}
+
+TEST_F(SongPropertiesTest, OkRefreshesTheSongsRowAsTypedTheColumnsAndTheDecks) {
+  AddSong("music/first.mp3");
+  const int index = AddSong("music/second.mp3");
+  library.Playlist().HeaderClick(PlaylistModel::ColTitle);
+  library.Playlist().HeaderClick(PlaylistModel::ColTitle);  // descending: the song moved up
+  const int fitsBefore = display.fits;
+  auto properties = Open(index);
+  SongTexts texts = properties->OpenedTexts();
+  texts.title = "New title";
+  texts.artist = "lower case";
+  texts.bpm = "fast";
+  ASSERT_TRUE(properties->Save(texts).saved);
+
+  const int row = library.Playlist().RowOfKey(RowKey(index));
+  const PlaylistModel::Row& shown = library.Playlist().RowAt(row);
+  EXPECT_EQ(shown.texts[PlaylistModel::ColTitle], "New title");
+  EXPECT_EQ(shown.texts[PlaylistModel::ColArtist], "lower case");
+  EXPECT_EQ(shown.texts[PlaylistModel::ColBPM], "fast");
+  EXPECT_EQ(shown.picture, PlaylistModel::SavedSongPicture);
+  EXPECT_EQ(library.Playlist().RowAt(1 - row).texts[PlaylistModel::ColTitle], "First");
+  EXPECT_EQ(Song(index).BPM, 0);
+  EXPECT_EQ(display.fits, fitsBefore + 1);
+  EXPECT_EQ(refreshed, std::vector<int>{index});
+}
+
+TEST_F(SongPropertiesTest, ADataFileThatCannotBeWrittenChangesNothingAndSaysWhy) {
+  const int index = AddSong("music/song.mp3");
+  auto properties = Open(index);
+  // A folder where the data file belongs: nothing, not even root, can rename a file over it.
+  ASSERT_TRUE(QDir().mkpath(DataFile("song")));
+  SongTexts texts = properties->OpenedTexts();
+  texts.title = "Changed";
+  const FileSaveResult result = properties->Save(texts);
+  EXPECT_FALSE(result.saved);
+  EXPECT_FALSE(result.error.isEmpty());
+  EXPECT_EQ(Song(index).Title, "Song");
+  EXPECT_EQ(library.Playlist().RowAt(0).texts[PlaylistModel::ColTitle], "Song");
+  EXPECT_EQ(library.Playlist().RowAt(0).picture, PlaylistModel::NewSongPicture);
+  EXPECT_TRUE(refreshed.empty());
+  // Nothing typed is lost: the folder out of the way, the same dialog saves.
+  ASSERT_TRUE(QDir(DataFile("song")).removeRecursively());
+  EXPECT_TRUE(properties->Save(texts).saved);
+  EXPECT_EQ(Song(index).Title, "Changed");
+}
+
+TEST_F(SongPropertiesTest, ASongWithoutPunchOutTakesTheDurationWhenThePreviewOpens) {
+  const int index = AddSong("music/song.mp3");
+  auto properties = Open(index);
+  EXPECT_EQ(properties->Editor().Points().punchOut, "00:00:00");  // not known yet
+  player->CompleteOpen(185.25);
+  EXPECT_EQ(properties->Editor().Points().punchOut, "03:05:25");
+  properties.reset();  // cancelled: the record keeps the duration all the same
+  EXPECT_DOUBLE_EQ(Song(index).PunchOut, 185.25);
+}
+
+TEST_F(SongPropertiesTest, OpeningHandsTheSongToThePreviewWithItsVolumeAndClosingReleasesIt) {
+  const int index = AddSong("music/song.mp3");
+  auto properties = Open(index);
+  EXPECT_EQ(player->FileName(), Song(index).FilePath);
+  EXPECT_EQ(player->Volume(), -3000);
+  EXPECT_EQ(player->State(), ServerPlayer::Stopped);  // playback waits for Play
+  properties->ClosePreview();
+  EXPECT_EQ(properties->Preview(), nullptr);
+}
+
+TEST_F(SongPropertiesTest, WithoutAPreviewPlayerTheDisplaySaysSoAndOkStillSaves) {
+  const int index = AddSong("music/song.mp3");
+  SongProperties properties(Context(), index, nullptr);
+  properties.StartPreview();
+  EXPECT_TRUE(properties.Editor().HasError());
+  EXPECT_TRUE(properties.Save(properties.OpenedTexts()).saved);
+}
+
+TEST_F(SongPropertiesTest, SongsWithoutExtensionOrFolderStillGetADataFile) {
+  for (const char* path : {"readme", "song.mp3"}) {
+    const int index = songs.Create();
+    songs.Find(index)->FilePath = path;
+    SongProperties properties(Context(), index, nullptr);
+    EXPECT_TRUE(properties.Save(properties.OpenedTexts()).saved) << path;
+  }
+  EXPECT_TRUE(QFile::exists(DataFile("song")));
+}
+
+}  // namespace
