@@ -95,6 +95,9 @@ void EnginePlayer::CheckOpen() {
   ChannelCommand attach{ChannelCommand::Kind::Attach};
   attach.track = track_.get();
   if (!Send(attach)) {
+    engine_->Retire(std::move(track_), 0);
+    const OpenError busy = MakeOpenError(OpenErrorCode::EngineBusy);
+    emit Error(busy.Number(), busy.description);
     return;
   }
   open_ = true;
@@ -213,9 +216,16 @@ void EnginePlayer::Poll() {
     CheckOpen();
     return;
   }
+  durationSeconds_ = static_cast<double>(track_->LengthFrames()) / sampleRate_;
   if (state_ == Running && engine_->GetMixer().Channel(channel_).EndedRun() == run_) {
-    state_ = Stopped;  // the file has played to its end
+    state_ = Stopped;  // the file has played to its end, or as far as it could be decoded
     atEnd_ = true;
+    if (const OpenError* failure = track_->DecodeError()) {
+      const OpenError error = *failure;
+      UnloadTrack();  // after an error no file is open
+      emit Error(error.Number(), error.description);
+      return;
+    }
   }
   emit Timer(Position());
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct AVFormatContext;
@@ -29,9 +30,12 @@ public:
   const StreamInfo& Info() const override { return info_; }
   int Read(float* interleavedStereo, int frames) override;
   bool Seek(std::int64_t frame) override;
+  std::optional<DecodeFailure> Failure() const override { return failure_; }
 
   // The container formats FFmpeg may open, by demuxer name.
   static const char* FormatWhitelist();
+  // The audio decoders FFmpeg may use, by decoder name: those the played formats need.
+  static const char* CodecWhitelist();
 
 private:
   FfmpegDecoder() = default;
@@ -40,6 +44,8 @@ private:
   bool DecodeMore();
   bool ReceiveFrames();
   bool ConvertFrame();
+  bool PrepareConverter();
+  void FailWith(const QString& reason);
   std::int64_t FrameIndexOf(std::int64_t pts) const;
 
   struct Deleters {
@@ -54,7 +60,10 @@ private:
   std::unique_ptr<AVPacket, Deleters> packet_;
   std::unique_ptr<AVFrame, Deleters> frame_;
   std::unique_ptr<SwrContext, Deleters> converter_;
+  // What the converter was made for: a stream may change any of these mid-file.
   int converterFormat_ = -1;
+  int converterRate_ = 0;
+  std::string converterLayout_;
   int streamIndex_ = -1;
   std::int64_t startPts_ = 0;
   StreamInfo info_;
@@ -66,4 +75,5 @@ private:
   bool flushing_ = false;
   bool ended_ = false;
   int consecutiveErrors_ = 0;
+  std::optional<DecodeFailure> failure_;
 };

@@ -40,6 +40,16 @@ public:
   const StreamInfo& Info() const { return info_; }  // when Open
   const OpenError& Error() const { return error_; }  // when Failed
 
+  // Any thread, when Open: the length as best known now. It starts as the file states it and
+  // becomes the real length once decoding finds the end; until then it grows with what has
+  // been decoded of a file that holds more than it states.
+  std::int64_t LengthFrames() const { return lengthFrames_.load(std::memory_order_acquire); }
+  // Any thread: why the sound ends early (its end is where decoding failed), once the loader
+  // has found it. Null while decoding goes well.
+  const OpenError* DecodeError() const {
+    return decodeFailed_.load(std::memory_order_acquire) ? &decodeError_ : nullptr;
+  }
+
   // User-interface thread: playback is about to jump to `frame`; decode there first.
   void PrefetchAt(std::int64_t frame);
 
@@ -54,6 +64,8 @@ private:
   std::optional<std::int64_t> NextChunkToDecode(std::int64_t focusChunk) const;
   void DecodeChunk(std::int64_t chunk, std::int64_t focusChunk, std::int64_t playChunk);
   void CountFramesOfUnknownLength();
+  void MarkEnd(std::int64_t endFrame);
+  void Fail(const QString& reason, std::int64_t atFrame);
 
   // The loader reads the path from here rather than from a copy of its own, so the text is only
   // ever released on the user-interface thread, after the loader has ended: Qt counts its
@@ -67,6 +79,9 @@ private:
   OpenError error_{OpenErrorCode::DamagedFile, {}};
   std::atomic<OpenState> state_{OpenState::Opening};
   std::atomic<bool> abort_{false};
+  std::atomic<std::int64_t> lengthFrames_{0};
+  OpenError decodeError_{OpenErrorCode::DamagedFile, {}};  // written once, before decodeFailed_
+  std::atomic<bool> decodeFailed_{false};
 
   std::atomic<std::int64_t> playFocus_{0};
   std::mutex wakeMutex_;
