@@ -1,6 +1,7 @@
 #include "engine/decode/ffmpegdecoder.h"
 
 #include "engine/decode/averror.h"
+#include "engine/decode/mpegaudioscan.h"
 #include "engine/realtimeguard.h"
 
 extern "C" {
@@ -11,8 +12,12 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -122,6 +127,7 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::Open(const QString& absolutePath,
     error = *failure;
     return nullptr;
   }
+  decoder->BoundLengthByFile(absolutePath);
   return decoder;
 }
 
@@ -206,6 +212,32 @@ std::optional<OpenError> FfmpegDecoder::OpenCodec() {
                                                                         : codec->name))
                                 .arg(info_.sampleRate);
   return std::nullopt;
+}
+
+// What a header states is checked against what the file holds: uncompressed sound cannot be
+// longer than its bytes allow, and an MPEG audio file's frame headers tell its length where a
+// length header is missing (then FFmpeg estimates from the first frame's bit rate) or wrong.
+void FfmpegDecoder::BoundLengthByFile(const QString& absolutePath) {
+  const AVCodecParameters* parameters = format_->streams[streamIndex_]->codecpar;
+  const std::int64_t fileBytes = avio_size(format_->pb);
+  if (IsPcm(parameters->codec_id) && parameters->block_align > 0 && fileBytes > 0) {
+    info_.frameCount = std::min(info_.frameCount, fileBytes / parameters->block_align);
+  }
+  if (std::strcmp(format_->iformat->name, "mp3") != 0) {
+    return;
+  }
+  QFile file(absolutePath);
+  uchar* data = file.open(QIODevice::ReadOnly) && file.size() > 0 ? file.map(0, file.size()) : nullptr;
+  if (!data) {
+    return;
+  }
+  const double seconds = MpegAudioSeconds(data, static_cast<std::size_t>(file.size()));
+  file.unmap(data);
+  const auto frames = static_cast<std::int64_t>(std::llround(seconds * info_.sampleRate));
+  // Encoder delay and padding make a true header differ from the count by a few frames only.
+  if (frames > 0 && std::llabs(frames - info_.frameCount) > info_.sampleRate / 4) {
+    info_.frameCount = frames;
+  }
 }
 
 int FfmpegDecoder::Read(float* interleavedStereo, int frames) {

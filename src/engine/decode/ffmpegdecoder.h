@@ -41,6 +41,7 @@ private:
   FfmpegDecoder() = default;
   std::optional<OpenError> OpenFile(const QString& absolutePath, const std::atomic<bool>* abort);
   std::optional<OpenError> OpenCodec();
+  void BoundLengthByFile(const QString& absolutePath);
   bool DecodeMore();
   bool ReceiveFrames();
   bool ConvertFrame();
