@@ -69,7 +69,9 @@ AudioEngine::~AudioEngine() {
   while (OutputsClosing().load() > 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  retired_.clear();  // the last loader threads end here
+  for (auto& [track, sequence] : retired_) {
+    reaper_.Reap(std::move(track));  // no output renders any more
+  }
   openWakeNotifier_.reset();
   if (openWake_ >= 0) {
     ::close(openWake_);
@@ -113,7 +115,12 @@ void AudioEngine::Retire(std::unique_ptr<Track> track, std::uint64_t detachSeque
 void AudioEngine::ReleaseRetiredTracks() {
   const std::uint64_t applied = mixer_->AppliedSequence();
   for (auto it = retired_.begin(); it != retired_.end();) {
-    it = it->second <= applied ? retired_.erase(it) : it + 1;
+    if (it->second <= applied) {
+      reaper_.Reap(std::move(it->first));
+      it = retired_.erase(it);
+    } else {
+      ++it;
+    }
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/mix/mixer.h"
+#include "engine/decode/mediaopener.h"
 #include "engine/decode/track.h"
+#include "engine/decode/trackreaper.h"
 
 #include <QObject>
 #include <QString>
@@ -29,6 +31,8 @@ struct EngineOptions {
   int sampleRate = 48000;
   int nullPeriodFrames = 480;  // 10 ms at 48 kHz
   std::size_t cacheBytesPerTrack = Track::kDefaultCacheBytes;
+  // Opens the media of every track (tests put a decoder of their own in).
+  Track::MediaOpener openMedia = OpenMedia;
 };
 
 // The one playback engine of the process: one output stream into which every player is mixed.
@@ -98,4 +102,5 @@ private:
   std::map<int, EnginePlayer*> players_;
   int lastPlayerId_ = 0;
   std::vector<std::pair<std::unique_ptr<Track>, std::uint64_t>> retired_;
+  TrackReaper reaper_;  // declared last: ended first, after the outputs let go of every track
 };

@@ -70,6 +70,7 @@ bool EnginePlayer::SetFileName(const QString& path) {
   SetPresetOption(false);
   AudioEngine* engine = engine_.get();
   track_ = std::make_unique<Track>(path, engine->Options().cacheBytesPerTrack,
+                                   engine->Options().openMedia,
                                    [engine] { engine->WakeForOpenOutcomes(); });
   return true;
 }

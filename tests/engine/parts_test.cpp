@@ -57,7 +57,7 @@ TEST(AvErrorText, GivesFfmpegsWordsOrTheNumber) {
   EXPECT_FALSE(AvErrorText(-123456789).isEmpty());
 }
 
-TEST(Metafile, FirstLocalEntryWins) {
+TEST(Metafile, LocalEntriesInOrder) {
   const QString target = fixtures::Write("entry.wav", "x");
   const QString url = QUrl::fromLocalFile(target).toString();
   const struct {
@@ -74,7 +74,7 @@ TEST(Metafile, FirstLocalEntryWins) {
   };
   for (const auto& c : cases) {
     const QString path = fixtures::Write(c.name, c.text);
-    EXPECT_EQ(FirstLocalEntry(path, c.text), c.expected) << c.text.toStdString();
+    EXPECT_EQ(LocalEntries(path, c.text).value(0), c.expected) << c.text.toStdString();
   }
   EXPECT_TRUE(IsTextMetafile("ram", "rtsp://x"));
   EXPECT_FALSE(IsTextMetafile("ram", ".RMF\0\0"));

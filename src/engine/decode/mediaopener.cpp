@@ -72,13 +72,18 @@ std::unique_ptr<AudioDecoder> Open(const QString& path, const std::atomic<bool>*
     if (!text) {
       return nullptr;
     }
-    const QString entry = FirstLocalEntry(absolutePath, *text);
-    if (entry.isEmpty() || nesting == Nesting::PlainMediaOnly) {
-      error = MakeOpenError(OpenErrorCode::NoLocalEntry);
-      return nullptr;
-    }
+    // An entry that exists but is no media is passed over for the next, as a network entry is.
     // One level only: a metafile naming another metafile cannot loop.
-    return Open(entry, abort, Nesting::PlainMediaOnly, error);
+    if (nesting == Nesting::MayFollowMetafile) {
+      for (const QString& entry : LocalEntries(absolutePath, *text)) {
+        OpenError entryError{OpenErrorCode::NoLocalEntry, {}};
+        if (auto decoder = Open(entry, abort, Nesting::PlainMediaOnly, entryError)) {
+          return decoder;
+        }
+      }
+    }
+    error = MakeOpenError(OpenErrorCode::NoLocalEntry);
+    return nullptr;
   }
   return FfmpegDecoder::Open(absolutePath, abort, error);
 }

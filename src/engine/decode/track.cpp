@@ -1,6 +1,5 @@
 #include "engine/decode/track.h"
 
-#include "engine/decode/mediaopener.h"
 #include "engine/realtimeguard.h"
 
 #include <algorithm>
@@ -15,9 +14,11 @@ constexpr auto kIdleWait = std::chrono::milliseconds(10);
 constexpr std::int64_t kKeepBehindChunks = 2;
 }  // namespace
 
-Track::Track(const QString& path, std::size_t cacheBytes, std::function<void()> opened)
-    : path_(path),
+Track::Track(const QString& path, std::size_t cacheBytes, MediaOpener openMedia,
+             std::function<void()> opened)
+    : path_(path.constData(), path.size()),
       cacheBytes_(cacheBytes),
+      openMedia_(std::move(openMedia)),
       opened_(std::move(opened)),
       chunkBuffer_(DecodeCache::kChunkFrames * 2) {
   KORVEL_ASSERT_NOT_REALTIME();
@@ -72,7 +73,7 @@ void Track::Run() {
 }
 
 bool Track::Open() {
-  decoder_ = OpenMedia(path_, &abort_, error_);
+  decoder_ = openMedia_(path_, &abort_, error_);
   if (!decoder_) {
     return false;
   }

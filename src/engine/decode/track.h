@@ -27,9 +27,13 @@ public:
   static constexpr std::size_t kDefaultCacheBytes = 24u << 20;
 
   enum class OpenState { Opening, Open, Failed };
+  using MediaOpener = std::function<std::unique_ptr<AudioDecoder>(
+      const QString& path, const std::atomic<bool>* abort, OpenError& error)>;
 
-  // `opened` is called once, on the loader thread, after the open has succeeded or failed.
-  Track(const QString& path, std::size_t cacheBytes, std::function<void()> opened);
+  // `openMedia` opens the file on the loader thread; `opened` is called once, there, after the
+  // open has succeeded or failed.
+  Track(const QString& path, std::size_t cacheBytes, MediaOpener openMedia,
+        std::function<void()> opened);
   ~Track();
   Track(const Track&) = delete;
   Track& operator=(const Track&) = delete;
@@ -67,11 +71,11 @@ private:
   void MarkEnd(std::int64_t endFrame);
   void Fail(const QString& reason, std::int64_t atFrame);
 
-  // The loader reads the path from here rather than from a copy of its own, so the text is only
-  // ever released on the user-interface thread, after the loader has ended: Qt counts its
-  // references in code ThreadSanitizer does not see.
+  // A copy of the path's text that no other thread shares: the track is ended on the reaper's
+  // thread, and Qt counts the references of shared text in code ThreadSanitizer does not see.
   const QString path_;
   const std::size_t cacheBytes_;
+  MediaOpener openMedia_;
   std::function<void()> opened_;
   std::unique_ptr<AudioDecoder> decoder_;
   std::unique_ptr<DecodeCache> cache_;
