@@ -10,12 +10,15 @@
 
 namespace {
 
-// Hundredths of a decibel to a linear gain; the slider's bottom is silence, not -60 dB.
-double GainOf(int volumeHundredthsDb) {
-  if (volumeHundredthsDb <= ServerPlayer::kSilentVolume) {
-    return 0.0;
-  }
-  return std::pow(10.0, std::min(volumeHundredthsDb, ServerPlayer::kFullVolume) / 2000.0);
+// The volume scale (-6000 at the slider's bottom, 0 at its top) to a linear gain: an audio
+// taper, the square of the slider position's fraction. The middle is -12 dB, three quarters
+// -5 dB, a tenth -40 dB, the bottom silent.
+double GainOf(int volume) {
+  const int span = ServerPlayer::kFullVolume - ServerPlayer::kSilentVolume;
+  const double fraction =
+      static_cast<double>(std::clamp(volume, ServerPlayer::kSilentVolume, ServerPlayer::kFullVolume) -
+                          ServerPlayer::kSilentVolume) / span;
+  return fraction * fraction;
 }
 
 }  // namespace
@@ -180,11 +183,11 @@ bool EnginePlayer::SetRate(double speedFactor) {
                std::clamp(speedFactor, kMinSpeed, kMaxSpeed)});
 }
 
-bool EnginePlayer::SetVolume(int volumeHundredthsDb) {
-  if (!IsUsable() || !Send({ChannelCommand::Kind::SetGain, 0, nullptr, GainOf(volumeHundredthsDb)})) {
+bool EnginePlayer::SetVolume(int volume) {
+  if (!IsUsable() || !Send({ChannelCommand::Kind::SetGain, 0, nullptr, GainOf(volume)})) {
     return false;
   }
-  volumeHundredthsDb_ = volumeHundredthsDb;
+  volume_ = volume;
   return true;
 }
 
@@ -197,7 +200,7 @@ bool EnginePlayer::SetMute(bool muted) {
 }
 
 int EnginePlayer::HoldFlag() const {
-  return state_ == Running && !mute_ && volumeHundredthsDb_ > kSilentVolume ? 1 : 0;
+  return state_ == Running && !mute_ && volume_ > kSilentVolume ? 1 : 0;
 }
 
 void EnginePlayer::Close() {

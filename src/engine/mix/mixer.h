@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/mix/channelcommand.h"
+#include "engine/mix/limiter.h"
 #include "engine/mix/mastertap.h"
 #include "engine/mix/mixerchannel.h"
 #include "engine/mix/spscqueue.h"
@@ -55,4 +56,5 @@ private:
   std::atomic<int> activeOutput_{kNoOutput};
   std::atomic<bool> rendering_{false};
   MasterTap tap_;
+  Limiter limiter_;  // audio thread only
 };
