@@ -4,16 +4,19 @@
 // korvel-probe --render OUT.wav [--rate R] FILE: plays FILE the way a deck does, as fast as the
 // machine allows, writes what a listener would hear to OUT.wav (32-bit float stereo, R Hz,
 // 48000 unless given) and prints the seconds rendered and how the song ended.
+// korvel-probe --formats: prints every kind of file Korvel plays, an extension and its MIME type
+// a line.
 // Exit status 1 when a file failed, 2 on a wrong command line.
 // File names are taken as the bytes given, so a name that is not valid UTF-8 opens too.
 
 #include "engine/audioengine.h"
 #include "engine/engineplayer.h"
 #include "engine/offlinerender.h"
+#include "platform/localpath.h"
+#include "platform/playableformats.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
@@ -102,9 +105,17 @@ int Render(const QString& outPath, int sampleRate, const QString& path, QTextStr
   return outcome.reachedEnd ? 0 : 1;
 }
 
+int ListFormats(QTextStream& out) {
+  for (const playableformats::PlayableFormat& format : playableformats::Table()) {
+    out << format.extension << ' ' << format.mimeType << Qt::endl;
+  }
+  return 0;
+}
+
 int Usage() {
   QTextStream(stderr) << "usage: korvel-probe FILE...\n"
-                         "       korvel-probe --render OUT.wav [--rate R] FILE"
+                         "       korvel-probe --render OUT.wav [--rate R] FILE\n"
+                         "       korvel-probe --formats"
                       << Qt::endl;
   return 2;
 }
@@ -113,12 +124,15 @@ int Usage() {
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
-  // The names as given: QFile::decodeName keeps bytes that are not UTF-8 reachable.
+  // The names as given, valid UTF-8 or not.
   QStringList arguments;
   for (int i = 1; i < argc; ++i) {
-    arguments << QFile::decodeName(argv[i]);
+    arguments << FileNameFromBytes(argv[i]);
   }
   QTextStream out(stdout);
+  if (arguments == QStringList{"--formats"}) {
+    return ListFormats(out);
+  }
   if (arguments.value(0) == "--render") {
     if (arguments.size() < 3) {
       return Usage();

@@ -136,6 +136,20 @@ INSTANTIATE_TEST_SUITE_P(
       return names;
     }()));
 
+// The desktop entry offers every kind of file in the table of playable files.
+TEST(PlayableFormats, DesktopEntryOffersEveryOne) {
+  QFile entry(QStringLiteral(KORVEL_SOURCE_TREE "/data/korvel.desktop"));
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+  QStringList offered;
+  for (const QString& line : QString::fromUtf8(entry.readAll()).split('\n')) {
+    if (line.startsWith("MimeType=")) offered = line.mid(9).split(';', Qt::SkipEmptyParts);
+  }
+  for (const playableformats::PlayableFormat& format : playableformats::Table()) {
+    EXPECT_TRUE(offered.contains(QString::fromLatin1(format.mimeType)))
+        << format.extension << " " << format.mimeType;
+  }
+}
+
 // Only the sound decoders the played formats need: a codec FFmpeg has but Korvel does not play
 // is refused even inside a container it plays.
 TEST(CodecWhitelist, RefusesACodecOutsideIt) {

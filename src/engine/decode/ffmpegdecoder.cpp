@@ -12,7 +12,9 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <QFile>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -111,14 +113,52 @@ const char* FfmpegDecoder::CodecWhitelist() {
   return names.c_str();
 }
 
-FfmpegDecoder::~FfmpegDecoder() = default;
+FfmpegDecoder::~FfmpegDecoder() {
+  converter_.reset();
+  codec_.reset();
+  format_.reset();
+  if (io_) {
+    av_freep(&io_->buffer);
+    avio_context_free(&io_);
+  }
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
 
-std::unique_ptr<FfmpegDecoder> FfmpegDecoder::Open(const QString& absolutePath,
+int FfmpegDecoder::ReadPacket(void* decoder, std::uint8_t* buffer, int size) {
+  const int fd = static_cast<FfmpegDecoder*>(decoder)->fd_;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, static_cast<std::size_t>(size));
+    if (got > 0) {
+      return static_cast<int>(got);
+    }
+    if (got == 0) {
+      return AVERROR_EOF;
+    }
+    if (errno != EINTR) {
+      return AVERROR(errno);
+    }
+  }
+}
+
+std::int64_t FfmpegDecoder::SeekFile(void* decoder, std::int64_t offset, int whence) {
+  const int fd = static_cast<FfmpegDecoder*>(decoder)->fd_;
+  if (whence & AVSEEK_SIZE) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : AVERROR(errno);
+  }
+  const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+  return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+}
+
+std::unique_ptr<FfmpegDecoder> FfmpegDecoder::Open(int fd, const QString& absolutePath,
                                                    const std::atomic<bool>* abort,
                                                    OpenError& error) {
   KORVEL_ASSERT_NOT_REALTIME();
   QuietFfmpegOnce();
   std::unique_ptr<FfmpegDecoder> decoder(new FfmpegDecoder);
+  decoder->fd_ = fd;
   if (auto failure = decoder->OpenFile(absolutePath, abort)) {
     error = *failure;
     return nullptr;
@@ -127,16 +167,25 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::Open(const QString& absolutePath,
     error = *failure;
     return nullptr;
   }
-  decoder->BoundLengthByFile(absolutePath);
+  decoder->BoundLengthByFile();
   return decoder;
 }
 
 std::optional<OpenError> FfmpegDecoder::OpenFile(const QString& absolutePath,
                                                  const std::atomic<bool>* abort) {
+  constexpr int kIoBufferBytes = 64 * 1024;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+  io_ = buffer ? avio_alloc_context(buffer, kIoBufferBytes, 0, this, ReadPacket, nullptr, SeekFile)
+               : nullptr;
+  if (!io_) {
+    av_free(buffer);
+    return MakeOpenError(OpenErrorCode::UnreadableFile, "out of memory");
+  }
   AVFormatContext* context = avformat_alloc_context();
   if (!context) {
     return MakeOpenError(OpenErrorCode::UnreadableFile, "out of memory");
   }
+  context->pb = io_;
   context->interrupt_callback.callback = InterruptRequested;
   context->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(abort);
   AVDictionary* options = nullptr;
@@ -145,7 +194,7 @@ std::optional<OpenError> FfmpegDecoder::OpenFile(const QString& absolutePath,
   av_dict_set(&options, "codec_whitelist", CodecWhitelist(), 0);
   av_dict_set(&options, "probesize", kProbeSizeBytes, 0);
   av_dict_set(&options, "analyzeduration", kAnalyzeDurationMicroseconds, 0);
-  // "file:" keeps a name such as "concat:a|b" or "http:x" a plain file name.
+  // The name only lets a probe weigh the extension: the sound comes from the descriptor.
   const QByteArray url = "file:" + absolutePath.toUtf8();
   int result = avformat_open_input(&context, url.constData(), nullptr, &options);
   av_dict_free(&options);
@@ -217,7 +266,7 @@ std::optional<OpenError> FfmpegDecoder::OpenCodec() {
 // What a header states is checked against what the file holds: uncompressed sound cannot be
 // longer than its bytes allow, and an MPEG audio file's frame headers tell its length where a
 // length header is missing (then FFmpeg estimates from the first frame's bit rate) or wrong.
-void FfmpegDecoder::BoundLengthByFile(const QString& absolutePath) {
+void FfmpegDecoder::BoundLengthByFile() {
   const AVCodecParameters* parameters = format_->streams[streamIndex_]->codecpar;
   const std::int64_t fileBytes = avio_size(format_->pb);
   if (IsPcm(parameters->codec_id) && parameters->block_align > 0 && fileBytes > 0) {
@@ -226,13 +275,16 @@ void FfmpegDecoder::BoundLengthByFile(const QString& absolutePath) {
   if (std::strcmp(format_->iformat->name, "mp3") != 0) {
     return;
   }
-  QFile file(absolutePath);
-  uchar* data = file.open(QIODevice::ReadOnly) && file.size() > 0 ? file.map(0, file.size()) : nullptr;
-  if (!data) {
+  if (fileBytes <= 0) {
     return;
   }
-  const double seconds = MpegAudioSeconds(data, static_cast<std::size_t>(file.size()));
-  file.unmap(data);
+  const auto size = static_cast<std::size_t>(fileBytes);
+  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_, 0);
+  if (data == MAP_FAILED) {
+    return;
+  }
+  const double seconds = MpegAudioSeconds(static_cast<const std::uint8_t*>(data), size);
+  ::munmap(data, size);
   const auto frames = static_cast<std::int64_t>(std::llround(seconds * info_.sampleRate));
   // Encoder delay and padding make a true header differ from the count by a few frames only.
   if (frames > 0 && std::llabs(frames - info_.frameCount) > info_.sampleRate / 4) {

@@ -10,20 +10,23 @@
 #include <vector>
 
 struct AVFormatContext;
+struct AVIOContext;
 struct AVCodecContext;
 struct AVPacket;
 struct AVFrame;
 struct SwrContext;
 
-// Decodes the sound track of a local media file with FFmpeg. Only regular local files are read:
-// the file is handed to FFmpeg as "file:" plus its absolute path, with the protocol whitelist
-// "file", a whitelist of the container formats Korvel plays and a bounded probe, so no file
-// name or container can make FFmpeg read another file, a device or the network.
+// Decodes the sound track of a local media file with FFmpeg. FFmpeg reads only the descriptor it
+// is given, through an I/O context of Korvel's own, with the protocol whitelist "file", a
+// whitelist of the container formats and one of the audio decoders Korvel plays, and a bounded
+// probe, so no file name or container can make FFmpeg read another file, a device or the
+// network, or reach a decoder the played formats do not need.
 class FfmpegDecoder : public AudioDecoder {
 public:
-  // Pre: absolutePath names an existing regular file. `abort` (may be null), when it becomes
-  // true, cuts a slow open or read short from another thread.
-  static std::unique_ptr<FfmpegDecoder> Open(const QString& absolutePath,
+  // Pre: `fd` is open on a regular file, whose name is `absolutePath`; the decoder owns it from
+  // here on. `abort` (may be null), when it becomes true, cuts a slow open or read short from
+  // another thread.
+  static std::unique_ptr<FfmpegDecoder> Open(int fd, const QString& absolutePath,
                                              const std::atomic<bool>* abort, OpenError& error);
   ~FfmpegDecoder() override;
 
@@ -40,8 +43,10 @@ public:
 private:
   FfmpegDecoder() = default;
   std::optional<OpenError> OpenFile(const QString& absolutePath, const std::atomic<bool>* abort);
+  static int ReadPacket(void* decoder, std::uint8_t* buffer, int size);
+  static std::int64_t SeekFile(void* decoder, std::int64_t offset, int whence);
   std::optional<OpenError> OpenCodec();
-  void BoundLengthByFile(const QString& absolutePath);
+  void BoundLengthByFile();
   bool DecodeMore();
   bool ReceiveFrames();
   bool ConvertFrame();
@@ -56,6 +61,8 @@ private:
     void operator()(AVFrame* p) const;
     void operator()(SwrContext* p) const;
   };
+  int fd_ = -1;
+  AVIOContext* io_ = nullptr;  // reads fd_; freed after format_
   std::unique_ptr<AVFormatContext, Deleters> format_;
   std::unique_ptr<AVCodecContext, Deleters> codec_;
   std::unique_ptr<AVPacket, Deleters> packet_;
