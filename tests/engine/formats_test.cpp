@@ -88,10 +88,11 @@ QString MakeFixture(const QString& extension) {
   return {};
 }
 
-class ExtensionTest : public ::testing::TestWithParam<const char*> {};
+class ExtensionTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ExtensionTest, OpensAndSounds) {
-  const QString path = MakeFixture(GetParam());
+  const QString extension = QString::fromStdString(GetParam());
+  const QString path = MakeFixture(extension);
   ASSERT_FALSE(path.isEmpty()) << "ffmpeg could not make the fixture";
   OfflineEngine offline;
   auto player = offline.Open(path);
@@ -99,42 +100,24 @@ TEST_P(ExtensionTest, OpensAndSounds) {
   EXPECT_GT(player->Duration(), 0.9);
   EXPECT_LT(player->Duration(), 2.2);
   ASSERT_TRUE(player->Run());
-  EXPECT_GT(Rms(LeftOf(offline.Render(24000))), 0.01) << GetParam();
-}
-
-INSTANTIATE_TEST_SUITE_P(BrowserTypes, ExtensionTest,
-                         ::testing::Values("wav", "snd", "au", "aif", "aifc", "aiff", "mid",
-                                           "rmi", "mp3", "mp2", "mpa", "mpe", "mpeg", "mov",
-                                           "qt", "ra", "rm", "ram", "rmm", "avi", "asf", "asx"));
-
-class ModernFormatTest : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(ModernFormatTest, ToneRendersAtItsPitch) {
-  const QString path = MakeFixture(GetParam());
-  ASSERT_FALSE(path.isEmpty()) << "ffmpeg could not make the fixture";
-  OfflineEngine offline;
-  auto player = offline.Open(path);
-  ASSERT_NE(player, nullptr);
-  EXPECT_NEAR(player->Duration(), 1.0, 0.1);
-  ASSERT_TRUE(player->Run());
   const std::vector<float> left = LeftOf(offline.Render(24000), 2400);
-  EXPECT_GT(Rms(left), 0.01);
-  EXPECT_NEAR(FrequencyHz(left, OfflineEngine::kSampleRate), 440.0, 1.0);
+  EXPECT_GT(Rms(left), 0.01) << GetParam();
+  // Today's formats hold the plain tone: it plays at its pitch.
+  if (playableformats::Extensions(playableformats::FormatFamily::Modern).contains(extension)) {
+    EXPECT_NEAR(player->Duration(), 1.0, 0.1);
+    EXPECT_NEAR(FrequencyHz(left, OfflineEngine::kSampleRate), 440.0, 1.0);
+  }
 }
 
-// Every extension of today's collections in the table of playable files.
-INSTANTIATE_TEST_SUITE_P(
-    Modern, ModernFormatTest,
-    ::testing::ValuesIn([] {
-      static std::vector<std::string> extensions;
-      for (const QString& extension :
-           playableformats::Extensions(playableformats::FormatFamily::Modern)) {
-        extensions.push_back(extension.toStdString());
-      }
-      std::vector<const char*> names;
-      for (const std::string& extension : extensions) names.push_back(extension.c_str());
-      return names;
-    }()));
+// Every extension in the table of playable files.
+INSTANTIATE_TEST_SUITE_P(PlayableTypes, ExtensionTest, ::testing::ValuesIn([] {
+                           std::vector<std::string> extensions;
+                           for (const QString& extension : playableformats::AllExtensions()) {
+                             extensions.push_back(extension.toStdString());
+                           }
+                           return extensions;
+                         }()),
+                         [](const auto& info) { return info.param; });
 
 // The desktop entry offers every kind of file in the table of playable files.
 TEST(PlayableFormats, DesktopEntryOffersEveryOne) {
