@@ -109,11 +109,12 @@ TEST_P(ExtensionTest, OpensAndSounds) {
   }
 }
 
-// Every extension in the table of playable files.
+// Every extension in the table of playable files but m1v: bare MPEG video, which is found to
+// hold no sound (the no_audio case below).
 INSTANTIATE_TEST_SUITE_P(PlayableTypes, ExtensionTest, ::testing::ValuesIn([] {
                            std::vector<std::string> extensions;
                            for (const QString& extension : playableformats::AllExtensions()) {
-                             extensions.push_back(extension.toStdString());
+                             if (extension != "m1v") extensions.push_back(extension.toStdString());
                            }
                            return extensions;
                          }()),

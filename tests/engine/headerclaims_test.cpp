@@ -151,8 +151,8 @@ TEST(ShapeChange, PlaysOnAcrossAJoin) {
   EXPECT_NEAR(FrequencyHz(late, kRate), 440.0, 1.0);
 }
 
-// A test decoder: a 1 kHz tone at 48 kHz. It can fail after `failAfter` frames, and its reads
-// can be held until the test lets them go.
+// A test decoder: a 1 kHz tone at 48 kHz, `frames` long, stating `statedFrames`. It can fail
+// after `failAfter` frames, and its reads can be held until the test lets them go.
 class ToneDecoder : public AudioDecoder {
 public:
   struct Control {
@@ -161,10 +161,11 @@ public:
     bool holdReads = false;
     bool insideRead = false;
   };
-  ToneDecoder(std::int64_t frames, std::int64_t failAfter, std::shared_ptr<Control> control)
-      : failAfter_(failAfter), control_(std::move(control)) {
+  ToneDecoder(std::int64_t frames, std::int64_t statedFrames, std::int64_t failAfter,
+              std::shared_ptr<Control> control)
+      : frames_(frames), failAfter_(failAfter), control_(std::move(control)) {
     info_.sampleRate = kRate;
-    info_.frameCount = frames;
+    info_.frameCount = statedFrames;
   }
   const StreamInfo& Info() const override { return info_; }
   int Read(float* stereo, int frames) override {
@@ -176,7 +177,7 @@ public:
       control_->changed.wait(lock, [this] { return !control_->holdReads; });
       control_->insideRead = false;
     }
-    const std::int64_t end = std::min(info_.frameCount, failAfter_);
+    const std::int64_t end = std::min(frames_, failAfter_);
     const int count = static_cast<int>(std::clamp<std::int64_t>(end - next_, 0, frames));
     for (int i = 0; i < count; ++i) {
       stereo[2 * i] = stereo[2 * i + 1] =
@@ -197,25 +198,27 @@ public:
 private:
   StreamInfo info_;
   std::int64_t next_ = 0;
+  std::int64_t frames_;
   std::int64_t failAfter_;
   std::shared_ptr<ToneDecoder::Control> control_;
 };
 
-// An offline engine whose tracks are tones of `frames` frames failing after `failAfter`, with a
-// cache of a few seconds, so a jump far ahead makes the loader read.
-OfflineEngine ToneEngine(std::int64_t frames, std::int64_t failAfter,
+// An offline engine whose tracks are tones of `frames` frames stating `statedFrames` and failing
+// after `failAfter`, with a cache of a few seconds, so a jump far ahead makes the loader read.
+OfflineEngine ToneEngine(std::int64_t frames, std::int64_t statedFrames, std::int64_t failAfter,
                          std::shared_ptr<ToneDecoder::Control> control) {
   OfflineEngine offline(1 << 20);
   EngineOptions options = offline.engine->Options();
   options.openMedia = [=](const QString&, const std::atomic<bool>*, OpenError&) {
-    return std::make_unique<ToneDecoder>(frames, failAfter, control);
+    return std::make_unique<ToneDecoder>(frames, statedFrames, failAfter, control);
   };
   offline.engine = std::make_shared<AudioEngine>(options);
   return offline;
 }
 
 TEST(DecodeFailure, EndsTheSongWithAnErrorAndOthersPlayOn) {
-  OfflineEngine offline = ToneEngine(10 * kRate, 2 * kRate, std::make_shared<ToneDecoder::Control>());
+  OfflineEngine offline =
+      ToneEngine(10 * kRate, 10 * kRate, 2 * kRate, std::make_shared<ToneDecoder::Control>());
   auto breaking = offline.Open("breaks.tone");
   auto steady = offline.Open("steady.tone");  // the same decoder, but it is the other deck
   PlayerEvents events(*breaking);
@@ -231,9 +234,24 @@ TEST(DecodeFailure, EndsTheSongWithAnErrorAndOthersPlayOn) {
   EXPECT_GT(Rms(LeftOf(offline.Render(kRate / 2))), 0.3);
 }
 
+// Far longer than its cache and its stated length: it plays to its real end, where the deck's
+// length has gone by then.
+TEST(StatedLength, AFileHoldingMoreThanItStatesPlaysToItsRealEnd) {
+  OfflineEngine offline =
+      ToneEngine(12 * kRate, 3 * kRate, INT64_MAX, std::make_shared<ToneDecoder::Control>());
+  auto player = offline.Open("longer.tone");
+  EXPECT_DOUBLE_EQ(player->Duration(), 3.0);
+  ASSERT_TRUE(player->Run());
+  const std::vector<float> heard = offline.Render(13 * kRate);
+  EXPECT_GT(Rms(LeftOf(heard, 11 * kRate, kRate / 2)), 0.3);
+  ASSERT_TRUE(WaitFor([&] { return player->State() == ServerPlayer::Stopped; }));
+  EXPECT_DOUBLE_EQ(player->Duration(), 12.0);
+  EXPECT_DOUBLE_EQ(player->Position(), 12.0);
+}
+
 TEST(HeldLoader, BlocksNeitherCloseNorTheInterface) {
   auto control = std::make_shared<ToneDecoder::Control>();
-  OfflineEngine offline = ToneEngine(60 * kRate, INT64_MAX, control);
+  OfflineEngine offline = ToneEngine(60 * kRate, 60 * kRate, INT64_MAX, control);
   auto player = offline.Open("held.tone");
   {
     std::lock_guard<std::mutex> lock(control->mutex);

@@ -82,6 +82,17 @@ TEST(Metafile, LocalEntriesInOrder) {
   EXPECT_FALSE(IsTextMetafile("mp3", "text"));
 }
 
+TEST(MidiTiming, ATempoOfZeroTakesTheShortestBeat) {
+  // Tempo 0, one note of 480 ticks at 480 ticks a beat.
+  const QByteArray track = QByteArray::fromHex("00ff5103000000" "00903c64" "8360803c00" "00ff2f00");
+  QByteArray smf = QByteArray("MThd") + QByteArray::fromHex("000000060000000101e0") + "MTrk";
+  for (int shift : {24, 16, 8, 0}) smf += static_cast<char>((track.size() >> shift) & 0xff);
+  const std::optional<MidiTiming> timing = MidiTiming::Parse(smf + track);
+  ASSERT_TRUE(timing);
+  EXPECT_DOUBLE_EQ(timing->DurationSeconds(), 1e-6);  // one beat of a microsecond
+  EXPECT_GE(timing->TickAt(3600.0), 0);               // an hour of such beats still counts
+}
+
 TEST(MidiTiming, FollowsTempoChanges) {
   // 96 ticks per beat; tempo 120 bpm, at tick 192 a change to 60 bpm; last event at tick 384.
   const QByteArray track = QByteArray::fromHex(

@@ -12,7 +12,6 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -278,13 +277,23 @@ void FfmpegDecoder::BoundLengthByFile() {
   if (fileBytes <= 0) {
     return;
   }
-  const auto size = static_cast<std::size_t>(fileBytes);
-  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_, 0);
-  if (data == MAP_FAILED) {
-    return;
-  }
-  const double seconds = MpegAudioSeconds(static_cast<const std::uint8_t*>(data), size);
-  ::munmap(data, size);
+  const double seconds = MpegAudioSeconds(
+      [this](std::uint64_t offset, std::uint8_t* buffer, std::size_t bytes) -> std::size_t {
+        std::size_t filled = 0;
+        while (filled < bytes) {
+          const ssize_t got = ::pread(fd_, buffer + filled, bytes - filled,
+                                      static_cast<off_t>(offset + filled));
+          if (got < 0 && errno == EINTR) {
+            continue;
+          }
+          if (got <= 0) {
+            break;
+          }
+          filled += static_cast<std::size_t>(got);
+        }
+        return filled;
+      },
+      static_cast<std::uint64_t>(fileBytes));
   const auto frames = static_cast<std::int64_t>(std::llround(seconds * info_.sampleRate));
   // Encoder delay and padding make a true header differ from the count by a few frames only.
   if (frames > 0 && std::llabs(frames - info_.frameCount) > info_.sampleRate / 4) {

@@ -1,6 +1,8 @@
 #include "engine/decode/mpegaudioscan.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -73,21 +75,53 @@ bool IsInfoFrame(const std::uint8_t* frame, const FrameHeader& header) {
   return 36 + 4 <= header.bytes && std::memcmp(frame + 36, "VBRI", 4) == 0;
 }
 
+// A window onto the file: the bytes at a place, read in as they are asked for.
+class Window {
+public:
+  static constexpr std::size_t kBytes = 1 << 20;
+  // Longest run of bytes asked for at once: a frame's start with its Xing or VBRI tag, or an
+  // ID3v2 tag's header.
+  static constexpr std::size_t kMaxRun = 64;
+
+  Window(const ReadAt& read, std::uint64_t size) : read_(read), size_(size), bytes_(kBytes) {}
+
+  // `count` (at most kMaxRun) bytes at `at`, padded with zeros past the end of the file.
+  const std::uint8_t* At(std::uint64_t at, std::size_t count) {
+    if (at < start_ || at + count > start_ + filled_) {
+      start_ = at;
+      filled_ = at < size_ ? read_(at, bytes_.data(), kBytes - kMaxRun) : 0;
+      std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(filled_), bytes_.end(), 0);
+      if (at + count > start_ + filled_) {
+        return bytes_.data();  // past what the file gives: zeros, which match nothing
+      }
+    }
+    return bytes_.data() + (at - start_);
+  }
+
+private:
+  const ReadAt& read_;
+  const std::uint64_t size_;
+  std::vector<std::uint8_t> bytes_;
+  std::uint64_t start_ = 0;
+  std::size_t filled_ = 0;
+};
+
 }  // namespace
 
-double MpegAudioSeconds(const std::uint8_t* data, std::size_t size) {
+double MpegAudioSeconds(const ReadAt& read, std::uint64_t size) {
+  Window window(read, size);
   double seconds = 0;
   bool locked = false;  // the previous frame was followed by this one
   bool first = true;
-  std::size_t at = 0;
+  std::uint64_t at = 0;
   while (at + 4 <= size) {
-    if (const std::size_t tag = Id3v2Bytes(data + at, size - at)) {
+    if (const std::size_t tag = Id3v2Bytes(window.At(at, 10), size - at)) {
       at += tag;
       locked = false;
       continue;
     }
     FrameHeader header;
-    if (!ParseHeader(data + at, header) || at + header.bytes > size) {
+    if (!ParseHeader(window.At(at, 4), header) || at + header.bytes > size) {
       ++at;  // not a frame, or a frame cut off at the end: look further
       locked = false;
       continue;
@@ -95,14 +129,16 @@ double MpegAudioSeconds(const std::uint8_t* data, std::size_t size) {
     // Out of step, a frame counts only when another frame, or the end, follows it: four bytes
     // inside the sound can look like a header.
     FrameHeader next;
-    const std::size_t following = at + header.bytes;
-    if (!locked && following + 4 <= size && !ParseHeader(data + following, next) &&
-        Id3v2Bytes(data + following, size - following) == 0 &&
-        std::memcmp(data + following, "TAG", 3) != 0 && std::memcmp(data + following, "APET", 4) != 0) {
-      ++at;
-      continue;
+    const std::uint64_t following = at + header.bytes;
+    if (!locked && following + 4 <= size) {
+      const std::uint8_t* after = window.At(following, 10);
+      if (!ParseHeader(after, next) && Id3v2Bytes(after, size - following) == 0 &&
+          std::memcmp(after, "TAG", 3) != 0 && std::memcmp(after, "APET", 4) != 0) {
+        ++at;
+        continue;
+      }
     }
-    if (!(first && IsInfoFrame(data + at, header))) {
+    if (!(first && IsInfoFrame(window.At(at, Window::kMaxRun), header))) {
       seconds += static_cast<double>(header.samples) / header.sampleRate;
     }
     first = false;
