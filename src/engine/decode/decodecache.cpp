@@ -8,8 +8,8 @@
 
 DecodeCache::DecodeCache(std::int64_t frameLimit, std::size_t budgetBytes)
     : chunkCapacity_(std::max<std::int64_t>(1, (frameLimit + kChunkFrames - 1) / kChunkFrames)),
-      slotCount_(static_cast<int>(std::clamp<std::int64_t>(
-          static_cast<std::int64_t>(budgetBytes / kChunkBytes), 4, chunkCapacity_))),
+      slotCount_(static_cast<int>(std::max<std::int64_t>(
+          4, std::min(static_cast<std::int64_t>(budgetBytes / kChunkBytes), chunkCapacity_)))),
       indexBlocks_(new std::atomic<std::atomic<std::int32_t>*>[(chunkCapacity_ + kIndexBlockChunks - 1) /
                                                                 kIndexBlockChunks]),
       slots_(new Slot[slotCount_]),
