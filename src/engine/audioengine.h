@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -55,9 +56,10 @@ public:
   // For EnginePlayer.
   int RegisterPlayer(EnginePlayer* player);
   void UnregisterPlayer(int playerId);
-  // Any thread: an open has ended; the players look at their tracks on the user-interface
-  // thread.
-  void WakeForOpenOutcomes();
+  // What a loader calls, on its own thread, when its open has ended; the players then look at
+  // their tracks on the user-interface thread. It holds the wake-up channel open by itself, so
+  // a loader that outlives the engine (stuck in a read at the end) still calls it safely.
+  std::function<void()> OpenOutcomeSignal() const;
   // Keeps `track` until the audio thread has applied command `detachSequence`.
   void Retire(std::unique_ptr<Track> track, std::uint64_t detachSequence);
 
@@ -97,7 +99,8 @@ private:
   bool noticeGiven_ = false;
 
   QTimer ticker_;
-  int openWake_ = -1;  // eventfd: an open has ended
+  struct OpenWake;
+  std::shared_ptr<OpenWake> openWake_;  // eventfd: an open has ended
   std::unique_ptr<QSocketNotifier> openWakeNotifier_;
   std::map<int, EnginePlayer*> players_;
   int lastPlayerId_ = 0;

@@ -71,10 +71,8 @@ bool EnginePlayer::SetFileName(const QString& path) {
   UnloadTrack();
   fileName_ = path;
   SetPresetOption(false);
-  AudioEngine* engine = engine_.get();
-  track_ = std::make_unique<Track>(path, engine->Options().cacheBytesPerTrack,
-                                   engine->Options().openMedia,
-                                   [engine] { engine->WakeForOpenOutcomes(); });
+  track_ = std::make_unique<Track>(path, engine_->Options().cacheBytesPerTrack,
+                                   engine_->Options().openMedia, engine_->OpenOutcomeSignal());
   return true;
 }
 
