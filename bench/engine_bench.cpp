@@ -132,15 +132,15 @@ void Render(AudioEngine& engine, std::vector<float>& out, int frames) {
   }
 }
 
-void BenchDecode() {
-  const QString mp3 = MakeMedia("5min-320k.mp3", "-c:a libmp3lame -b:a 320k", 300, 44100);
+// Decodes a 5-minute file with the engine's decoder and with the ffmpeg command-line tool.
+void DecodeLine(const char* name, const QString& path) {
   std::vector<double> korvel;
   std::vector<double> peer;
   std::vector<float> buffer(4096 * 2);
   for (int run = 0; run < 3; ++run) {
     const auto started = Clock::now();
     OpenError error{};
-    auto decoder = OpenMedia(mp3, nullptr, error);
+    auto decoder = OpenMedia(path, nullptr, error);
     std::int64_t frames = 0;
     for (int read; decoder && (read = decoder->Read(buffer.data(), 4096)) > 0;) {
       frames += read;
@@ -149,22 +149,35 @@ void BenchDecode() {
     if (frames < 299 * 44100) {
       std::printf("decode: only %lld frames decoded\n", static_cast<long long>(frames));
     }
-    peer.push_back(TimedCommand(QString("ffmpeg -hide_banner -loglevel error -i '%1' -f f32le -y /dev/null").arg(mp3)));
+    peer.push_back(TimedCommand(QString("ffmpeg -hide_banner -loglevel error -i '%1' -f f32le -y /dev/null").arg(path)));
   }
   const double korvelX = 300 / Median(korvel);
   const double peerX = 300 / Median(peer);
-  Line("decode_mp3_320k_5min", korvelX, "x", "ffmpeg", peerX, korvelX / peerX);
+  Line(name, korvelX, "x", "ffmpeg", peerX, korvelX / peerX);
 }
 
-void BenchOpen() {
-  const QString mp3 = MakeMedia("10min-320k.mp3", "-c:a libmp3lame -b:a 320k", 600, 44100);
+void BenchDecode() {
+  DecodeLine("decode_mp3_320k_5min",
+             MakeMedia("5min-320k.mp3", "-c:a libmp3lame -b:a 320k", 300, 44100));
+  DecodeLine("decode_flac_5min", MakeMedia("5min.flac", "-c:a flac", 300, 44100));
+}
+
+// Open to OpenComplete, the frame scan that finds an MP3's length included.
+void OpenLine(const char* name, const QString& path) {
   auto engine = OfflineEngine();
   std::vector<double> times;
   for (int run = 0; run < 21; ++run) {
     EnginePlayer player(engine);
-    times.push_back(OpenMs(player, mp3));
+    times.push_back(OpenMs(player, path));
   }
-  Line("open_mp3_10min_median", Median(times), "ms");
+  Line(name, Median(times), "ms");
+}
+
+void BenchOpen() {
+  OpenLine("open_mp3_10min_median",
+           MakeMedia("10min-320k.mp3", "-c:a libmp3lame -b:a 320k", 600, 44100));
+  OpenLine("open_mp3_10min_no_length_header_median",
+           MakeMedia("10min-320k-no-header.mp3", "-c:a libmp3lame -b:a 320k -write_xing 0", 600, 44100));
 }
 
 void BenchSeek() {

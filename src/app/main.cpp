@@ -3,6 +3,7 @@
 #include "core/ui/frmmain.h"
 #include "library/commandline.h"
 #include "platform/inisettingsbackend.h"
+#include "platform/localpath.h"
 #include "platform/playerfactory.h"
 #include "platform/singleinstance.h"
 #include "platform/terminationwatcher.h"
@@ -29,7 +30,12 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(KORVEL_VERSION);
   QApplication::setDesktopFileName("korvel");
   QApplication app(argc, argv);
-  const QString commandLine = CommandLineText(QApplication::arguments());
+  // File names on the command line are taken as the bytes given, valid UTF-8 or not.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) {
+    arguments << FileNameFromBytes(argv[i]);
+  }
+  const QString commandLine = CommandLineText(arguments);
 
   SingleInstance instance;
   if (!instance.TryBecomePrimary()) {

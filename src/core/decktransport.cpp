@@ -157,7 +157,14 @@ void DeckTransport::OpenComplete(int deck) {
   decks_.DeckOpen[deck] = true;
   CueButton(deck);
   if (ServerPlayer* deckPlayer = Player(deck)) {
-    decks_.DeckDuration[deck] = deckPlayer->Duration();
+    decks_.DeckDuration[deck] = playerDuration_[deck] = deckPlayer->Duration();
+  }
+}
+
+void DeckTransport::FollowDuration(int deck) {
+  ServerPlayer* deckPlayer = ValidDeck(deck) && decks_.DeckOpen[deck] ? Player(deck) : nullptr;
+  if (deckPlayer && deckPlayer->Duration() != playerDuration_[deck]) {
+    decks_.DeckDuration[deck] = playerDuration_[deck] = deckPlayer->Duration();
   }
 }
 

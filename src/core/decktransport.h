@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <array>
+
 class ConsoleControls;
 class PlaylistSelection;
 class QTimer;
@@ -43,6 +45,9 @@ public:
   // Events of the deck's player.
   void OpenComplete(int deck);
   void Error(int deck, int code, const QString& description);
+  // Before each Timer: a player that finds a song's real length after the open (decoding
+  // reached an end the file did not state) changes its Duration; the deck's length follows.
+  void FollowDuration(int deck);
 
   // The whole tempo with at least three digits: 96.5 gives "096", 0 gives "000".
   static QString TempoText(float bpm);
@@ -59,4 +64,5 @@ private:
   ConsoleControls& controls_;
   PlaylistSelection& playlist_;
   QTimer& automixTimer_;
+  std::array<double, kDeckCount> playerDuration_{};  // the player's Duration the deck last took
 };

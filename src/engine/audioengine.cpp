@@ -32,6 +32,15 @@ constexpr auto kCloseWaitAtExit = std::chrono::seconds(2);
 
 }  // namespace
 
+struct AudioEngine::OpenWake {
+  const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  ~OpenWake() {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+};
+
 AudioEngine::AudioEngine(const EngineOptions& options, QObject* parent)
     : QObject(parent), options_(options), mixer_(std::make_shared<Mixer>(options.sampleRate)) {
   switch (options_.output) {
@@ -52,9 +61,9 @@ AudioEngine::AudioEngine(const EngineOptions& options, QObject* parent)
   // Loader threads wake this thread through an eventfd instead of Qt's event queue: they never
   // call into Qt, and what an open found is read from the track itself (Track::State). Should
   // there be no eventfd, the timer still finds the outcome.
-  openWake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (openWake_ >= 0) {
-    openWakeNotifier_ = std::make_unique<QSocketNotifier>(openWake_, QSocketNotifier::Read);
+  openWake_ = std::make_shared<OpenWake>();
+  if (openWake_->fd >= 0) {
+    openWakeNotifier_ = std::make_unique<QSocketNotifier>(openWake_->fd, QSocketNotifier::Read);
     connect(openWakeNotifier_.get(), &QSocketNotifier::activated, this,
             &AudioEngine::DeliverOpenOutcomes);
   }
@@ -69,11 +78,10 @@ AudioEngine::~AudioEngine() {
   while (OutputsClosing().load() > 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  retired_.clear();  // the last loader threads end here
-  openWakeNotifier_.reset();
-  if (openWake_ >= 0) {
-    ::close(openWake_);
+  for (auto& [track, sequence] : retired_) {
+    reaper_.Reap(std::move(track));  // no output renders any more
   }
+  openWakeNotifier_.reset();
 }
 
 int AudioEngine::RegisterPlayer(EnginePlayer* player) {
@@ -83,14 +91,16 @@ int AudioEngine::RegisterPlayer(EnginePlayer* player) {
 
 void AudioEngine::UnregisterPlayer(int playerId) { players_.erase(playerId); }
 
-void AudioEngine::WakeForOpenOutcomes() {
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = ::write(openWake_, &one, sizeof one);
+std::function<void()> AudioEngine::OpenOutcomeSignal() const {
+  return [wake = openWake_] {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake->fd, &one, sizeof one);
+  };
 }
 
 void AudioEngine::DeliverOpenOutcomes() {
   std::uint64_t count = 0;
-  [[maybe_unused]] const ssize_t read = ::read(openWake_, &count, sizeof count);
+  [[maybe_unused]] const ssize_t read = ::read(openWake_->fd, &count, sizeof count);
   ForEachPlayer(&EnginePlayer::CheckOpen);
 }
 
@@ -113,7 +123,12 @@ void AudioEngine::Retire(std::unique_ptr<Track> track, std::uint64_t detachSeque
 void AudioEngine::ReleaseRetiredTracks() {
   const std::uint64_t applied = mixer_->AppliedSequence();
   for (auto it = retired_.begin(); it != retired_.end();) {
-    it = it->second <= applied ? retired_.erase(it) : it + 1;
+    if (it->second <= applied) {
+      reaper_.Reap(std::move(it->first));
+      it = retired_.erase(it);
+    } else {
+      ++it;
+    }
   }
 }
 

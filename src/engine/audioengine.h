@@ -1,13 +1,16 @@
 #pragma once
 
 #include "engine/mix/mixer.h"
+#include "engine/decode/mediaopener.h"
 #include "engine/decode/track.h"
+#include "engine/decode/trackreaper.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -29,6 +32,8 @@ struct EngineOptions {
   int sampleRate = 48000;
   int nullPeriodFrames = 480;  // 10 ms at 48 kHz
   std::size_t cacheBytesPerTrack = Track::kDefaultCacheBytes;
+  // Opens the media of every track (tests put a decoder of their own in).
+  Track::MediaOpener openMedia = OpenMedia;
 };
 
 // The one playback engine of the process: one output stream into which every player is mixed.
@@ -51,9 +56,10 @@ public:
   // For EnginePlayer.
   int RegisterPlayer(EnginePlayer* player);
   void UnregisterPlayer(int playerId);
-  // Any thread: an open has ended; the players look at their tracks on the user-interface
-  // thread.
-  void WakeForOpenOutcomes();
+  // What a loader calls, on its own thread, when its open has ended; the players then look at
+  // their tracks on the user-interface thread. It holds the wake-up channel open by itself, so
+  // a loader that outlives the engine (stuck in a read at the end) still calls it safely.
+  std::function<void()> OpenOutcomeSignal() const;
   // Keeps `track` until the audio thread has applied command `detachSequence`.
   void Retire(std::unique_ptr<Track> track, std::uint64_t detachSequence);
 
@@ -93,9 +99,11 @@ private:
   bool noticeGiven_ = false;
 
   QTimer ticker_;
-  int openWake_ = -1;  // eventfd: an open has ended
+  struct OpenWake;
+  std::shared_ptr<OpenWake> openWake_;  // eventfd: an open has ended
   std::unique_ptr<QSocketNotifier> openWakeNotifier_;
   std::map<int, EnginePlayer*> players_;
   int lastPlayerId_ = 0;
   std::vector<std::pair<std::unique_ptr<Track>, std::uint64_t>> retired_;
+  TrackReaper reaper_;  // declared last: ended first, after the outputs let go of every track
 };

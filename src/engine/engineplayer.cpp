@@ -10,12 +10,15 @@
 
 namespace {
 
-// Hundredths of a decibel to a linear gain; the slider's bottom is silence, not -60 dB.
-double GainOf(int volumeHundredthsDb) {
-  if (volumeHundredthsDb <= ServerPlayer::kSilentVolume) {
-    return 0.0;
-  }
-  return std::pow(10.0, std::min(volumeHundredthsDb, ServerPlayer::kFullVolume) / 2000.0);
+// The volume scale (-6000 at the slider's bottom, 0 at its top) to a linear gain: an audio
+// taper, the square of the slider position's fraction. The middle is -12 dB, three quarters
+// -5 dB, a tenth -40 dB, the bottom silent.
+double GainOf(int volume) {
+  const int span = ServerPlayer::kFullVolume - ServerPlayer::kSilentVolume;
+  const double fraction =
+      static_cast<double>(std::clamp(volume, ServerPlayer::kSilentVolume, ServerPlayer::kFullVolume) -
+                          ServerPlayer::kSilentVolume) / span;
+  return fraction * fraction;
 }
 
 }  // namespace
@@ -68,9 +71,8 @@ bool EnginePlayer::SetFileName(const QString& path) {
   UnloadTrack();
   fileName_ = path;
   SetPresetOption(false);
-  AudioEngine* engine = engine_.get();
-  track_ = std::make_unique<Track>(path, engine->Options().cacheBytesPerTrack,
-                                   [engine] { engine->WakeForOpenOutcomes(); });
+  track_ = std::make_unique<Track>(path, engine_->Options().cacheBytesPerTrack,
+                                   engine_->Options().openMedia, engine_->OpenOutcomeSignal());
   return true;
 }
 
@@ -95,6 +97,9 @@ void EnginePlayer::CheckOpen() {
   ChannelCommand attach{ChannelCommand::Kind::Attach};
   attach.track = track_.get();
   if (!Send(attach)) {
+    engine_->Retire(std::move(track_), 0);
+    const OpenError busy = MakeOpenError(OpenErrorCode::EngineBusy);
+    emit Error(busy.Number(), busy.description);
     return;
   }
   open_ = true;
@@ -176,11 +181,11 @@ bool EnginePlayer::SetRate(double speedFactor) {
                std::clamp(speedFactor, kMinSpeed, kMaxSpeed)});
 }
 
-bool EnginePlayer::SetVolume(int volumeHundredthsDb) {
-  if (!IsUsable() || !Send({ChannelCommand::Kind::SetGain, 0, nullptr, GainOf(volumeHundredthsDb)})) {
+bool EnginePlayer::SetVolume(int volume) {
+  if (!IsUsable() || !Send({ChannelCommand::Kind::SetGain, 0, nullptr, GainOf(volume)})) {
     return false;
   }
-  volumeHundredthsDb_ = volumeHundredthsDb;
+  volume_ = volume;
   return true;
 }
 
@@ -193,7 +198,7 @@ bool EnginePlayer::SetMute(bool muted) {
 }
 
 int EnginePlayer::HoldFlag() const {
-  return state_ == Running && !mute_ && volumeHundredthsDb_ > kSilentVolume ? 1 : 0;
+  return state_ == Running && !mute_ && volume_ > kSilentVolume ? 1 : 0;
 }
 
 void EnginePlayer::Close() {
@@ -213,9 +218,16 @@ void EnginePlayer::Poll() {
     CheckOpen();
     return;
   }
+  durationSeconds_ = static_cast<double>(track_->LengthFrames()) / sampleRate_;
   if (state_ == Running && engine_->GetMixer().Channel(channel_).EndedRun() == run_) {
-    state_ = Stopped;  // the file has played to its end
+    state_ = Stopped;  // the file has played to its end, or as far as it could be decoded
     atEnd_ = true;
+    if (const OpenError* failure = track_->DecodeError()) {
+      const OpenError error = *failure;
+      UnloadTrack();  // after an error no file is open
+      emit Error(error.Number(), error.description);
+      return;
+    }
   }
   emit Timer(Position());
 }

@@ -41,8 +41,8 @@ public:
   bool SetPosition(double positionSeconds) override;
   double Duration() const override { return durationSeconds_; }
   bool SetRate(double speedFactor) override;
-  int Volume() const override { return volumeHundredthsDb_; }
-  bool SetVolume(int volumeHundredthsDb) override;
+  int Volume() const override { return volume_; }
+  bool SetVolume(int volume) override;
   bool Mute() const override { return mute_; }
   bool SetMute(bool muted) override;
   int HoldFlag() const override;
@@ -76,6 +76,6 @@ private:
   std::optional<double> positionSet_;  // read back until the audio thread has it
   std::uint64_t positionSetSequence_ = 0;
 
-  int volumeHundredthsDb_ = kFullVolume;
+  int volume_ = kFullVolume;
   bool mute_ = false;
 };

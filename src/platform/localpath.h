@@ -13,3 +13,10 @@ QString AbsolutePath(const QString& path, const QString& folder);
 // The local file a playlist entry names: a path (relative ones from the folder) or a file:// URL.
 // Nothing for an empty entry or a URL of anything else, which is never fetched.
 std::optional<QString> LocalPathOfEntry(const QString& entry, const QString& folder);
+
+// File names as the bytes Linux keeps. A name that is not valid UTF-8 (a Latin-1 name from an
+// old collection) would lose its odd bytes to replacement characters in a QString, and the file
+// could never be found again; here each such byte becomes a lone surrogate (U+DC80 to U+DCFF),
+// which no valid text holds, and FileNameBytes gives the same bytes back.
+QString FileNameFromBytes(const QByteArray& bytes);
+QByteArray FileNameBytes(const QString& name);

@@ -30,7 +30,9 @@ class ServerPlayer : public QObject {
   Q_OBJECT
 public:
   enum PlayerState { Stopped = 0, Paused = 1, Running = 2 };
-  static constexpr int kSilentVolume = -6000;  // hundredths of a dB; the slider's bottom
+  // The volume scale: -6000 at the slider's bottom (silent) to 0 at its top (full level); the
+  // gain is an audio taper, ((volume + 6000) / 6000) squared.
+  static constexpr int kSilentVolume = -6000;
   static constexpr int kFullVolume = 0;
 
   using QObject::QObject;

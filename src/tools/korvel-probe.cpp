@@ -1,16 +1,33 @@
 // korvel-probe FILE...: opens each file with Korvel's playback engine (on the null output) and
-// prints one line per file: its duration in seconds and its format, or the error the decks
-// would show. Exit status 1 when any file failed, 2 when no file was given.
+// prints one line per file: its length in seconds and its format, or the error the decks
+// would show.
+// korvel-probe --render OUT.wav [--rate R] FILE: plays FILE the way a deck does, as fast as the
+// machine allows, writes what a listener would hear to OUT.wav (32-bit float stereo, R Hz,
+// 48000 unless given) and prints the seconds rendered and how the song ended.
+// korvel-probe --formats: prints every kind of file Korvel plays, an extension and its MIME type
+// a line.
+// Exit status 1 when a file failed, 2 on a wrong command line.
+// File names are taken as the bytes given, so a name that is not valid UTF-8 opens too.
 
 #include "engine/audioengine.h"
 #include "engine/engineplayer.h"
+#include "engine/offlinerender.h"
+#include "platform/localpath.h"
+#include "platform/playableformats.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
 namespace {
+
+constexpr int kDefaultRenderRate = 48000;
 
 // Opens one file and waits for the player's answer; returns whether it opened.
 bool Probe(const std::shared_ptr<AudioEngine>& engine, const QString& path, QTextStream& out) {
@@ -35,21 +52,115 @@ bool Probe(const std::shared_ptr<AudioEngine>& engine, const QString& path, QTex
   return opened;
 }
 
+void AppendLittleEndian(QByteArray& bytes, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) {
+    bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+  }
+}
+
+// The header of a 32-bit float stereo wave file holding `frames` frames.
+QByteArray FloatWavHeader(int sampleRate, std::uint64_t frames) {
+  const std::uint64_t dataBytes = std::min<std::uint64_t>(
+      frames * 8, std::numeric_limits<std::uint32_t>::max() - 64);
+  QByteArray header("RIFF");
+  AppendLittleEndian(header, static_cast<std::uint32_t>(dataBytes + 50), 4);
+  header += "WAVEfmt ";
+  AppendLittleEndian(header, 18, 4);
+  AppendLittleEndian(header, 3, 2);  // IEEE float
+  AppendLittleEndian(header, 2, 2);
+  AppendLittleEndian(header, static_cast<std::uint32_t>(sampleRate), 4);
+  AppendLittleEndian(header, static_cast<std::uint32_t>(sampleRate) * 8, 4);
+  AppendLittleEndian(header, 8, 2);
+  AppendLittleEndian(header, 32, 2);
+  AppendLittleEndian(header, 0, 2);
+  header += "fact";
+  AppendLittleEndian(header, 4, 4);
+  AppendLittleEndian(header, static_cast<std::uint32_t>(dataBytes / 8), 4);
+  header += "data";
+  AppendLittleEndian(header, static_cast<std::uint32_t>(dataBytes), 4);
+  return header;
+}
+
+int Render(const QString& outPath, int sampleRate, const QString& path, QTextStream& out) {
+  QSaveFile wav(outPath);
+  if (!wav.open(QIODevice::WriteOnly)) {
+    out << outPath << ": error: " << wav.errorString() << Qt::endl;
+    return 1;
+  }
+  wav.write(FloatWavHeader(sampleRate, 0));
+  std::uint64_t frames = 0;
+  const RenderOutcome outcome = RenderFile(path, sampleRate, [&](const float* samples, int count) {
+    wav.write(reinterpret_cast<const char*>(samples), static_cast<qint64>(count) * 8);
+    frames += static_cast<std::uint64_t>(count);
+  });
+  wav.seek(0);
+  wav.write(FloatWavHeader(sampleRate, frames));
+  if (!wav.commit()) {
+    out << outPath << ": error: " << wav.errorString() << Qt::endl;
+    return 1;
+  }
+  out << path << ": rendered " << QString::number(outcome.seconds, 'f', 3) << " s of "
+      << QString::number(outcome.durationSeconds, 'f', 3) << " s, "
+      << (outcome.reachedEnd ? QString("end of file") : outcome.error) << Qt::endl;
+  return outcome.reachedEnd ? 0 : 1;
+}
+
+int ListFormats(QTextStream& out) {
+  for (const playableformats::PlayableFormat& format : playableformats::Table()) {
+    out << format.extension << ' ' << format.mimeType << Qt::endl;
+  }
+  return 0;
+}
+
+int Usage() {
+  QTextStream(stderr) << "usage: korvel-probe FILE...\n"
+                         "       korvel-probe --render OUT.wav [--rate R] FILE\n"
+                         "       korvel-probe --formats"
+                      << Qt::endl;
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
-  const QStringList files = QCoreApplication::arguments().mid(1);
+  // The names as given, valid UTF-8 or not.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) {
+    arguments << FileNameFromBytes(argv[i]);
+  }
   QTextStream out(stdout);
-  if (files.isEmpty()) {
-    QTextStream(stderr) << "usage: korvel-probe FILE..." << Qt::endl;
-    return 2;
+  if (arguments == QStringList{"--formats"}) {
+    return ListFormats(out);
+  }
+  if (arguments.value(0) == "--render") {
+    if (arguments.size() < 3) {
+      return Usage();
+    }
+    const QString outPath = arguments[1];
+    int rate = kDefaultRenderRate;
+    int fileAt = 2;
+    if (arguments[2] == "--rate") {
+      bool ok = false;
+      rate = arguments.value(3).toInt(&ok);
+      if (!ok || rate < 8000 || rate > 192000) {
+        return Usage();
+      }
+      fileAt = 4;
+    }
+    if (arguments.size() != fileAt + 1) {
+      return Usage();
+    }
+    return Render(outPath, rate, arguments[fileAt], out);
+  }
+  if (arguments.isEmpty()) {
+    return Usage();
   }
   EngineOptions options;
   options.output = EngineOptions::Output::Null;
   const auto engine = std::make_shared<AudioEngine>(options);
   bool allOpened = true;
-  for (const QString& file : files) {
+  for (const QString& file : arguments) {
     allOpened = Probe(engine, file, out) && allOpened;
   }
   return allOpened ? 0 : 1;

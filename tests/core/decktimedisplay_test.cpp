@@ -49,6 +49,15 @@ TEST_F(DeckTimeDisplayTest, RemainingModeShrinksTheBarFromTheRight) {
   }
 }
 
+TEST_F(DeckTimeDisplayTest, FollowsALengthFoundAfterTheOpen) {
+  ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, 1));
+  playerA.ChangeDuration(400);  // the song holds twice what its file stated
+  playerA.RaiseTimer(300);
+  EXPECT_EQ(decks.DeckDuration[kDeckA], 400);
+  EXPECT_EQ(controls.TimeText(kDeckA), "01:40:00");
+  EXPECT_EQ(controls.TimeBar(kDeckA).fromTwips, 2891);  // 3855 * 3 / 4, to the nearest
+}
+
 TEST_F(DeckTimeDisplayTest, BarPositionsRoundHalvesToEven) {
   // 3855 * t / 771 is exactly 5 * t: choose durations that land on halves.
   decks.DeckDuration[kDeckA] = 3855 * 2;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole console with the real engine: "/a" with an mp3 made by ffmpeg loads it onto deck A,
 # deck A's play picture starts it, and the PulseAudio null sink hears the song at the song's own
-# volume (an mp3 without a data file plays at -30 dB). A double click on the close picture ends
+# volume (an mp3 without a data file plays at the slider's middle, -3000: -12 dB on the taper). A double click on the close picture ends
 # the program and keeps the settings.
 set -uo pipefail
 source "$(dirname "$0")/common.bash"
@@ -25,8 +25,8 @@ xdotool mousemove --window "$WID" 111 208 click 1   # deck A: Pause
 sleep 0.5
 record_stop
 
-# 0.9 full scale at -30 dB: RMS 0.9 / sqrt(2) * 10^(-30/20) = 0.020
-expect_heard "$E2E_ROOT/rec.wav" 0.5% 2.5 3.6 0.013 0.03 420 460 || { grep -vi jack "$E2E_ROOT/korvel.log" | head -20 >&2; exit 1; }
+# 0.9 full scale at the taper's gain for -3000, (3000 / 6000)^2: RMS 0.9 / sqrt(2) * 0.25 = 0.159
+expect_heard "$E2E_ROOT/rec.wav" 0.5% 2.5 3.6 0.11 0.21 420 460 || { grep -vi jack "$E2E_ROOT/korvel.log" | head -20 >&2; exit 1; }
 
 xdotool mousemove --window "$WID" 678 22 click --repeat 2 --delay 80 1   # Close
 wait_until '! kill -0 $KORVEL_PID 2>/dev/null' 30 || fail "Korvel did not end on the close picture"

@@ -97,30 +97,44 @@ double FrequencyHz(const std::vector<float>& samples, double sampleRate) {
 }
 
 double ThdPlusNoiseDb(const std::vector<float>& samples, double frequencyHz, double sampleRate) {
-  // Least squares for a*sin + b*cos + c.
-  double m[3][4] = {};
-  const double w = 2 * M_PI * frequencyHz / sampleRate;
+  return ResidualDb(samples, {frequencyHz}, sampleRate);
+}
+
+double ResidualDb(const std::vector<float>& samples, const std::vector<double>& frequenciesHz,
+                  double sampleRate) {
+  // Least squares for a sine and a cosine of each frequency, and a constant.
+  const std::size_t n = 2 * frequenciesHz.size() + 1;
+  const auto basisAt = [&](std::size_t i, std::vector<double>& basis) {
+    for (std::size_t k = 0; k < frequenciesHz.size(); ++k) {
+      const double phase = 2 * M_PI * frequenciesHz[k] / sampleRate * static_cast<double>(i);
+      basis[2 * k] = std::sin(phase);
+      basis[2 * k + 1] = std::cos(phase);
+    }
+    basis[n - 1] = 1.0;
+  };
+  std::vector<std::vector<double>> m(n, std::vector<double>(n + 1, 0.0));
+  std::vector<double> basis(n);
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    const double basis[3] = {std::sin(w * i), std::cos(w * i), 1.0};
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) {
+    basisAt(i, basis);
+    for (std::size_t r = 0; r < n; ++r) {
+      for (std::size_t c = 0; c < n; ++c) {
         m[r][c] += basis[r] * basis[c];
       }
-      m[r][3] += basis[r] * samples[i];
+      m[r][n] += basis[r] * samples[i];
     }
   }
-  for (int p = 0; p < 3; ++p) {
-    for (int r = p + 1; r < 3; ++r) {
+  for (std::size_t p = 0; p < n; ++p) {
+    for (std::size_t r = p + 1; r < n; ++r) {
       const double f = m[r][p] / m[p][p];
-      for (int c = p; c < 4; ++c) {
+      for (std::size_t c = p; c <= n; ++c) {
         m[r][c] -= f * m[p][c];
       }
     }
   }
-  double x[3];
-  for (int r = 2; r >= 0; --r) {
-    double v = m[r][3];
-    for (int c = r + 1; c < 3; ++c) {
+  std::vector<double> x(n);
+  for (std::size_t r = n; r-- > 0;) {
+    double v = m[r][n];
+    for (std::size_t c = r + 1; c < n; ++c) {
       v -= m[r][c] * x[c];
     }
     x[r] = v / m[r][r];
@@ -128,8 +142,12 @@ double ThdPlusNoiseDb(const std::vector<float>& samples, double frequencyHz, dou
   double residual = 0;
   double signal = 0;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    const double fit = x[0] * std::sin(w * i) + x[1] * std::cos(w * i);
-    residual += std::pow(samples[i] - fit - x[2], 2);
+    basisAt(i, basis);
+    double fit = 0;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+      fit += x[k] * basis[k];
+    }
+    residual += std::pow(samples[i] - fit - x[n - 1], 2);
     signal += fit * fit;
   }
   return 10 * std::log10(residual / signal);

@@ -47,3 +47,6 @@ double FrequencyHz(const std::vector<float>& samples, double sampleRate);
 // Noise and distortion over signal, in dB: the residual after a least-squares fit of one sine
 // of `frequencyHz` (and a constant).
 double ThdPlusNoiseDb(const std::vector<float>& samples, double frequencyHz, double sampleRate);
+// The same for a sum of tones: what is left after fitting a sine of each frequency.
+double ResidualDb(const std::vector<float>& samples, const std::vector<double>& frequenciesHz,
+                  double sampleRate);

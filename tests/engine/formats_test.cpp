@@ -4,7 +4,9 @@
 #include "audiofixtures.h"
 #include "enginetesting.h"
 
+#include "engine/decode/ffmpegdecoder.h"
 #include "engine/decode/openerror.h"
+#include "platform/playableformats.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +49,17 @@ QString MakeFixture(const QString& extension) {
     return fixtures::Ffmpeg(name, Tone({"-f", "rm", "-c:a", "ac3", "-ar", "44100"}));
   }
   if (extension == "asf") return fixtures::Ffmpeg(name, Tone({"-f", "asf", "-c:a", "wmav2"}));
+  if (extension == "flac") return fixtures::Ffmpeg(name, Tone({"-f", "flac"}));
+  if (extension == "ogg") return fixtures::Ffmpeg(name, Tone({"-f", "ogg", "-c:a", "libvorbis"}));
+  if (extension == "oga") return fixtures::Ffmpeg(name, Tone({"-f", "ogg", "-c:a", "flac"}));
+  if (extension == "opus") return fixtures::Ffmpeg(name, Tone({"-f", "ogg", "-c:a", "libopus"}));
+  if (extension == "m4a") return fixtures::Ffmpeg(name, Tone({"-f", "ipod", "-c:a", "aac"}));
+  if (extension == "mp4") return fixtures::Ffmpeg(name, Tone({"-f", "mp4", "-c:a", "alac"}));
+  if (extension == "aac") return fixtures::Ffmpeg(name, Tone({"-f", "adts", "-c:a", "aac"}));
+  if (extension == "wma") return fixtures::Ffmpeg(name, Tone({"-f", "asf", "-c:a", "wmav2"}));
+  if (extension == "wv") return fixtures::Ffmpeg(name, Tone({"-f", "wv", "-c:a", "wavpack"}));
+  if (extension == "mka") return fixtures::Ffmpeg(name, Tone({"-f", "matroska", "-c:a", "flac"}));
+  if (extension == "webm") return fixtures::Ffmpeg(name, Tone({"-f", "webm", "-c:a", "libopus"}));
   if (extension == "mid") return fixtures::Write(name, fixtures::OneNoteMidi());
   if (extension == "rmi") {
     const QByteArray smf = fixtures::OneNoteMidi();
@@ -66,17 +79,20 @@ QString MakeFixture(const QString& extension) {
     return fixtures::Write(name, "# a comment\ntone.rm\n");
   }
   if (extension == "asx") {
+    // An entry that exists but holds no sound is passed over, as a network entry is.
     MakeFixture("asf");
+    fixtures::Write("notes.txt", "not media");
     return fixtures::Write(name, "<asx version=\"3.0\"><entry><ref href=\"http://example.invalid/a.asf\"/>"
-                                 "<ref href=\"tone.asf\"/></entry></asx>");
+                                 "<ref href=\"notes.txt\"/><ref href=\"tone.asf\"/></entry></asx>");
   }
   return {};
 }
 
-class ExtensionTest : public ::testing::TestWithParam<const char*> {};
+class ExtensionTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ExtensionTest, OpensAndSounds) {
-  const QString path = MakeFixture(GetParam());
+  const QString extension = QString::fromStdString(GetParam());
+  const QString path = MakeFixture(extension);
   ASSERT_FALSE(path.isEmpty()) << "ffmpeg could not make the fixture";
   OfflineEngine offline;
   auto player = offline.Open(path);
@@ -84,13 +100,57 @@ TEST_P(ExtensionTest, OpensAndSounds) {
   EXPECT_GT(player->Duration(), 0.9);
   EXPECT_LT(player->Duration(), 2.2);
   ASSERT_TRUE(player->Run());
-  EXPECT_GT(Rms(LeftOf(offline.Render(24000))), 0.01) << GetParam();
+  const std::vector<float> left = LeftOf(offline.Render(24000), 2400);
+  EXPECT_GT(Rms(left), 0.01) << GetParam();
+  // Today's formats hold the plain tone: it plays at its pitch.
+  if (playableformats::Extensions(playableformats::FormatFamily::Modern).contains(extension)) {
+    EXPECT_NEAR(player->Duration(), 1.0, 0.1);
+    EXPECT_NEAR(FrequencyHz(left, OfflineEngine::kSampleRate), 440.0, 1.0);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(BrowserTypes, ExtensionTest,
-                         ::testing::Values("wav", "snd", "au", "aif", "aifc", "aiff", "mid",
-                                           "rmi", "mp3", "mp2", "mpa", "mpe", "mpeg", "mov",
-                                           "qt", "ra", "rm", "ram", "rmm", "avi", "asf", "asx"));
+// Every extension in the table of playable files but m1v: bare MPEG video, which is found to
+// hold no sound (the no_audio case below).
+INSTANTIATE_TEST_SUITE_P(PlayableTypes, ExtensionTest, ::testing::ValuesIn([] {
+                           std::vector<std::string> extensions;
+                           for (const QString& extension : playableformats::AllExtensions()) {
+                             if (extension != "m1v") extensions.push_back(extension.toStdString());
+                           }
+                           return extensions;
+                         }()),
+                         [](const auto& info) { return info.param; });
+
+// The desktop entry offers every kind of file in the table of playable files.
+TEST(PlayableFormats, DesktopEntryOffersEveryOne) {
+  QFile entry(QStringLiteral(KORVEL_SOURCE_TREE "/data/korvel.desktop"));
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+  QStringList offered;
+  for (const QString& line : QString::fromUtf8(entry.readAll()).split('\n')) {
+    if (line.startsWith("MimeType=")) offered = line.mid(9).split(';', Qt::SkipEmptyParts);
+  }
+  for (const playableformats::PlayableFormat& format : playableformats::Table()) {
+    EXPECT_TRUE(offered.contains(QString::fromLatin1(format.mimeType)))
+        << format.extension << " " << format.mimeType;
+  }
+}
+
+// Only the sound decoders the played formats need: a codec FFmpeg has but Korvel does not play
+// is refused even inside a container it plays.
+TEST(CodecWhitelist, RefusesACodecOutsideIt) {
+  const QString path = fixtures::Ffmpeg(
+      "g723.avi", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=1",
+                   "-c:a", "g723_1", "-b:a", "6300", "-f", "avi"});
+  ASSERT_FALSE(path.isEmpty()) << "ffmpeg could not make the fixture";
+  OfflineEngine offline;
+  EnginePlayer player(offline.engine);
+  PlayerEvents events(player);
+  ASSERT_TRUE(player.SetFileName(path));
+  ASSERT_TRUE(WaitFor([&] { return !events.errors.empty() || events.opened > 0; }, 20000));
+  ASSERT_EQ(events.errors.size(), 1u);
+  EXPECT_EQ(events.errors[0].first, static_cast<int>(OpenErrorCode::UnsupportedFormat));
+  EXPECT_EQ(std::string(FfmpegDecoder::CodecWhitelist()).find("g723"), std::string::npos);
+  EXPECT_NE(std::string(FfmpegDecoder::CodecWhitelist()).find("flac"), std::string::npos);
+}
 
 struct BrokenCase {
   const char* name;

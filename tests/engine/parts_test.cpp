@@ -57,7 +57,7 @@ TEST(AvErrorText, GivesFfmpegsWordsOrTheNumber) {
   EXPECT_FALSE(AvErrorText(-123456789).isEmpty());
 }
 
-TEST(Metafile, FirstLocalEntryWins) {
+TEST(Metafile, LocalEntriesInOrder) {
   const QString target = fixtures::Write("entry.wav", "x");
   const QString url = QUrl::fromLocalFile(target).toString();
   const struct {
@@ -74,12 +74,23 @@ TEST(Metafile, FirstLocalEntryWins) {
   };
   for (const auto& c : cases) {
     const QString path = fixtures::Write(c.name, c.text);
-    EXPECT_EQ(FirstLocalEntry(path, c.text), c.expected) << c.text.toStdString();
+    EXPECT_EQ(LocalEntries(path, c.text).value(0), c.expected) << c.text.toStdString();
   }
   EXPECT_TRUE(IsTextMetafile("ram", "rtsp://x"));
   EXPECT_FALSE(IsTextMetafile("ram", ".RMF\0\0"));
   EXPECT_FALSE(IsTextMetafile("asx", QByteArray::fromHex("3026b2758e66cf11a6d9")));
   EXPECT_FALSE(IsTextMetafile("mp3", "text"));
+}
+
+TEST(MidiTiming, ATempoOfZeroTakesTheShortestBeat) {
+  // Tempo 0, one note of 480 ticks at 480 ticks a beat.
+  const QByteArray track = QByteArray::fromHex("00ff5103000000" "00903c64" "8360803c00" "00ff2f00");
+  QByteArray smf = QByteArray("MThd") + QByteArray::fromHex("000000060000000101e0") + "MTrk";
+  for (int shift : {24, 16, 8, 0}) smf += static_cast<char>((track.size() >> shift) & 0xff);
+  const std::optional<MidiTiming> timing = MidiTiming::Parse(smf + track);
+  ASSERT_TRUE(timing);
+  EXPECT_DOUBLE_EQ(timing->DurationSeconds(), 1e-6);  // one beat of a microsecond
+  EXPECT_GE(timing->TickAt(3600.0), 0);               // an hour of such beats still counts
 }
 
 TEST(MidiTiming, FollowsTempoChanges) {

@@ -47,13 +47,13 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PitchTest,
                          ::testing::Values(PitchCase{1.04, -90}, PitchCase{0.84, -90},
                                            PitchCase{1.16, -90}, PitchCase{1.0, -90}));
 
-TEST_F(SoundTest, VolumeIsInHundredthsOfADecibel) {
+TEST_F(SoundTest, VolumeFollowsTheAudioTaper) {
   auto player = RunningTone();
   const double full = Rms(LeftOf(offline.Render(9600)));
   ASSERT_TRUE(player->SetVolume(-600));
   offline.Render(4800);  // past the ramp
   const double lowered = Rms(LeftOf(offline.Render(9600)));
-  EXPECT_NEAR(20 * std::log10(lowered / full), -6.0, 0.01);
+  EXPECT_NEAR(lowered / full, 0.81, 1e-4);  // (5400 / 6000)^2
   EXPECT_EQ(player->Volume(), -600);
 }
 
@@ -147,10 +147,12 @@ TEST_F(SoundTest, DecksAndPresetMixAtTheirOwnLevels) {
   deckB->SetVolume(-600);
   deckA->Run();
   deckB->Run();
-  offline.Render(4800);
-  // Two equal tones in phase, each 6 dB down, add up to the full level of one.
+  // Past the volume ramps, which begin at full level, and the master limiter's recovery from
+  // the peaks that gave.
+  offline.Render(3 * 48000);
+  // Two equal tones in phase, each at the taper's gain for -600, (5400 / 6000)^2, add up.
   const double both = Rms(LeftOf(offline.Render(9600)));
-  EXPECT_NEAR(both, 0.5 / std::sqrt(2.0) * 2 * std::pow(10, -0.3), 0.002);
+  EXPECT_NEAR(both, 0.5 / std::sqrt(2.0) * 2 * 0.81, 0.002);
 }
 
 }  // namespace

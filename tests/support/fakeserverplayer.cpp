@@ -137,6 +137,13 @@ void FakeServerPlayer::CompleteOpen(double durationSeconds) {
   emit OpenComplete();
 }
 
+void FakeServerPlayer::ChangeDuration(double durationSeconds) {
+  if (Scripted(file_ == FileState::Open && std::isfinite(durationSeconds) && durationSeconds >= 0,
+               "only an open file's length can change")) {
+    duration_ = durationSeconds;
+  }
+}
+
 void FakeServerPlayer::RaiseError(int code, const QString& description) {
   if (!Scripted(file_ == FileState::Opening,
                 "Error answers SetFileName, once, in place of OpenComplete")) {

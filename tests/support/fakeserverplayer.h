@@ -50,6 +50,8 @@ public:
   void CompleteOpen(double durationSeconds);
   // The open the last SetFileName started failed: the player is left without a file.
   void RaiseError(int code, const QString& description);
+  // Decoding found that the open file lasts durationSeconds, not what it stated.
+  void ChangeDuration(double durationSeconds);
   // A tick while a file is open: the player is at positionSeconds (0 to Duration()).
   void RaiseTimer(double positionSeconds);
   // The running file reached its end: it stops there, or plays on from the start while the

@@ -333,6 +333,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     session_.Keys().Form_KeyDown(keyCode, ShiftState(key->modifiers()));
   }
   return true;
+}
+
 void frmMain::BindSongDialogs() {
   connect(lvPlayList_, &PlaylistView::propertiesRequested, this, &frmMain::OpenProperties);
   connect(&session_, &Session::propertiesRequested, this, &frmMain::OpenProperties);

@@ -3,12 +3,27 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+
+// No header decides how much memory or time a file gets: whatever a file states, its sound is
+// taken to end after this long, and sample rates beyond the highest any audio device uses are
+// refused as damage.
+constexpr std::int64_t kMaxSoundSeconds = 24 * 3600;
+constexpr int kMaxSampleRate = 768000;
+
+// The most frames a file at `sampleRate` may play.
+constexpr std::int64_t MaxFramesAt(int sampleRate) { return kMaxSoundSeconds * sampleRate; }
 
 // What a decoder knows once its file is open.
 struct StreamInfo {
   int sampleRate = 0;             // frames per second of the decoded sound
-  std::int64_t frameCount = 0;    // length as the file states it; decoding may end earlier
+  std::int64_t frameCount = 0;    // best length known at open; decoding finds the real end
   QString formatDescription;      // for people: container and codec
+};
+
+// Why the sound of an open file stopped before its end.
+struct DecodeFailure {
+  QString reason;
 };
 
 // Decodes one opened media file into interleaved stereo 32-bit float frames at the file's own
@@ -24,6 +39,8 @@ public:
   virtual int Read(float* interleavedStereo, int frames) = 0;
   // The next Read starts at `frame` (as near as the format allows). False when it cannot seek.
   virtual bool Seek(std::int64_t frame) = 0;
+  // After a short Read: why the sound stopped, when it was not the end of the file.
+  virtual std::optional<DecodeFailure> Failure() const { return std::nullopt; }
 };
 
 // Makes decoded samples safe for the mixer: NaN becomes silence, infinities and samples beyond

@@ -6,25 +6,49 @@
 #include <cstring>
 #include <thread>
 
-namespace {
-// A stated length may be short (an estimate from the bit rate): room for a quarter more.
-std::int64_t ChunkCapacityFor(std::int64_t frameCountEstimate) {
-  const std::int64_t chunks = (frameCountEstimate + DecodeCache::kChunkFrames - 1) /
-                              DecodeCache::kChunkFrames;
-  return chunks + chunks / 4 + 16;
-}
-}  // namespace
-
-DecodeCache::DecodeCache(std::int64_t frameCountEstimate, std::size_t budgetBytes)
-    : chunkCapacity_(ChunkCapacityFor(frameCountEstimate)),
-      slotCount_(static_cast<int>(std::clamp<std::int64_t>(
-          static_cast<std::int64_t>(budgetBytes / kChunkBytes), 4, chunkCapacity_))),
-      slotOfChunk_(new std::atomic<std::int32_t>[chunkCapacity_]),
+DecodeCache::DecodeCache(std::int64_t frameLimit, std::size_t budgetBytes)
+    : chunkCapacity_(std::max<std::int64_t>(1, (frameLimit + kChunkFrames - 1) / kChunkFrames)),
+      slotCount_(static_cast<int>(std::max<std::int64_t>(
+          4, std::min(static_cast<std::int64_t>(budgetBytes / kChunkBytes), chunkCapacity_)))),
+      indexBlocks_(new std::atomic<std::atomic<std::int32_t>*>[(chunkCapacity_ + kIndexBlockChunks - 1) /
+                                                                kIndexBlockChunks]),
       slots_(new Slot[slotCount_]),
       samples_(new float[static_cast<std::size_t>(slotCount_) * kChunkFrames * 2]) {
-  for (std::int64_t i = 0; i < chunkCapacity_; ++i) {
-    slotOfChunk_[i].store(-1, std::memory_order_relaxed);
+  for (std::int64_t i = 0; i * kIndexBlockChunks < chunkCapacity_; ++i) {
+    indexBlocks_[i].store(nullptr, std::memory_order_relaxed);
   }
+}
+
+DecodeCache::~DecodeCache() {
+  for (std::int64_t i = 0; i * kIndexBlockChunks < chunkCapacity_; ++i) {
+    delete[] indexBlocks_[i].load(std::memory_order_relaxed);
+  }
+}
+
+std::atomic<std::int32_t>* DecodeCache::IndexEntry(std::int64_t chunk) const {
+  std::atomic<std::int32_t>* block =
+      indexBlocks_[chunk / kIndexBlockChunks].load(std::memory_order_acquire);
+  return block ? block + chunk % kIndexBlockChunks : nullptr;
+}
+
+std::atomic<std::int32_t>& DecodeCache::MakeIndexEntry(std::int64_t chunk) {
+  auto& blockPointer = indexBlocks_[chunk / kIndexBlockChunks];
+  if (!blockPointer.load(std::memory_order_relaxed)) {
+    auto* block = new std::atomic<std::int32_t>[kIndexBlockChunks];
+    for (std::int64_t i = 0; i < kIndexBlockChunks; ++i) {
+      block[i].store(-1, std::memory_order_relaxed);
+    }
+    blockPointer.store(block, std::memory_order_release);
+  }
+  return *IndexEntry(chunk);
+}
+
+std::int32_t DecodeCache::SlotOf(std::int64_t chunk, std::memory_order order) const {
+  if (chunk < 0 || chunk >= chunkCapacity_) {
+    return -1;
+  }
+  const std::atomic<std::int32_t>* entry = IndexEntry(chunk);
+  return entry ? entry->load(order) : -1;
 }
 
 int DecodeCache::Copy(std::int64_t frame, float* destination, int frames) const {
@@ -33,10 +57,7 @@ int DecodeCache::Copy(std::int64_t frame, float* destination, int frames) const 
     const std::int64_t at = frame + copied;
     const std::int64_t chunk = at / kChunkFrames;
     const int offset = static_cast<int>(at % kChunkFrames);
-    if (at < 0 || chunk >= chunkCapacity_) {
-      break;
-    }
-    const std::int32_t slotIndex = slotOfChunk_[chunk].load(std::memory_order_acquire);
+    const std::int32_t slotIndex = at < 0 ? -1 : SlotOf(chunk, std::memory_order_acquire);
     if (slotIndex < 0) {
       break;
     }
@@ -66,7 +87,7 @@ bool DecodeCache::Contains(std::int64_t frame, int frames) const {
   const std::int64_t end = std::min(frame + frames, EndFrame());
   for (std::int64_t at = std::max<std::int64_t>(frame, 0); at < end;) {
     const std::int64_t chunk = at / kChunkFrames;
-    if (chunk >= chunkCapacity_ || slotOfChunk_[chunk].load(std::memory_order_acquire) < 0) {
+    if (SlotOf(chunk, std::memory_order_acquire) < 0) {
       return false;
     }
     at = (chunk + 1) * kChunkFrames;
@@ -75,8 +96,7 @@ bool DecodeCache::Contains(std::int64_t frame, int frames) const {
 }
 
 bool DecodeCache::HasChunk(std::int64_t chunk) const {
-  return chunk >= 0 && chunk < chunkCapacity_ &&
-         slotOfChunk_[chunk].load(std::memory_order_relaxed) >= 0;
+  return SlotOf(chunk, std::memory_order_relaxed) >= 0;
 }
 
 int DecodeCache::FindSlotToFill(std::int64_t focusChunk, std::int64_t keepFrom,
@@ -115,7 +135,7 @@ bool DecodeCache::Store(std::int64_t chunk, const float* samples, int frames,
   Slot& slot = slots_[slotIndex];
   const std::int64_t oldChunk = slot.chunk.load(std::memory_order_relaxed);
   if (oldChunk >= 0) {
-    slotOfChunk_[oldChunk].store(-1, std::memory_order_seq_cst);
+    IndexEntry(oldChunk)->store(-1, std::memory_order_seq_cst);
     slot.chunk.store(-1, std::memory_order_seq_cst);
     while (slot.readers.load(std::memory_order_seq_cst) != 0) {
       std::this_thread::yield();  // a reader copies for a few microseconds at most
@@ -125,7 +145,7 @@ bool DecodeCache::Store(std::int64_t chunk, const float* samples, int frames,
               static_cast<std::size_t>(frames) * 2 * sizeof(float));
   slot.validFrames.store(frames, std::memory_order_relaxed);
   slot.chunk.store(chunk, std::memory_order_seq_cst);
-  slotOfChunk_[chunk].store(slotIndex, std::memory_order_release);
+  MakeIndexEntry(chunk).store(slotIndex, std::memory_order_release);
   return true;
 }
 

@@ -19,10 +19,12 @@ public:
   static constexpr std::size_t kChunkBytes = kChunkFrames * 2 * sizeof(float);
   static constexpr std::int64_t kUnknownEnd = INT64_MAX;
 
-  // `frameCountEstimate` sizes the chunk index (with room for a length the file understated);
-  // `budgetBytes` bounds the memory of the decoded sound. Slots are only made resident as they
-  // are first written.
-  DecodeCache(std::int64_t frameCountEstimate, std::size_t budgetBytes);
+  // `frameLimit` is the most sound the track may hold, whatever its file states: the sound ends
+  // there at the latest. `budgetBytes` bounds the memory of the decoded sound. Slots are only
+  // made resident as they are first written, and the chunk index grows in blocks as chunks are
+  // first stored, so neither costs memory for sound a file only claims to have.
+  DecodeCache(std::int64_t frameLimit, std::size_t budgetBytes);
+  ~DecodeCache();
 
   // Audio thread. Copies frames from `frame` on into `destination` until `frames` are copied or
   // a frame is missing; returns how many were copied.
@@ -52,11 +54,18 @@ private:
   };
   int FindSlotToFill(std::int64_t focusChunk, std::int64_t keepFrom, std::int64_t keepUntil,
                      std::int64_t playChunk);
+  // The index entry of `chunk` (inside the capacity): null while its block is not made yet.
+  std::atomic<std::int32_t>* IndexEntry(std::int64_t chunk) const;
+  std::atomic<std::int32_t>& MakeIndexEntry(std::int64_t chunk);
+  // The slot holding `chunk`, or -1.
+  std::int32_t SlotOf(std::int64_t chunk, std::memory_order order) const;
 
   std::int64_t chunkCapacity_;
   int slotCount_;
   int slotsUsed_ = 0;
-  std::unique_ptr<std::atomic<std::int32_t>[]> slotOfChunk_;
+  // Two levels: blocks of kIndexBlockChunks slot numbers, made by the loader when first needed.
+  static constexpr std::int64_t kIndexBlockChunks = 1024;
+  std::unique_ptr<std::atomic<std::atomic<std::int32_t>*>[]> indexBlocks_;
   std::unique_ptr<Slot[]> slots_;
   std::unique_ptr<float[]> samples_;
   std::atomic<std::int64_t> endFrame_{kUnknownEnd};

@@ -1,6 +1,7 @@
 #include "engine/decode/ffmpegdecoder.h"
 
 #include "engine/decode/averror.h"
+#include "engine/decode/mpegaudioscan.h"
 #include "engine/realtimeguard.h"
 
 extern "C" {
@@ -11,10 +12,17 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -56,6 +64,25 @@ OpenError ErrorForOpen(int averror) {
 
 bool IsPcm(AVCodecID id) { return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT; }
 
+// The sound codecs the played formats hold: PCM and the ADPCM and GSM of old wave, AIFF-C and
+// QuickTime files, MPEG audio, AC-3 and the RealAudio codecs, the Windows Media codecs, and
+// today's FLAC, Vorbis, Opus, AAC, ALAC and WavPack. No other decoder is ever opened, not even
+// for a stream Korvel does not play.
+bool IsPlayedCodec(AVCodecID id) {
+  static constexpr AVCodecID kPlayed[] = {
+      AV_CODEC_ID_ADPCM_IMA_QT, AV_CODEC_ID_ADPCM_IMA_WAV, AV_CODEC_ID_ADPCM_MS,
+      AV_CODEC_ID_GSM_MS,       AV_CODEC_ID_MACE3,        AV_CODEC_ID_MACE6,
+      AV_CODEC_ID_QDM2,         AV_CODEC_ID_MP1,          AV_CODEC_ID_MP2,
+      AV_CODEC_ID_MP3,          AV_CODEC_ID_AC3,          AV_CODEC_ID_RA_144,
+      AV_CODEC_ID_RA_288,       AV_CODEC_ID_COOK,         AV_CODEC_ID_SIPR,
+      AV_CODEC_ID_ATRAC3,       AV_CODEC_ID_WMAV1,        AV_CODEC_ID_WMAV2,
+      AV_CODEC_ID_WMAPRO,       AV_CODEC_ID_WMALOSSLESS,  AV_CODEC_ID_WMAVOICE,
+      AV_CODEC_ID_FLAC,         AV_CODEC_ID_VORBIS,       AV_CODEC_ID_OPUS,
+      AV_CODEC_ID_AAC,          AV_CODEC_ID_ALAC,         AV_CODEC_ID_WAVPACK,
+  };
+  return IsPcm(id) || std::find(std::begin(kPlayed), std::end(kPlayed), id) != std::end(kPlayed);
+}
+
 }  // namespace
 
 void FfmpegDecoder::Deleters::operator()(AVFormatContext* p) const { avformat_close_input(&p); }
@@ -66,18 +93,71 @@ void FfmpegDecoder::Deleters::operator()(SwrContext* p) const { swr_free(&p); }
 
 const char* FfmpegDecoder::FormatWhitelist() {
   // wav; snd/au; aif/aifc/aiff; mp3/mp2/mpa; mpe/mpeg (program and transport streams, and
-  // bare video such as m1v, which is then found to hold no sound); mov/qt; ra/rm; avi; asf.
-  return "wav,au,aiff,mp3,mpeg,mpegts,mpegvideo,mov,rm,avi,asf";
+  // bare video such as m1v, which is then found to hold no sound); mov/qt and m4a/mp4; ra/rm;
+  // avi; asf and wma; flac; ogg/oga/opus; aac (ADTS); wv; mka/webm.
+  return "wav,au,aiff,mp3,mpeg,mpegts,mpegvideo,mov,rm,avi,asf,flac,ogg,aac,wv,matroska";
 }
 
-FfmpegDecoder::~FfmpegDecoder() = default;
+const char* FfmpegDecoder::CodecWhitelist() {
+  static const std::string names = [] {
+    std::string list;
+    void* at = nullptr;
+    while (const AVCodec* codec = av_codec_iterate(&at)) {
+      if (av_codec_is_decoder(codec) && IsPlayedCodec(codec->id)) {
+        list += (list.empty() ? "" : ",") + std::string(codec->name);
+      }
+    }
+    return list;
+  }();
+  return names.c_str();
+}
 
-std::unique_ptr<FfmpegDecoder> FfmpegDecoder::Open(const QString& absolutePath,
+FfmpegDecoder::~FfmpegDecoder() {
+  converter_.reset();
+  codec_.reset();
+  format_.reset();
+  if (io_) {
+    av_freep(&io_->buffer);
+    avio_context_free(&io_);
+  }
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+int FfmpegDecoder::ReadPacket(void* decoder, std::uint8_t* buffer, int size) {
+  const int fd = static_cast<FfmpegDecoder*>(decoder)->fd_;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, static_cast<std::size_t>(size));
+    if (got > 0) {
+      return static_cast<int>(got);
+    }
+    if (got == 0) {
+      return AVERROR_EOF;
+    }
+    if (errno != EINTR) {
+      return AVERROR(errno);
+    }
+  }
+}
+
+std::int64_t FfmpegDecoder::SeekFile(void* decoder, std::int64_t offset, int whence) {
+  const int fd = static_cast<FfmpegDecoder*>(decoder)->fd_;
+  if (whence & AVSEEK_SIZE) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : AVERROR(errno);
+  }
+  const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+  return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+}
+
+std::unique_ptr<FfmpegDecoder> FfmpegDecoder::Open(int fd, const QString& absolutePath,
                                                    const std::atomic<bool>* abort,
                                                    OpenError& error) {
   KORVEL_ASSERT_NOT_REALTIME();
   QuietFfmpegOnce();
   std::unique_ptr<FfmpegDecoder> decoder(new FfmpegDecoder);
+  decoder->fd_ = fd;
   if (auto failure = decoder->OpenFile(absolutePath, abort)) {
     error = *failure;
     return nullptr;
@@ -86,23 +166,34 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::Open(const QString& absolutePath,
     error = *failure;
     return nullptr;
   }
+  decoder->BoundLengthByFile();
   return decoder;
 }
 
 std::optional<OpenError> FfmpegDecoder::OpenFile(const QString& absolutePath,
                                                  const std::atomic<bool>* abort) {
+  constexpr int kIoBufferBytes = 64 * 1024;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+  io_ = buffer ? avio_alloc_context(buffer, kIoBufferBytes, 0, this, ReadPacket, nullptr, SeekFile)
+               : nullptr;
+  if (!io_) {
+    av_free(buffer);
+    return MakeOpenError(OpenErrorCode::UnreadableFile, "out of memory");
+  }
   AVFormatContext* context = avformat_alloc_context();
   if (!context) {
     return MakeOpenError(OpenErrorCode::UnreadableFile, "out of memory");
   }
+  context->pb = io_;
   context->interrupt_callback.callback = InterruptRequested;
   context->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(abort);
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
   av_dict_set(&options, "format_whitelist", FormatWhitelist(), 0);
+  av_dict_set(&options, "codec_whitelist", CodecWhitelist(), 0);
   av_dict_set(&options, "probesize", kProbeSizeBytes, 0);
   av_dict_set(&options, "analyzeduration", kAnalyzeDurationMicroseconds, 0);
-  // "file:" keeps a name such as "concat:a|b" or "http:x" a plain file name.
+  // The name only lets a probe weigh the extension: the sound comes from the descriptor.
   const QByteArray url = "file:" + absolutePath.toUtf8();
   int result = avformat_open_input(&context, url.constData(), nullptr, &options);
   av_dict_free(&options);
@@ -126,6 +217,11 @@ std::optional<OpenError> FfmpegDecoder::OpenCodec() {
   if (streamIndex_ < 0 || !codec) {
     return MakeOpenError(OpenErrorCode::UnsupportedFormat, "no decoder for its sound");
   }
+  if (!IsPlayedCodec(codec->id)) {
+    return MakeOpenError(OpenErrorCode::UnsupportedFormat,
+                         QString("its sound is %1, which Korvel does not play")
+                             .arg(QString::fromUtf8(codec->name)));
+  }
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     format_->streams[i]->discard = static_cast<int>(i) == streamIndex_ ? AVDISCARD_DEFAULT
                                                                         : AVDISCARD_ALL;
@@ -140,7 +236,10 @@ std::optional<OpenError> FfmpegDecoder::OpenCodec() {
   int result = avcodec_parameters_to_context(codec_.get(), stream->codecpar);
   codec_->pkt_timebase = stream->time_base;
   if (result >= 0) {
-    result = avcodec_open2(codec_.get(), codec, nullptr);
+    AVDictionary* codecOptions = nullptr;
+    av_dict_set(&codecOptions, "codec_whitelist", CodecWhitelist(), 0);
+    result = avcodec_open2(codec_.get(), codec, &codecOptions);
+    av_dict_free(&codecOptions);
   }
   if (result < 0 || codec_->sample_rate <= 0) {
     return MakeOpenError(OpenErrorCode::DamagedFile,
@@ -161,6 +260,45 @@ std::optional<OpenError> FfmpegDecoder::OpenCodec() {
                                                                         : codec->name))
                                 .arg(info_.sampleRate);
   return std::nullopt;
+}
+
+// What a header states is checked against what the file holds: uncompressed sound cannot be
+// longer than its bytes allow, and an MPEG audio file's frame headers tell its length where a
+// length header is missing (then FFmpeg estimates from the first frame's bit rate) or wrong.
+void FfmpegDecoder::BoundLengthByFile() {
+  const AVCodecParameters* parameters = format_->streams[streamIndex_]->codecpar;
+  const std::int64_t fileBytes = avio_size(format_->pb);
+  if (IsPcm(parameters->codec_id) && parameters->block_align > 0 && fileBytes > 0) {
+    info_.frameCount = std::min(info_.frameCount, fileBytes / parameters->block_align);
+  }
+  if (std::strcmp(format_->iformat->name, "mp3") != 0) {
+    return;
+  }
+  if (fileBytes <= 0) {
+    return;
+  }
+  const double seconds = MpegAudioSeconds(
+      [this](std::uint64_t offset, std::uint8_t* buffer, std::size_t bytes) -> std::size_t {
+        std::size_t filled = 0;
+        while (filled < bytes) {
+          const ssize_t got = ::pread(fd_, buffer + filled, bytes - filled,
+                                      static_cast<off_t>(offset + filled));
+          if (got < 0 && errno == EINTR) {
+            continue;
+          }
+          if (got <= 0) {
+            break;
+          }
+          filled += static_cast<std::size_t>(got);
+        }
+        return filled;
+      },
+      static_cast<std::uint64_t>(fileBytes));
+  const auto frames = static_cast<std::int64_t>(std::llround(seconds * info_.sampleRate));
+  // Encoder delay and padding make a true header differ from the count by a few frames only.
+  if (frames > 0 && std::llabs(frames - info_.frameCount) > info_.sampleRate / 4) {
+    info_.frameCount = frames;
+  }
 }
 
 int FfmpegDecoder::Read(float* interleavedStereo, int frames) {
@@ -202,6 +340,8 @@ bool FfmpegDecoder::Seek(std::int64_t frame) {
   flushing_ = false;
   ended_ = false;
   consecutiveErrors_ = 0;
+  failure_.reset();
+  converter_.reset();  // it may hold sound from before the jump
   return true;
 }
 
@@ -220,6 +360,9 @@ bool FfmpegDecoder::DecodeMore() {
     const int result = av_read_frame(format_.get(), packet_.get());
     if (result < 0) {
       // End of file or a read error: drain what the decoder still holds.
+      if (result != AVERROR_EOF && !InterruptRequested(format_->interrupt_callback.opaque)) {
+        failure_ = DecodeFailure{AvErrorText(result)};
+      }
       flushing_ = true;
       avcodec_send_packet(codec_.get(), nullptr);
       continue;
@@ -227,7 +370,7 @@ bool FfmpegDecoder::DecodeMore() {
     if (packet_->stream_index == streamIndex_ &&
         avcodec_send_packet(codec_.get(), packet_.get()) < 0 &&
         ++consecutiveErrors_ > kMaxConsecutiveErrors) {
-      ended_ = true;
+      FailWith("too much of it in a row cannot be decoded");
     }
     av_packet_unref(packet_.get());
   }
@@ -247,7 +390,7 @@ bool FfmpegDecoder::ReceiveFrames() {
     }
     if (result < 0) {
       if (++consecutiveErrors_ > kMaxConsecutiveErrors) {
-        ended_ = true;
+        FailWith("too much of it in a row cannot be decoded");
         return false;
       }
       continue;
@@ -266,45 +409,91 @@ std::int64_t FfmpegDecoder::FrameIndexOf(std::int64_t pts) const {
                       {1, info_.sampleRate});
 }
 
+void FfmpegDecoder::FailWith(const QString& reason) {
+  if (!failure_) {
+    failure_ = DecodeFailure{reason};
+  }
+  ended_ = true;
+}
+
+namespace {
+
+// The channel layout of a frame, in words, told apart from every other layout.
+std::string LayoutKey(const AVChannelLayout& layout) {
+  char text[128] = {};
+  av_channel_layout_describe(&layout, text, sizeof text);
+  return std::to_string(layout.nb_channels) + ' ' + text;
+}
+
+}  // namespace
+
+// A stream may change its sample format, rate or channel layout at any frame (two files joined
+// into one): the converter is made again for each new shape, and always gives stereo at the rate
+// the song opened with.
+bool FfmpegDecoder::PrepareConverter() {
+  const AVFrame* frame = frame_.get();
+  const int rate = frame->sample_rate > 0 ? frame->sample_rate : info_.sampleRate;
+  const std::string layout = LayoutKey(frame->ch_layout);
+  if (converter_ && converterFormat_ == frame->format && converterRate_ == rate &&
+      converterLayout_ == layout) {
+    return true;
+  }
+  if (frame->ch_layout.nb_channels <= 0 || rate > kMaxSampleRate) {
+    FailWith("a part of it has no channels or an impossible sample rate");
+    return false;
+  }
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  AVChannelLayout input;
+  if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+    av_channel_layout_default(&input, frame->ch_layout.nb_channels);
+  } else {
+    av_channel_layout_copy(&input, &frame->ch_layout);
+  }
+  SwrContext* converter = nullptr;
+  const int result = swr_alloc_set_opts2(&converter, &stereo, AV_SAMPLE_FMT_FLT, info_.sampleRate,
+                                         &input, static_cast<AVSampleFormat>(frame->format), rate,
+                                         0, nullptr);
+  av_channel_layout_uninit(&input);
+  converter_.reset(converter);
+  if (result < 0 || swr_init(converter) < 0) {
+    converter_.reset();
+    FailWith("its sound changes to a form that cannot be converted");
+    return false;
+  }
+  converterFormat_ = frame->format;
+  converterRate_ = rate;
+  converterLayout_ = layout;
+  return true;
+}
+
 bool FfmpegDecoder::ConvertFrame() {
   AVFrame* frame = frame_.get();
   if (frame->nb_samples <= 0) {
     return false;
   }
-  if (!converter_ || converterFormat_ != frame->format) {
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    AVChannelLayout input;
-    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-      av_channel_layout_default(&input, frame->ch_layout.nb_channels);
-    } else {
-      av_channel_layout_copy(&input, &frame->ch_layout);
-    }
-    SwrContext* converter = nullptr;
-    const int result = swr_alloc_set_opts2(&converter, &stereo, AV_SAMPLE_FMT_FLT,
-                                           info_.sampleRate, &input,
-                                           static_cast<AVSampleFormat>(frame->format),
-                                           info_.sampleRate, 0, nullptr);
-    av_channel_layout_uninit(&input);
-    converter_.reset(converter);
-    if (result < 0 || swr_init(converter) < 0) {
-      converter_.reset();
-      ended_ = true;
-      return false;
-    }
-    converterFormat_ = frame->format;
+  if (!PrepareConverter()) {
+    return false;
   }
   if (seekTarget_ >= 0) {
     const std::int64_t pts = frame->best_effort_timestamp;
     nextFrame_ = pts != AV_NOPTS_VALUE ? FrameIndexOf(pts) : seekTarget_;
   }
   const int frames = frame->nb_samples;
-  pending_.resize(static_cast<std::size_t>(frames) * 2);
+  const int room = swr_get_out_samples(converter_.get(), frames);
+  if (room < 0) {
+    FailWith(AvErrorText(room));
+    return false;
+  }
+  pending_.resize(static_cast<std::size_t>(room) * 2);
   auto* output = reinterpret_cast<std::uint8_t*>(pending_.data());
-  const int converted = swr_convert(converter_.get(), &output, frames,
+  const int converted = swr_convert(converter_.get(), &output, room,
                                     const_cast<const std::uint8_t**>(frame->extended_data),
                                     frames);
   if (converted <= 0) {
     pending_.clear();
+    if (converted < 0) {
+      FailWith(AvErrorText(converted));
+    }
     return false;
   }
   pending_.resize(static_cast<std::size_t>(converted) * 2);

@@ -6,8 +6,17 @@
 #include "engine/decode/miditiming.h"
 #include "engine/realtimeguard.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/localpath.h"
+
+#include <QDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -18,45 +27,98 @@ constexpr qint64 kHeadBytes = 16;
 
 enum class Nesting { MayFollowMetafile, PlainMediaOnly };
 
-std::optional<OpenError> CheckRegularFile(const QString& path, const QFileInfo& file) {
-  if (path.isEmpty()) {
-    return MakeOpenError(OpenErrorCode::NoFileName);
+// A media file checked and opened in one step: opened once (read-only, without waiting, closed
+// on exec), then checked with fstat on that same descriptor, which is the one every later read
+// uses. A file swapped for a FIFO or a device between a check and an open cannot hold a loader.
+class MediaFile {
+public:
+  MediaFile() = default;
+  MediaFile(const MediaFile&) = delete;
+  MediaFile& operator=(const MediaFile&) = delete;
+  ~MediaFile() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
   }
-  if (!file.exists()) {
-    return MakeOpenError(OpenErrorCode::FileNotFound, path);
-  }
-  if (!file.isFile()) {
-    return MakeOpenError(OpenErrorCode::NotARegularFile, path);
-  }
-  if (file.size() == 0) {
-    return MakeOpenError(OpenErrorCode::EmptyFile, path);
-  }
-  return std::nullopt;
-}
 
-std::optional<QByteArray> ReadStart(const QString& path, qint64 bytes, OpenError& error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = MakeOpenError(OpenErrorCode::UnreadableFile, file.errorString());
+  std::optional<OpenError> Open(const QString& path) {
+    if (path.isEmpty()) {
+      return MakeOpenError(OpenErrorCode::NoFileName);
+    }
+    fd_ = ::open(FileNameBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+      if (errno != ENOENT && errno != ENOTDIR) {
+        return MakeOpenError(OpenErrorCode::UnreadableFile, QString::fromLocal8Bit(std::strerror(errno)));
+      }
+      // A name read from UTF-8 text that held bytes of another encoding has lost them.
+      return MakeOpenError(path.contains(QChar::ReplacementCharacter) ? OpenErrorCode::NameNotUtf8
+                                                                      : OpenErrorCode::FileNotFound,
+                           path);
+    }
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+      return MakeOpenError(OpenErrorCode::NotARegularFile, path);
+    }
+    if (status.st_size == 0) {
+      return MakeOpenError(OpenErrorCode::EmptyFile, path);
+    }
     return std::nullopt;
   }
-  return file.read(bytes);
+
+  // Up to `bytes` bytes from the start of the file.
+  std::optional<QByteArray> ReadStart(qint64 bytes, OpenError& error) const {
+    QByteArray data(static_cast<int>(bytes), Qt::Uninitialized);
+    qint64 filled = 0;
+    while (filled < bytes) {
+      const ssize_t got = ::pread(fd_, data.data() + filled, static_cast<std::size_t>(bytes - filled), filled);
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got < 0) {
+        error = MakeOpenError(OpenErrorCode::UnreadableFile, QString::fromLocal8Bit(std::strerror(errno)));
+        return std::nullopt;
+      }
+      if (got == 0) {
+        break;
+      }
+      filled += got;
+    }
+    data.truncate(static_cast<int>(filled));
+    return data;
+  }
+
+  // Hands the descriptor over.
+  int Release() { return std::exchange(fd_, -1); }
+
+private:
+  int fd_ = -1;
+};
+
+// The absolute form of `path` by text alone: the name's bytes are never decoded on the way.
+QString AbsoluteName(const QString& path) {
+  return path.startsWith('/') ? path : QDir::currentPath() + '/' + path;
+}
+
+QString SuffixOf(const QString& path) {
+  const int slash = path.lastIndexOf('/');
+  const int dot = path.lastIndexOf('.');
+  return dot > slash ? path.mid(dot + 1).toLower() : QString();
 }
 
 std::unique_ptr<AudioDecoder> Open(const QString& path, const std::atomic<bool>* abort,
                                    Nesting nesting, OpenError& error) {
-  const QFileInfo file(path);
-  if (auto failure = CheckRegularFile(path, file)) {
+  const QString absolutePath = path.isEmpty() ? path : AbsoluteName(path);
+  MediaFile file;
+  if (auto failure = file.Open(absolutePath)) {
     error = *failure;
     return nullptr;
   }
-  const QString absolutePath = file.absoluteFilePath();
-  const std::optional<QByteArray> head = ReadStart(absolutePath, kHeadBytes, error);
+  const std::optional<QByteArray> head = file.ReadStart(kHeadBytes, error);
   if (!head) {
     return nullptr;
   }
   if (head->startsWith("MThd") || (head->startsWith("RIFF") && head->mid(8, 4) == "RMID")) {
-    const std::optional<QByteArray> whole = ReadStart(absolutePath, kMaxMidiBytes, error);
+    const std::optional<QByteArray> whole = file.ReadStart(kMaxMidiBytes, error);
     if (!whole) {
       return nullptr;
     }
@@ -67,20 +129,25 @@ std::unique_ptr<AudioDecoder> Open(const QString& path, const std::atomic<bool>*
     }
     return MidiDecoder::Open(smf, KORVEL_MIDI_SOUNDFONT, error);
   }
-  if (IsTextMetafile(file.suffix().toLower(), *head)) {
-    const std::optional<QByteArray> text = ReadStart(absolutePath, kMaxMetafileBytes, error);
+  if (IsTextMetafile(SuffixOf(absolutePath), *head)) {
+    const std::optional<QByteArray> text = file.ReadStart(kMaxMetafileBytes, error);
     if (!text) {
       return nullptr;
     }
-    const QString entry = FirstLocalEntry(absolutePath, *text);
-    if (entry.isEmpty() || nesting == Nesting::PlainMediaOnly) {
-      error = MakeOpenError(OpenErrorCode::NoLocalEntry);
-      return nullptr;
-    }
+    // An entry that exists but is no media is passed over for the next, as a network entry is.
     // One level only: a metafile naming another metafile cannot loop.
-    return Open(entry, abort, Nesting::PlainMediaOnly, error);
+    if (nesting == Nesting::MayFollowMetafile) {
+      for (const QString& entry : LocalEntries(absolutePath, *text)) {
+        OpenError entryError{OpenErrorCode::NoLocalEntry, {}};
+        if (auto decoder = Open(entry, abort, Nesting::PlainMediaOnly, entryError)) {
+          return decoder;
+        }
+      }
+    }
+    error = MakeOpenError(OpenErrorCode::NoLocalEntry);
+    return nullptr;
   }
-  return FfmpegDecoder::Open(absolutePath, abort, error);
+  return FfmpegDecoder::Open(file.Release(), absolutePath, abort, error);
 }
 
 }  // namespace

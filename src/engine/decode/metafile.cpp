@@ -58,15 +58,16 @@ bool IsTextMetafile(const QString& extension, const QByteArray& head) {
   return false;
 }
 
-QString FirstLocalEntry(const QString& metafilePath, const QByteArray& text) {
+QStringList LocalEntries(const QString& metafilePath, const QByteArray& text) {
   const QString content = QString::fromUtf8(text);
   const QString folder = QFileInfo(metafilePath).absolutePath();
   const bool isAsx = QFileInfo(metafilePath).suffix().compare("asx", Qt::CaseInsensitive) == 0;
+  QStringList paths;
   for (const QString& entry : isAsx ? AsxEntries(content) : RealMediaEntries(content)) {
     const std::optional<QString> path = LocalPathOfEntry(entry, folder);
     if (path && QFileInfo(*path).isFile()) {
-      return *path;
+      paths << *path;
     }
   }
-  return {};
+  return paths;
 }

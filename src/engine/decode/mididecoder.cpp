@@ -70,8 +70,10 @@ std::unique_ptr<MidiDecoder> MidiDecoder::Open(const QByteArray& smf,
     return nullptr;
   }
   decoder->info_.sampleRate = kSampleRate;
-  decoder->info_.frameCount = static_cast<std::int64_t>(
-      std::ceil((timing->DurationSeconds() + kReleaseSeconds) * kSampleRate));
+  // However long its notes are held, the sound of a MIDI file ends at the longest a track plays.
+  const double seconds = std::min(timing->DurationSeconds() + kReleaseSeconds,
+                                  static_cast<double>(kMaxSoundSeconds));
+  decoder->info_.frameCount = static_cast<std::int64_t>(std::ceil(seconds * kSampleRate));
   decoder->info_.formatDescription =
       QString("MIDI (General MIDI, %1), %2 Hz").arg(QFileInfo(soundFontPath).fileName()).arg(kSampleRate);
   return decoder;

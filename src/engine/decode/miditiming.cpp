@@ -82,7 +82,8 @@ TrackScan ScanTrack(const QByteArray& smf, int begin, int end) {
       const std::uint32_t type = in.Byte();
       const std::uint32_t length = in.VarLength();
       if (type == 0x51 && length == 3) {
-        scan.tempos.emplace_back(tick, in.Big(3));
+        // A tempo of 0 would stop time: the shortest beat there is stands in for it.
+        scan.tempos.emplace_back(tick, std::max<std::uint32_t>(1, in.Big(3)));
       } else {
         in.Skip(length);
       }
@@ -186,8 +187,9 @@ std::int64_t MidiTiming::TickAt(double seconds) const {
     const double segment =
         last ? 0 : (tempos_[i + 1].tick - tempos_[i].tick) * tempos_[i].secondsPerTick;
     if (last || elapsed + segment > seconds) {
-      return tempos_[i].tick +
-             static_cast<std::int64_t>((seconds - elapsed) / tempos_[i].secondsPerTick);
+      // Held inside what a tick count can hold, however short a tick is.
+      const double ticks = std::min((seconds - elapsed) / tempos_[i].secondsPerTick, 1e15);
+      return tempos_[i].tick + static_cast<std::int64_t>(std::max(0.0, ticks));
     }
     elapsed += segment;
   }

@@ -25,6 +25,11 @@ OpenError MakeOpenError(OpenErrorCode code, const QString& detail) {
       return {code, "The playlist names no local media file"};
     case OpenErrorCode::SoundFontMissing:
       return {code, "MIDI needs the sound font " + detail};
+    case OpenErrorCode::EngineBusy:
+      return {code, "The playback engine is too busy to take the file; try again"};
+    case OpenErrorCode::NameNotUtf8:
+      return {code, "The file name is not valid UTF-8, so Korvel cannot find it again: rename "
+                    "the file (for example with convmv -f latin1 -t utf8): " + detail};
   }
   return {code, detail};
 }

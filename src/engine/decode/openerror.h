@@ -14,6 +14,8 @@ enum class OpenErrorCode {
   DamagedFile = 8,
   NoLocalEntry = 9,
   SoundFontMissing = 10,
+  EngineBusy = 11,
+  NameNotUtf8 = 12,
 };
 
 struct OpenError {

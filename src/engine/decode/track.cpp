@@ -1,10 +1,10 @@
 #include "engine/decode/track.h"
 
-#include "engine/decode/mediaopener.h"
 #include "engine/realtimeguard.h"
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 namespace {
 // How long the loader sleeps when everything near the play position is decoded. Playback moves
@@ -14,9 +14,11 @@ constexpr auto kIdleWait = std::chrono::milliseconds(10);
 constexpr std::int64_t kKeepBehindChunks = 2;
 }  // namespace
 
-Track::Track(const QString& path, std::size_t cacheBytes, std::function<void()> opened)
-    : path_(path),
+Track::Track(const QString& path, std::size_t cacheBytes, MediaOpener openMedia,
+             std::function<void()> opened)
+    : path_(path.constData(), path.size()),
       cacheBytes_(cacheBytes),
+      openMedia_(std::move(openMedia)),
       opened_(std::move(opened)),
       chunkBuffer_(DecodeCache::kChunkFrames * 2) {
   KORVEL_ASSERT_NOT_REALTIME();
@@ -43,25 +45,52 @@ void Track::PrefetchAt(std::int64_t frame) {
   wake_.notify_all();
 }
 
+// Nothing thrown inside the loader (an allocation that fails, a decoder library's exception)
+// leaves its thread: it fails the open, or ends the sound where decoding had got to.
 void Track::Run() {
-  const bool opened = Open();
+  bool opened = false;
+  try {
+    opened = Open();
+  } catch (const std::exception& exception) {
+    decoder_.reset();
+    error_ = MakeOpenError(OpenErrorCode::DamagedFile, QString::fromLocal8Bit(exception.what()));
+  } catch (...) {
+    decoder_.reset();
+    error_ = MakeOpenError(OpenErrorCode::DamagedFile, "the decoder failed");
+  }
   state_.store(opened ? OpenState::Open : OpenState::Failed, std::memory_order_release);
   opened_();
-  if (opened) {
+  if (!opened) {
+    return;
+  }
+  try {
     FillLoop();
+  } catch (const std::exception& exception) {
+    Fail(QString::fromLocal8Bit(exception.what()), decoderFrame_);
+  } catch (...) {
+    Fail("the decoder failed", decoderFrame_);
   }
 }
 
 bool Track::Open() {
-  decoder_ = OpenMedia(path_, &abort_, error_);
+  decoder_ = openMedia_(path_, &abort_, error_);
   if (!decoder_) {
     return false;
   }
   info_ = decoder_->Info();
+  if (info_.sampleRate <= 0 || info_.sampleRate > kMaxSampleRate) {
+    error_ = MakeOpenError(OpenErrorCode::DamagedFile,
+                           QString("it states a sample rate of %1 Hz").arg(info_.sampleRate));
+    decoder_.reset();
+    return false;
+  }
+  const std::int64_t frameLimit = MaxFramesAt(info_.sampleRate);
   if (info_.frameCount <= 0) {
     CountFramesOfUnknownLength();
   }
-  cache_ = std::make_unique<DecodeCache>(info_.frameCount, cacheBytes_);
+  info_.frameCount = std::min(info_.frameCount, frameLimit);
+  lengthFrames_.store(info_.frameCount, std::memory_order_release);
+  cache_ = std::make_unique<DecodeCache>(frameLimit, cacheBytes_);
   // The first chunk is decoded before the open is reported: a file whose sound cannot be
   // decoded fails here, and a deck started at once has sound to play.
   DecodeChunk(0, 0, 0);
@@ -76,9 +105,10 @@ bool Track::Open() {
 // A container that states no length is decoded once through to count its frames.
 void Track::CountFramesOfUnknownLength() {
   std::int64_t frames = 0;
+  const std::int64_t frameLimit = MaxFramesAt(info_.sampleRate);
   for (int read; (read = decoder_->Read(chunkBuffer_.data(), DecodeCache::kChunkFrames)) > 0;) {
     frames += read;
-    if (abort_.load()) {
+    if (abort_.load() || frames >= frameLimit) {
       break;
     }
   }
@@ -117,10 +147,10 @@ std::optional<std::int64_t> Track::NextChunkToDecode(std::int64_t focusChunk) co
   const std::int64_t endFrame = cache_->EndFrame();
   for (std::int64_t chunk = std::max<std::int64_t>(0, focusChunk); chunk < focusChunk + ahead;
        ++chunk) {
-    if (chunk >= cache_->ChunkCapacity() || chunk * DecodeCache::kChunkFrames >= endFrame) {
+    if (chunk * DecodeCache::kChunkFrames >= endFrame) {
       return std::nullopt;
     }
-    if (!cache_->HasChunk(chunk)) {
+    if (chunk >= cache_->ChunkCapacity() || !cache_->HasChunk(chunk)) {
       return chunk;
     }
   }
@@ -129,15 +159,26 @@ std::optional<std::int64_t> Track::NextChunkToDecode(std::int64_t focusChunk) co
 
 void Track::DecodeChunk(std::int64_t chunk, std::int64_t focusChunk, std::int64_t playChunk) {
   const std::int64_t firstFrame = chunk * DecodeCache::kChunkFrames;
+  if (chunk >= cache_->ChunkCapacity()) {
+    MarkEnd(firstFrame);  // the longest sound a track may hold
+    return;
+  }
   if (decoderFrame_ != firstFrame && !decoder_->Seek(firstFrame)) {
-    cache_->MarkEnd(firstFrame);  // nothing can be decoded from here on
+    MarkEnd(firstFrame);  // nothing can be decoded from here on
     return;
   }
   decoderFrame_ = firstFrame;
   const int frames = decoder_->Read(chunkBuffer_.data(), DecodeCache::kChunkFrames);
   decoderFrame_ += frames;
   if (frames < DecodeCache::kChunkFrames) {
-    cache_->MarkEnd(firstFrame + frames);
+    if (const std::optional<DecodeFailure> failure = decoder_->Failure()) {
+      Fail(failure->reason, decoderFrame_);
+    } else {
+      MarkEnd(decoderFrame_);
+    }
+  } else if (decoderFrame_ > lengthFrames_.load(std::memory_order_relaxed) &&
+             cache_->EndFrame() == DecodeCache::kUnknownEnd) {
+    lengthFrames_.store(decoderFrame_, std::memory_order_release);  // more than it states
   }
   const std::int64_t ahead = std::max(1, cache_->SlotCount() * 3 / 4);
   if (frames > 0 &&
@@ -147,4 +188,20 @@ void Track::DecodeChunk(std::int64_t chunk, std::int64_t focusChunk, std::int64_
     std::unique_lock<std::mutex> lock(wakeMutex_);
     wake_.wait_for(lock, kIdleWait);
   }
+}
+
+void Track::MarkEnd(std::int64_t endFrame) {
+  cache_->MarkEnd(endFrame);
+  lengthFrames_.store(cache_->EndFrame(), std::memory_order_release);
+}
+
+void Track::Fail(const QString& reason, std::int64_t atFrame) {
+  if (!decodeFailed_.load(std::memory_order_relaxed)) {
+    decodeError_ = MakeOpenError(OpenErrorCode::DamagedFile,
+                                 QString("its sound cannot be decoded after %1 s: %2")
+                                     .arg(static_cast<double>(atFrame) / info_.sampleRate, 0, 'f', 1)
+                                     .arg(reason));
+    decodeFailed_.store(true, std::memory_order_release);
+  }
+  MarkEnd(atFrame);
 }

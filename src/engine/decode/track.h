@@ -27,9 +27,13 @@ public:
   static constexpr std::size_t kDefaultCacheBytes = 24u << 20;
 
   enum class OpenState { Opening, Open, Failed };
+  using MediaOpener = std::function<std::unique_ptr<AudioDecoder>(
+      const QString& path, const std::atomic<bool>* abort, OpenError& error)>;
 
-  // `opened` is called once, on the loader thread, after the open has succeeded or failed.
-  Track(const QString& path, std::size_t cacheBytes, std::function<void()> opened);
+  // `openMedia` opens the file on the loader thread; `opened` is called once, there, after the
+  // open has succeeded or failed.
+  Track(const QString& path, std::size_t cacheBytes, MediaOpener openMedia,
+        std::function<void()> opened);
   ~Track();
   Track(const Track&) = delete;
   Track& operator=(const Track&) = delete;
@@ -39,6 +43,16 @@ public:
   OpenState State() const { return state_.load(std::memory_order_acquire); }
   const StreamInfo& Info() const { return info_; }  // when Open
   const OpenError& Error() const { return error_; }  // when Failed
+
+  // Any thread, when Open: the length as best known now. It starts as the file states it and
+  // becomes the real length once decoding finds the end; until then it grows with what has
+  // been decoded of a file that holds more than it states.
+  std::int64_t LengthFrames() const { return lengthFrames_.load(std::memory_order_acquire); }
+  // Any thread: why the sound ends early (its end is where decoding failed), once the loader
+  // has found it. Null while decoding goes well.
+  const OpenError* DecodeError() const {
+    return decodeFailed_.load(std::memory_order_acquire) ? &decodeError_ : nullptr;
+  }
 
   // User-interface thread: playback is about to jump to `frame`; decode there first.
   void PrefetchAt(std::int64_t frame);
@@ -54,12 +68,14 @@ private:
   std::optional<std::int64_t> NextChunkToDecode(std::int64_t focusChunk) const;
   void DecodeChunk(std::int64_t chunk, std::int64_t focusChunk, std::int64_t playChunk);
   void CountFramesOfUnknownLength();
+  void MarkEnd(std::int64_t endFrame);
+  void Fail(const QString& reason, std::int64_t atFrame);
 
-  // The loader reads the path from here rather than from a copy of its own, so the text is only
-  // ever released on the user-interface thread, after the loader has ended: Qt counts its
-  // references in code ThreadSanitizer does not see.
+  // A copy of the path's text that no other thread shares: the track is ended on the reaper's
+  // thread, and Qt counts the references of shared text in code ThreadSanitizer does not see.
   const QString path_;
   const std::size_t cacheBytes_;
+  MediaOpener openMedia_;
   std::function<void()> opened_;
   std::unique_ptr<AudioDecoder> decoder_;
   std::unique_ptr<DecodeCache> cache_;
@@ -67,6 +83,9 @@ private:
   OpenError error_{OpenErrorCode::DamagedFile, {}};
   std::atomic<OpenState> state_{OpenState::Opening};
   std::atomic<bool> abort_{false};
+  std::atomic<std::int64_t> lengthFrames_{0};
+  OpenError decodeError_{OpenErrorCode::DamagedFile, {}};  // written once, before decodeFailed_
+  std::atomic<bool> decodeFailed_{false};
 
   std::atomic<std::int64_t> playFocus_{0};
   std::mutex wakeMutex_;

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <thread>
 
-Mixer::Mixer(int sampleRate) : sampleRate_(sampleRate), lines_(sampleRate) {
+Mixer::Mixer(int sampleRate)
+    : sampleRate_(sampleRate), lines_(sampleRate), limiter_(sampleRate) {
   for (auto& channel : channels_) {
     channel = std::make_unique<MixerChannel>(sampleRate);
   }
@@ -78,10 +79,7 @@ void Mixer::MixBlocks(float* interleavedStereo, int frames) {
       lines_.MixChannel(channel, *channels_[channel], out, block);
     }
     lines_.ProcessMaster(out, block);
-    // Decks at full level can add up past full scale: hold the sum there.
-    for (int i = 0; i < 2 * block; ++i) {
-      out[i] = std::clamp(out[i], -1.0f, 1.0f);
-    }
+    limiter_.Process(out, block);
     done += block;
   }
   tap_.Write(interleavedStereo, frames);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/mix/channelcommand.h"
+#include "engine/mix/limiter.h"
 #include "engine/mix/mastertap.h"
 #include "engine/mix/mixerchannel.h"
 #include "engine/mix/mixlines.h"
@@ -60,4 +61,5 @@ private:
   MasterTap tap_;
   MixLines lines_;
   static_assert(MixLines::kMaxChannels == kMaxChannels);
+  Limiter limiter_;  // audio thread only
 };
