@@ -46,6 +46,16 @@ int DefaultBufferMs(const QString& deviceName) {
   return deviceName == "pulse" || deviceName == "default" ? 50 : 10;
 }
 
+// Through a sound server every period wakes the audio thread and the server's client thread:
+// two periods of half the buffer each keep the same latency with the fewest wake-ups. A device
+// of its own keeps the periods PortAudio picks for its short buffer.
+unsigned long FramesPerPeriod(const QString& deviceName, int milliseconds, int sampleRate) {
+  if (deviceName != "pulse" && deviceName != "default") {
+    return paFramesPerBufferUnspecified;
+  }
+  return static_cast<unsigned long>(sampleRate) * milliseconds / 2000;
+}
+
 int StreamCallback(const void*, void* output, unsigned long frames,
                    const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self) {
   static_cast<PortAudioOutput*>(self)->OnCallback(static_cast<float*>(output),
@@ -116,7 +126,8 @@ void PortAudioOutput::Run(QString device, int bufferMs) {
   parameters.sampleFormat = paFloat32;
   parameters.suggestedLatency = milliseconds / 1000.0;
   PaError error = Pa_OpenStream(&stream, nullptr, &parameters, mixer_->SampleRate(),
-                                paFramesPerBufferUnspecified, paClipOff, &StreamCallback, this);
+                                FramesPerPeriod(name, milliseconds, mixer_->SampleRate()),
+                                paClipOff, &StreamCallback, this);
   if (error == paNoError) {
     Pa_SetStreamFinishedCallback(stream, &StreamFinished);
     // ALSA's callback thread asks for real-time scheduling itself when told to; it keeps its
