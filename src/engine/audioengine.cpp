@@ -29,6 +29,8 @@ std::atomic<int>& OutputsClosing() {
   return count;
 }
 constexpr auto kCloseWaitAtExit = std::chrono::seconds(2);
+// The most a reopen chosen by the user holds up the user-interface thread.
+constexpr auto kReopenWait = std::chrono::seconds(2);
 
 }  // namespace
 
@@ -184,6 +186,7 @@ void AudioEngine::FallBackToNull(const QString& why) {
     StartNullOutput();
   }
   deviceActive_ = false;
+  nullReason_ = why;
   ReapDevice();
   Notify(QString("No sound: %1. Korvel plays on silently.").arg(why));
 }
@@ -221,3 +224,54 @@ QString AudioEngine::OutputDescription() const {
 }
 
 std::uint64_t AudioEngine::NullOutputLatePeriods() const { return null_ ? null_->LatePeriods() : 0; }
+
+bool AudioEngine::OnNullOutput() const {
+  return options_.output != EngineOptions::Output::Offline && !deviceActive_;
+}
+
+QString AudioEngine::NullOutputReason() const {
+  if (!OnNullOutput()) {
+    return {};
+  }
+  if (options_.output == EngineOptions::Output::Null) {
+    return QString("this Korvel plays without a sound device");
+  }
+  return device_ ? QString("the sound device is still opening") : nullReason_;
+}
+
+QString AudioEngine::TryReopen(const QString& device, int bufferMs) {
+  if (options_.output != EngineOptions::Output::Device) {
+    return NullOutputReason();
+  }
+  if (!null_) {
+    StartNullOutput();  // time goes on while one device closes and the other opens
+  }
+  ReapDevice();
+  options_.device = device;
+  options_.bufferMs = bufferMs;
+  ReopenDevice();
+  const auto deadline = std::chrono::steady_clock::now() + kReopenWait;
+  while (device_->CurrentStatus() == PortAudioOutput::Status::Opening ||
+         (device_->CurrentStatus() == PortAudioOutput::Status::Running &&
+          device_->FramesRendered() == 0)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // The watchdog takes the device over should it start later.
+      nullReason_ = QString("the sound device did not start within %1 seconds")
+                        .arg(std::chrono::duration_cast<std::chrono::seconds>(kReopenWait).count());
+      return nullReason_;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (device_->CurrentStatus() != PortAudioOutput::Status::Running) {
+    // Said here, to the one who chose the device, rather than in a notice.
+    nullReason_ = device_->CurrentStatus() == PortAudioOutput::Status::Failed
+                      ? device_->Description()
+                      : QString("the sound device stopped as soon as it started");
+    ReapDevice();
+    return nullReason_;
+  }
+  WatchOutput();  // the device takes over from the null output
+  nullReason_.clear();
+  noticeGiven_ = false;  // a later loss of this device is told again
+  return {};
+}
