@@ -241,7 +241,7 @@ QString AudioEngine::NullOutputReason() const {
 
 QString AudioEngine::TryReopen(const QString& device, int bufferMs) {
   if (options_.output != EngineOptions::Output::Device) {
-    return NullOutputReason();
+    return QString("this Korvel plays without a sound device");
   }
   if (!null_) {
     StartNullOutput();  // time goes on while one device closes and the other opens
@@ -255,23 +255,26 @@ QString AudioEngine::TryReopen(const QString& device, int bufferMs) {
          (device_->CurrentStatus() == PortAudioOutput::Status::Running &&
           device_->FramesRendered() == 0)) {
     if (std::chrono::steady_clock::now() >= deadline) {
-      // The watchdog takes the device over should it start later.
-      nullReason_ = QString("the sound device did not start within %1 seconds")
-                        .arg(std::chrono::duration_cast<std::chrono::seconds>(kReopenWait).count());
-      return nullReason_;
+      // Closed rather than left to start later: the user was told it does not play.
+      return GiveUpReopen(QString("the sound device did not start within %1 seconds")
+                              .arg(std::chrono::duration_cast<std::chrono::seconds>(kReopenWait).count()));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (device_->CurrentStatus() != PortAudioOutput::Status::Running) {
-    // Said here, to the one who chose the device, rather than in a notice.
-    nullReason_ = device_->CurrentStatus() == PortAudioOutput::Status::Failed
-                      ? device_->Description()
-                      : QString("the sound device stopped as soon as it started");
-    ReapDevice();
-    return nullReason_;
+    return GiveUpReopen(device_->CurrentStatus() == PortAudioOutput::Status::Failed
+                            ? device_->Description()
+                            : QString("the sound device stopped as soon as it started"));
   }
   WatchOutput();  // the device takes over from the null output
   nullReason_.clear();
   noticeGiven_ = false;  // a later loss of this device is told again
   return {};
+}
+
+// Said to the one who chose the device, rather than in a notice; the null output plays on.
+QString AudioEngine::GiveUpReopen(const QString& why) {
+  nullReason_ = why;
+  ReapDevice();
+  return nullReason_;
 }

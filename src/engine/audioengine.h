@@ -90,6 +90,7 @@ private:
   void FallBackToNull(const QString& why);
   void ReapDevice();
   void Notify(const QString& text);
+  QString GiveUpReopen(const QString& why);
 
   EngineOptions options_;
   std::shared_ptr<Mixer> mixer_;
