@@ -29,8 +29,10 @@ std::atomic<int>& OutputsClosing() {
   return count;
 }
 constexpr auto kCloseWaitAtExit = std::chrono::seconds(2);
-// The most a reopen chosen by the user holds up the user-interface thread.
-constexpr auto kReopenWait = std::chrono::seconds(2);
+// The most a reopen chosen by the user holds up the user-interface thread: PortAudio looks at
+// every ALSA and JACK device before it opens one, which takes seconds on a busy machine; only a
+// device that hangs takes longer.
+constexpr auto kReopenWait = std::chrono::seconds(10);
 
 }  // namespace
 

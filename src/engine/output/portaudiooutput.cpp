@@ -21,7 +21,7 @@ std::mutex& PortAudioMutex() {
 
 void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-constexpr auto kDeviceListWait = std::chrono::seconds(3);
+constexpr auto kDeviceListWait = std::chrono::seconds(10);
 
 PaDeviceIndex FindDevice(const QString& wanted) {
   const auto named = [](const QString& name) -> PaDeviceIndex {
