@@ -150,3 +150,5 @@ void Session::StartLevelMeter() {
 }
 
 void Session::StopLevelMeter() { levelMeter_.Stop(); }
+
+std::shared_ptr<AudioOutputControl> Session::AudioOutput() { return playerFactory_->OutputControl(); }

@@ -21,6 +21,7 @@
 #include <memory>
 
 class PreferencesStore;
+class AudioOutputControl;
 class ServerPlayerFactory;
 class UserMessages;
 
@@ -81,6 +82,8 @@ public:
   KeyHandler& Keys() { return keys_; }
   PresetPlayer& Presets() { return presets_; }
   MixerStrips& Mixer() { return mixerStrips_; }
+  // The players' sound device for the "Audio" settings page; nothing with no device of their own.
+  std::shared_ptr<AudioOutputControl> AudioOutput();
   // Taps the players' mixed output from the end of start-up to shutdown.
   LevelMeter& Meter() { return levelMeter_; }
 

@@ -29,6 +29,10 @@ std::atomic<int>& OutputsClosing() {
   return count;
 }
 constexpr auto kCloseWaitAtExit = std::chrono::seconds(2);
+// The most a reopen chosen by the user holds up the user-interface thread: PortAudio looks at
+// every ALSA and JACK device before it opens one, which takes seconds on a busy machine; only a
+// device that hangs takes longer.
+constexpr auto kReopenWait = std::chrono::seconds(10);
 
 }  // namespace
 
@@ -199,6 +203,7 @@ void AudioEngine::FallBackToNull(const QString& why) {
     StartNullOutput();
   }
   deviceActive_ = false;
+  nullReason_ = why;
   ReapDevice();
   Notify(QString("No sound: %1. Korvel plays on silently.").arg(why));
 }
@@ -236,3 +241,57 @@ QString AudioEngine::OutputDescription() const {
 }
 
 std::uint64_t AudioEngine::NullOutputLatePeriods() const { return null_ ? null_->LatePeriods() : 0; }
+
+bool AudioEngine::OnNullOutput() const {
+  return options_.output != EngineOptions::Output::Offline && !deviceActive_;
+}
+
+QString AudioEngine::NullOutputReason() const {
+  if (!OnNullOutput()) {
+    return {};
+  }
+  if (options_.output == EngineOptions::Output::Null) {
+    return QString("this Korvel plays without a sound device");
+  }
+  return device_ ? QString("the sound device is still opening") : nullReason_;
+}
+
+QString AudioEngine::TryReopen(const QString& device, int bufferMs) {
+  if (options_.output != EngineOptions::Output::Device) {
+    return QString("this Korvel plays without a sound device");
+  }
+  if (!null_) {
+    StartNullOutput();  // time goes on while one device closes and the other opens
+  }
+  ReapDevice();
+  options_.device = device;
+  options_.bufferMs = bufferMs;
+  ReopenDevice();
+  const auto deadline = std::chrono::steady_clock::now() + kReopenWait;
+  while (device_->CurrentStatus() == PortAudioOutput::Status::Opening ||
+         (device_->CurrentStatus() == PortAudioOutput::Status::Running &&
+          device_->FramesRendered() == 0)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // Closed rather than left to start later: the user was told it does not play.
+      return GiveUpReopen(QString("the sound device did not start within %1 seconds")
+                              .arg(std::chrono::duration_cast<std::chrono::seconds>(kReopenWait).count()));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (device_->CurrentStatus() != PortAudioOutput::Status::Running) {
+    return GiveUpReopen(device_->CurrentStatus() == PortAudioOutput::Status::Failed
+                            ? device_->Description()
+                            : QString("the sound device stopped as soon as it started"));
+  }
+  WatchOutput();  // the device takes over from the null output
+  nullReason_.clear();
+  noticeGiven_ = false;  // a later loss of this device is told again
+  return {};
+}
+
+// Said to the one who chose the device, rather than in a notice; the null output plays on.
+QString AudioEngine::GiveUpReopen(const QString& why) {
+  nullReason_ = why;
+  ReapDevice();
+  return nullReason_;
+}

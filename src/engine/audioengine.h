@@ -73,6 +73,15 @@ public:
   // Periods of the null output that began late, for the soak run (bench/soak/engine_soak.sh).
   std::uint64_t NullOutputLatePeriods() const;
 
+  // The "Audio" settings page's view of the output (EngineOutputControl).
+  // No device plays: the engine keeps time on its null output, for NullOutputReason.
+  bool OnNullOutput() const;
+  QString NullOutputReason() const;
+  // Closes the device in use and opens `device` with `bufferMs` (both kept for later reopens),
+  // waiting a little for it to play; players play on through the change. Returns why the device
+  // does not play (the null output then goes on), or nothing when it plays.
+  QString TryReopen(const QString& device, int bufferMs);
+
 signals:
   // The sound device is missing or was lost; the engine goes on silently. Raised once.
   void OutputNotice(const QString& text);
@@ -87,6 +96,7 @@ private:
   void FallBackToNull(const QString& why);
   void ReapDevice();
   void Notify(const QString& text);
+  QString GiveUpReopen(const QString& why);
 
   EngineOptions options_;
   std::shared_ptr<Mixer> mixer_;
@@ -105,5 +115,6 @@ private:
   std::map<int, EnginePlayer*> players_;
   int lastPlayerId_ = 0;
   std::vector<std::pair<std::unique_ptr<Track>, std::uint64_t>> retired_;
+  QString nullReason_;  // why the device last stopped or failed to open
   TrackReaper reaper_;  // declared last: ended first, after the outputs let go of every track
 };

@@ -2,6 +2,7 @@
 
 #include "engine/audioengine.h"
 #include "engine/enginemixerdevice.h"
+#include "engine/engineoutputcontrol.h"
 #include "engine/engineoutputtap.h"
 #include "engine/engineplayer.h"
 
@@ -50,6 +51,9 @@ public:
   }
   std::shared_ptr<const SoundTap> OutputTap() override {
     return engine_ ? std::make_shared<EngineOutputTap>(engine_) : nullptr;
+  }
+  std::shared_ptr<AudioOutputControl> OutputControl() override {
+    return engine_ ? std::make_shared<EngineOutputControl>(engine_) : nullptr;
   }
 
 private:

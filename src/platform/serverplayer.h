@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class AudioOutputControl;
 class MixerDevice;
 class SoundTap;
 
@@ -90,4 +91,6 @@ public:
   // the first player exists; nothing for factories without them.
   virtual std::shared_ptr<MixerDevice> OwnMixer() { return nullptr; }
   virtual std::shared_ptr<const SoundTap> OutputTap() { return nullptr; }
+  // The sound device the players play through, once the first player exists.
+  virtual std::shared_ptr<AudioOutputControl> OutputControl() { return nullptr; }
 };

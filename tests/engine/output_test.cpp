@@ -5,6 +5,7 @@
 
 #include "engine/audioengine.h"
 #include "engine/engineplayer.h"
+#include "engine/output/portaudiooutput.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,42 @@ TEST(Output, MissingDeviceFallsBackToSilenceAndSaysSoOnce) {
   engine->ReopenDevice();
   WaitFor([] { return false; }, 500);
   EXPECT_EQ(notices.size(), 1);
+}
+
+// The settings page's reopen: a device that fails says why and leaves the null output playing;
+// the default device (the sound server of scripts/test-env.sh) takes over. The playing player
+// goes on from where it was through both.
+TEST(Output, ReopenKeepsThePlayersPositionWhetherOrNotTheDeviceOpens) {
+  EngineOptions options;
+  options.device = "no such device";
+  auto engine = std::make_shared<AudioEngine>(options);
+  EnginePlayer player(engine);
+  PlayerEvents events(player);
+  player.SetFileName(fixtures::Sine(1000, 30));
+  ASSERT_TRUE(WaitFor([&] { return events.opened > 0; }, 20000));
+  player.Run();
+  ASSERT_TRUE(WaitFor([&] { return player.Position() > 0.3 && engine->OnNullOutput(); }, 20000));
+  std::printf("devices: %s\n", qPrintable(PortAudioOutput::OutputDeviceNames().join(", ")));
+
+  const double beforeFailure = player.Position();
+  const QString why = engine->TryReopen("still no such device", 0);
+  EXPECT_TRUE(why.contains("still no such device")) << why.toStdString();
+  EXPECT_TRUE(engine->OnNullOutput());
+  EXPECT_EQ(engine->NullOutputReason(), why);
+  ASSERT_TRUE(WaitFor([&] { return player.Position() > beforeFailure + 0.3; }, 5000));
+
+  const double beforeReopen = player.Position();
+  const QString failure = engine->TryReopen("", 100);
+  if (qEnvironmentVariableIsSet("PULSE_SERVER")) {
+    EXPECT_EQ(failure, "");
+    EXPECT_FALSE(engine->OnNullOutput());
+    EXPECT_EQ(engine->Options().bufferMs, 100);
+  }
+  std::printf("reopened: %s\n", qPrintable(failure.isEmpty() ? engine->OutputDescription() : failure));
+  ASSERT_TRUE(WaitFor([&] { return player.Position() > beforeReopen + 0.3; }, 5000));
+  EXPECT_EQ(player.State(), ServerPlayer::Running);
+  EXPECT_LT(player.Position(), beforeFailure + 10.0) << "the position jumped";
+  EXPECT_TRUE(events.errors.empty());
 }
 
 // Run by tests/e2e/engine_device_tone.sh, which records the sound server's monitor meanwhile.

@@ -106,6 +106,9 @@ public:
   // The players' own mixer, when a test gives one.
   std::shared_ptr<MixerDevice> ownMixer;
   std::shared_ptr<MixerDevice> OwnMixer() override { return ownMixer; }
+  // The players' sound device, when a test gives one.
+  std::shared_ptr<AudioOutputControl> outputControl;
+  std::shared_ptr<AudioOutputControl> OutputControl() override { return outputControl; }
 
 private:
   Outcome outcomes_[4] = {Outcome::Player, Outcome::Player, Outcome::Player, Outcome::Player};

@@ -1,5 +1,6 @@
 #include "chrome/ui/frmmenus.h"
 #include "config/ui/frmconfig.h"
+#include "support/fakeaudiooutput.h"
 #include "support/mainwindowfixture.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
 
 namespace {
 
@@ -60,6 +63,38 @@ TEST_F(frmConfigTest, DeleteInTheF11FieldThenOkStoresItEmptyAndTheFadersTickAtOn
   EXPECT_EQ(store.Read(prefs::FadeTiming), "100");
   EXPECT_EQ(session->ConsoleLogic().Faders().FaderIntervalMs(kDeckA), 100);
   EXPECT_EQ(session->ConsoleLogic().Faders().FaderIntervalMs(kDeckB), 100);
+}
+
+TEST_F(frmConfigTest, AudioPageSaysTheDeviceWasLostAndOkOnOneThatOpensResumesSound) {
+  auto output = std::make_shared<FakeAudioOutput>();
+  output->devices = {"pulse", "hw:Broken"};
+  output->failures["hw:Broken"] = "the sound device \"hw:Broken\" could not be opened (busy)";
+  output->onNull = true;
+  output->nullReason = "the sound device stopped";
+  factory->outputControl = output;
+  auto window = Start();
+  frmConfig* dialog = OpenFromMenu(*window);
+  ASSERT_TRUE(dialog);
+  auto* devices = dialog->findChild<QComboBox*>("cmbAudioDevice");
+  auto* status = dialog->findChild<QLabel*>("lblAudioStatus");
+  EXPECT_EQ(devices->count(), 3);
+  EXPECT_TRUE(status->text().startsWith("No sound: the sound device stopped.")) << status->text().toStdString();
+
+  devices->setCurrentIndex(2);
+  emit devices->activated(2);
+  dialog->findChild<QPushButton*>("cmdOK")->click();
+  EXPECT_TRUE(dialog->isVisible());  // the page says why; nothing is lost
+  EXPECT_EQ(dialog->findChild<QTabBar*>("tsPages")->currentIndex(), 3);
+  EXPECT_TRUE(status->text().contains("could not be opened (busy)")) << status->text().toStdString();
+  EXPECT_TRUE(output->onNull);
+  EXPECT_EQ(store.Read(prefs::AudioDevice), "");
+
+  devices->setCurrentIndex(1);
+  emit devices->activated(1);
+  dialog->findChild<QPushButton*>("cmdOK")->click();
+  EXPECT_FALSE(output->onNull);
+  EXPECT_EQ(output->device, "pulse");
+  EXPECT_EQ(store.Read(prefs::AudioDevice), "pulse");
 }
 
 }  // namespace

@@ -82,12 +82,14 @@ QWidget* Page(const char* name) {
 
 }  // namespace
 
-frmConfig::frmConfig(PreferencesStore& store, UserMessages& messages, Applied applied,
+frmConfig::frmConfig(PreferencesStore& store, UserMessages& messages,
+                     std::shared_ptr<AudioOutputControl> audioOutput, Applied applied,
                      QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       store_(store),
       messages_(messages),
-      applied_(std::move(applied)) {
+      applied_(std::move(applied)),
+      audio_(std::move(audioOutput)) {
   setObjectName("frmConfig");
   setWindowTitle("Configuration");
   setModal(true);
@@ -96,13 +98,14 @@ frmConfig::frmConfig(PreferencesStore& store, UserMessages& messages, Applied ap
   setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
 
   tsPages_ = Placed(new QTabBar(this), "tsPages", QRect(75, 75, 4560, 360));
-  for (const char* tab : {"Player", "Mixer", "Presets"}) {
+  for (const char* tab : {"Player", "Mixer", "Presets", "Audio"}) {
     tsPages_->addTab(tab);
   }
   pages_ = Placed(new QStackedWidget(this), "pages", QRect(75, 435, 4560, 3450));
   pages_->addWidget(BuildPlayerPage());
   pages_->addWidget(BuildMixerPage());
   pages_->addWidget(BuildPresetsPage());
+  pages_->addWidget(BuildAudioPage());
   connect(tsPages_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
 
   auto* cmdOK = Placed(new QPushButton("&OK/Apply", this), "cmdOK", QRect(2715, 3945, 990, 360));
@@ -113,8 +116,10 @@ frmConfig::frmConfig(PreferencesStore& store, UserMessages& messages, Applied ap
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   logic_.Open(store_);
+  audio_.Open(store_);
   tsPages_->setCurrentIndex(0);
   Refresh();
+  RefreshAudio();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->geometry().center() - rect().center());
   }
@@ -208,6 +213,35 @@ QWidget* frmConfig::BuildPresetsPage() {
   return page;
 }
 
+QWidget* frmConfig::BuildAudioPage() {
+  QWidget* page = Page("picAudio");
+  page->setFont(DialogFont(8));
+  Placed(new QLabel("Output device", page), "lblAudioDevice", QRect(165, 180, 3000, 240));
+  cmbAudioDevice_ = Placed(new QComboBox(page), "cmbAudioDevice", QRect(165, 420, 4065, 330));
+  Placed(new QLabel("Buffer size", page), "lblAudioBuffer", QRect(165, 900, 3000, 240));
+  cmbAudioBuffer_ = Placed(new QComboBox(page), "cmbAudioBuffer", QRect(165, 1140, 1470, 330));
+  lblAudioStatus_ = Placed(new QLabel(page), "lblAudioStatus", QRect(165, 1680, 4065, 1200));
+  lblAudioStatus_->setWordWrap(true);
+  lblAudioStatus_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  connect(cmbAudioDevice_, &QComboBox::activated, this,
+          [this](int index) { audio_.DeviceChosen(index); });
+  connect(cmbAudioBuffer_, &QComboBox::activated, this,
+          [this](int index) { audio_.BufferChosen(index); });
+  return page;
+}
+
+void frmConfig::RefreshAudio() {
+  cmbAudioDevice_->clear();
+  cmbAudioDevice_->addItems(audio_.DeviceChoices());
+  cmbAudioDevice_->setCurrentIndex(audio_.DeviceIndex());
+  cmbAudioDevice_->setEnabled(audio_.Available());
+  cmbAudioBuffer_->clear();
+  cmbAudioBuffer_->addItems(audio_.BufferChoices());
+  cmbAudioBuffer_->setCurrentIndex(audio_.BufferIndex());
+  cmbAudioBuffer_->setEnabled(audio_.Available());
+  lblAudioStatus_->setText(audio_.StatusText());
+}
+
 void frmConfig::Refresh() {
   refreshing_ = true;
   sldxFading_->setValue(logic_.XFadingSeconds());
@@ -245,7 +279,8 @@ void frmConfig::SelectSample(int preset) {
 }
 
 void frmConfig::Accept() {
-  if (const int failed = logic_.Apply(store_)) {
+  const AudioPage::Outcome audio = audio_.Apply(store_);
+  if (const int failed = logic_.Apply(store_) + audio.writeFailures) {
     // The decks still take the new values; the user learns they will not come back next time.
     messages_.Show(QStringLiteral("Korvel"),
                    QStringLiteral("%1 of the configuration's settings could not be saved; they "
@@ -254,6 +289,13 @@ void frmConfig::Accept() {
   }
   if (applied_) {
     applied_(logic_.FadeTimingMs());
+  }
+  if (!audio.deviceOpened) {
+    // Everything else is applied; the page says why the device did not open, and the user
+    // chooses another or closes the dialog.
+    RefreshAudio();
+    tsPages_->setCurrentIndex(pages_->indexOf(lblAudioStatus_->parentWidget()));
+    return;
   }
   accept();
 }

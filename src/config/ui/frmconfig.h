@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/audiopage.h"
 #include "config/configdialog.h"
 
 #include <QDialog>
@@ -14,13 +15,15 @@ class QLineEdit;
 class QSlider;
 class QStackedWidget;
 class QTabBar;
+class AudioOutputControl;
 class CrossfadePictureView;
 class PreferencesStore;
 class UserMessages;
 
 // The configuration dialog: a thin view over ConfigDialog. It opens from the store, shows the
 // rules' results, asks the user for preset files, and on OK writes every key and hands the new
-// fade timing to `applied` (the decks take it at once).
+// fade timing to `applied` (the decks take it at once). Its Audio page reopens the sound device on
+// OK; a device that does not open keeps the dialog open on that page, saying why.
 class frmConfig : public QDialog {
   Q_OBJECT
 public:
@@ -28,10 +31,13 @@ public:
   static constexpr int kHeightTwips = 4785;
 
   using Applied = std::function<void(int fadeTimingMs)>;
-  frmConfig(PreferencesStore& store, UserMessages& messages, Applied applied,
+  // audioOutput: the players' sound device for the Audio page; nothing leaves the page idle.
+  frmConfig(PreferencesStore& store, UserMessages& messages,
+            std::shared_ptr<AudioOutputControl> audioOutput, Applied applied,
             QWidget* parent = nullptr);
 
   const ConfigDialog& Logic() const { return logic_; }
+  const AudioPage& Audio() const { return audio_; }
   // Preset n's field: Delete released in it removes the preset.
   QLineEdit* SampleField(int preset) const { return txtSample_[preset]; }
 
@@ -46,6 +52,8 @@ private:
   QWidget* BuildPlayerPage();
   QWidget* BuildMixerPage();
   QWidget* BuildPresetsPage();
+  QWidget* BuildAudioPage();
+  void RefreshAudio();
   void Refresh();
   void Warn(const std::optional<QString>& warning);
 
@@ -53,6 +61,7 @@ private:
   UserMessages& messages_;
   Applied applied_;
   ConfigDialog logic_;
+  AudioPage audio_;
   bool refreshing_ = false;
 
   QTabBar* tsPages_ = nullptr;
@@ -67,4 +76,7 @@ private:
   QLabel* lblxFadeTiming_ = nullptr;
   QSlider* sldfadeTiming_ = nullptr;
   std::array<QLineEdit*, ConfigDialog::kPresetCount> txtSample_{};
+  QComboBox* cmbAudioDevice_ = nullptr;
+  QComboBox* cmbAudioBuffer_ = nullptr;
+  QLabel* lblAudioStatus_ = nullptr;
 };

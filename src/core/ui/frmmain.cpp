@@ -473,7 +473,8 @@ void frmMain::DestroyBrowser() {
 }
 
 void frmMain::OpenConfiguration() {
-  auto* dialog = new frmConfig(session_.Store(), session_.Messages(), [this](int fadeTimingMs) {
+  auto* dialog = new frmConfig(session_.Store(), session_.Messages(), session_.AudioOutput(),
+                               [this](int fadeTimingMs) {
     ApplyConfiguration(session_.Store(), fadeTimingMs, session_.Controls(), session_.Decks());
   }, this);
   dialog->open();

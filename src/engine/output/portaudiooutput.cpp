@@ -8,6 +8,7 @@
 #include <portaudio.h>
 
 #include <chrono>
+#include <future>
 
 namespace {
 
@@ -19,6 +20,8 @@ std::mutex& PortAudioMutex() {
 }
 
 void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+constexpr auto kDeviceListWait = std::chrono::seconds(10);
 
 PaDeviceIndex FindDevice(const QString& wanted) {
   const auto named = [](const QString& name) -> PaDeviceIndex {
@@ -173,4 +176,25 @@ void PortAudioOutput::OnCallback(float* output, int frames) {
 void PortAudioOutput::OnFinished() {
   Status running = Status::Running;
   status_.compare_exchange_strong(running, Status::Ended);
+}
+
+QStringList PortAudioOutput::OutputDeviceNames() {
+  auto names = std::make_shared<std::promise<QStringList>>();
+  std::future<QStringList> found = names->get_future();
+  std::thread([names] {
+    QStringList list;
+    std::lock_guard<std::mutex> library(PortAudioMutex());
+    snd_lib_error_set_handler(&SilentAlsaError);
+    if (Pa_Initialize() == paNoError) {
+      for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (info && info->maxOutputChannels >= 2) {
+          list << QString::fromUtf8(info->name);
+        }
+      }
+      Pa_Terminate();
+    }
+    names->set_value(list);
+  }).detach();
+  return found.wait_for(kDeviceListWait) == std::future_status::ready ? found.get() : QStringList();
 }

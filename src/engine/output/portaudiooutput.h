@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -22,6 +23,9 @@ public:
   // `device` empty picks "pulse", then "default", then PortAudio's default output;
   // `bufferMs` 0 picks about 50 ms on pulse/default and 10 ms on other devices.
   PortAudioOutput(std::shared_ptr<Mixer> mixer, int outputId, const QString& device, int bufferMs);
+  // The names of the output devices PortAudio finds, any of which `device` may name. Looked up
+  // on a thread of its own: a device that hangs leaves the list empty after a few seconds.
+  static QStringList OutputDeviceNames();
   // Stops and closes the stream and waits for the device thread: may block on a stuck device,
   // so the engine destroys outputs away from the user-interface thread.
   ~PortAudioOutput();
