@@ -274,7 +274,7 @@ void FfmpegDecoder::BoundLengthByFile() {
   if (std::strcmp(format_->iformat->name, "mp3") != 0) {
     return;
   }
-  if (fileBytes <= 0) {
+  if (fileBytes <= 0 || LengthHeaderFitsFile(fileBytes)) {
     return;
   }
   const double seconds = MpegAudioSeconds(
@@ -299,6 +299,23 @@ void FfmpegDecoder::BoundLengthByFile() {
   if (frames > 0 && std::llabs(frames - info_.frameCount) > info_.sampleRate / 4) {
     info_.frameCount = frames;
   }
+}
+
+// A length header (Xing, Info or VBRI) is taken as it stands when it fits the file's size: the
+// average bit rate it implies is one MPEG audio frames can have. Without one FFmpeg estimates the
+// length from the first frame's bit rate, which a scan must check; a header that claims far more
+// or far less than the bytes can hold is checked the same way. Scanning every file would cost a
+// read of the whole file at each open.
+bool FfmpegDecoder::LengthHeaderFitsFile(std::int64_t fileBytes) const {
+  constexpr double kLowestKbps = 8;
+  constexpr double kHighestKbps = 448;
+  if (format_->duration_estimation_method != AVFMT_DURATION_FROM_STREAM ||
+      info_.frameCount <= 0) {
+    return false;
+  }
+  const double seconds = static_cast<double>(info_.frameCount) / info_.sampleRate;
+  const double kbps = static_cast<double>(fileBytes) * 8 / seconds / 1000;
+  return kbps >= kLowestKbps && kbps <= kHighestKbps;
 }
 
 int FfmpegDecoder::Read(float* interleavedStereo, int frames) {

@@ -47,6 +47,7 @@ private:
   static std::int64_t SeekFile(void* decoder, std::int64_t offset, int whence);
   std::optional<OpenError> OpenCodec();
   void BoundLengthByFile();
+  bool LengthHeaderFitsFile(std::int64_t fileBytes) const;
   bool DecodeMore();
   bool ReceiveFrames();
   bool ConvertFrame();
