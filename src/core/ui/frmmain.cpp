@@ -493,6 +493,11 @@ void frmMain::BuildMixerPanel() {
   connect(&session_, &Session::startUpFinished, mixerPanel_, &MixerPanelView::Refresh);
   connect(&session_.Meter(), &LevelMeter::dataReady, this,
           [this](double peakDb, const QVector<float>& samples, int sampleRateHz) {
+            // Nobody sees the spectrum behind the playlist or in a minimized window: its
+            // analysis would only cost the machine.
+            if (picFFT_->isHidden() || isMinimized()) {
+              return;
+            }
             Analyser().Feed(samples, sampleRateHz, peakDb);
           });
   connect(picFFT_, &SpectrumStrip::doubleClicked, this, [this] {
