@@ -21,6 +21,9 @@ namespace {
 constexpr std::int64_t kStalledNs = 1'000'000'000;
 constexpr double kRacingFactor = 4.0;
 constexpr std::int64_t kRaceWindowNs = 500'000'000;
+// A device that has played only silence for this long stops its stream until the next command:
+// long enough that a pause between two presses of Play keeps the stream going.
+constexpr std::int64_t kQuietBeforeSuspendNs = 1'000'000'000;
 
 // Outputs being closed on threads of their own; the engine waits a little for them at the end
 // so PortAudio is shut down cleanly, but never for a device that hangs.
@@ -83,6 +86,13 @@ int AudioEngine::RegisterPlayer(EnginePlayer* player) {
 
 void AudioEngine::UnregisterPlayer(int playerId) { players_.erase(playerId); }
 
+void AudioEngine::WakeOutput() {
+  quietSinceNs_ = 0;
+  if (DeviceResting()) {
+    device_->Resume();
+  }
+}
+
 void AudioEngine::WakeForOpenOutcomes() {
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = ::write(openWake_, &one, sizeof one);
@@ -127,6 +137,7 @@ void AudioEngine::Tick() {
   ForEachPlayer(&EnginePlayer::Poll);
   ReleaseRetiredTracks();
   WatchOutput();
+  SuspendQuietDevice();
 }
 
 void AudioEngine::StartNullOutput() {
@@ -165,6 +176,9 @@ void AudioEngine::WatchOutput() {
   const std::int64_t now = PortAudioOutput::NowNs();
   if (status != PortAudioOutput::Status::Running) {
     FallBackToNull("the sound device stopped");
+  } else if (device_->Suspended()) {
+    deviceFramesSeen_ = device_->FramesRendered();  // no callbacks are due: nothing to judge
+    deviceCheckNs_ = now;
   } else if (now - device_->LastCallbackNs() > kStalledNs) {
     FallBackToNull("the sound device stopped asking for sound");
   } else if (now - deviceCheckNs_ >= kRaceWindowNs) {
@@ -176,6 +190,22 @@ void AudioEngine::WatchOutput() {
     }
     deviceFramesSeen_ = frames;
     deviceCheckNs_ = now;
+  }
+}
+
+// The sound server and the audio thread rest while nothing plays; WakeOutput starts the stream
+// again at the next command, and the stream primes the device with silence, so nothing clicks.
+void AudioEngine::SuspendQuietDevice() {
+  if (!deviceActive_ || device_->Suspended() || !mixer_->IsQuiet()) {
+    quietSinceNs_ = 0;
+    return;
+  }
+  const std::int64_t now = PortAudioOutput::NowNs();
+  if (quietSinceNs_ == 0) {
+    quietSinceNs_ = now;
+  } else if (now - quietSinceNs_ >= kQuietBeforeSuspendNs) {
+    device_->Suspend();
+    quietSinceNs_ = 0;
   }
 }
 
@@ -219,5 +249,7 @@ QString AudioEngine::OutputDescription() const {
   }
   return options_.output == EngineOptions::Output::Offline ? QString("offline") : QString("no sound device");
 }
+
+bool AudioEngine::DeviceResting() const { return deviceActive_ && device_->Suspended(); }
 
 std::uint64_t AudioEngine::NullOutputLatePeriods() const { return null_ ? null_->LatePeriods() : 0; }

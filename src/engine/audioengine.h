@@ -51,6 +51,8 @@ public:
   // For EnginePlayer.
   int RegisterPlayer(EnginePlayer* player);
   void UnregisterPlayer(int playerId);
+  // A command was posted to the mixer: a sound device resting in silence starts again.
+  void WakeOutput();
   // Any thread: an open has ended; the players look at their tracks on the user-interface
   // thread.
   void WakeForOpenOutcomes();
@@ -62,6 +64,8 @@ public:
 
   // Where the sound goes now, for people.
   QString OutputDescription() const;
+  // The sound device's stream is stopped while the mixer has only silence to give.
+  bool DeviceResting() const;
   // Tries the sound device again after it was lost or missing.
   void ReopenDevice();
   // Periods of the null output that began late, for the soak run (bench/soak/engine_soak.sh).
@@ -77,6 +81,7 @@ private:
   void Tick();
   void ReleaseRetiredTracks();
   void WatchOutput();
+  void SuspendQuietDevice();
   void StartNullOutput();
   void FallBackToNull(const QString& why);
   void ReapDevice();
@@ -91,6 +96,7 @@ private:
   std::uint64_t deviceFramesSeen_ = 0;
   std::int64_t deviceCheckNs_ = 0;
   bool noticeGiven_ = false;
+  std::int64_t quietSinceNs_ = 0;  // 0: the mixer was not quiet at the last tick
 
   QTimer ticker_;
   int openWake_ = -1;  // eventfd: an open has ended

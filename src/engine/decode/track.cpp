@@ -10,6 +10,10 @@ namespace {
 // How long the loader sleeps when everything near the play position is decoded. Playback moves
 // about 10 ms in that time, well inside the decoded lead.
 constexpr auto kIdleWait = std::chrono::milliseconds(10);
+// With a long decoded lead the loader sleeps longer, up to this: it looks again before the
+// fastest playback could have used up half of what lies decoded ahead.
+constexpr auto kLongestIdleWait = std::chrono::milliseconds(250);
+constexpr double kFastestPlayback = 4.0;
 // Chunks behind the play position that eviction leaves alone, for a short jump back.
 constexpr std::int64_t kKeepBehindChunks = 2;
 }  // namespace
@@ -106,9 +110,27 @@ void Track::FillLoop() {
       continue;
     }
     std::unique_lock<std::mutex> lock(wakeMutex_);
-    wake_.wait_for(lock, kIdleWait,
+    wake_.wait_for(lock, IdleWait(focusChunk),
                    [this] { return abort_.load() || seekRequests_ != seekRequestsSeen_; });
   }
+}
+
+// Everything from `focusChunk` to the decode-ahead limit or the end is decoded. Playback needs
+// the loader again only once it has used up part of that: after the end a looping track reads
+// from its start, which may have been evicted.
+std::chrono::milliseconds Track::IdleWait(std::int64_t focusChunk) const {
+  if (lastSeekChunk_ >= 0) {
+    return kIdleWait;  // on the way to where a jump sends playback
+  }
+  const std::int64_t ahead = std::max(1, cache_->SlotCount() * 3 / 4);
+  const std::int64_t decodedUntil =
+      std::min((focusChunk + ahead) * DecodeCache::kChunkFrames, cache_->EndFrame());
+  const double leadSeconds =
+      static_cast<double>(decodedUntil - playFocus_.load(std::memory_order_relaxed)) /
+      info_.sampleRate;
+  const auto wait = std::chrono::milliseconds(
+      static_cast<std::int64_t>(1000 * leadSeconds / kFastestPlayback / 2));
+  return std::clamp<std::chrono::milliseconds>(wait, kIdleWait, kLongestIdleWait);
 }
 
 std::optional<std::int64_t> Track::NextChunkToDecode(std::int64_t focusChunk) const {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,7 @@ private:
   void Run();
   bool Open();
   void FillLoop();
+  std::chrono::milliseconds IdleWait(std::int64_t focusChunk) const;
   std::optional<std::int64_t> NextChunkToDecode(std::int64_t focusChunk) const;
   void DecodeChunk(std::int64_t chunk, std::int64_t focusChunk, std::int64_t playChunk);
   void CountFramesOfUnknownLength();

@@ -30,6 +30,9 @@ public:
   std::uint64_t AppliedSequence() const { return applied_.load(std::memory_order_acquire); }
   const MixerChannel& Channel(int channel) const { return *channels_[channel]; }
   const MasterTap& Tap() const { return tap_; }
+  // Every command posted has reached the audio thread, and the render after it left every
+  // channel quiet: the output plays silence until the next command.
+  bool IsQuiet() const { return quietThrough_.load(std::memory_order_acquire) + 1 == nextSequence_; }
   // Which output renders; the others get silence. Returns once no render of another output is
   // under way.
   void SetActiveOutput(int outputId);
@@ -54,5 +57,9 @@ private:
   std::atomic<std::uint64_t> applied_{0};
   std::atomic<int> activeOutput_{kNoOutput};
   std::atomic<bool> rendering_{false};
+  // The last command applied before a render that ended with every channel quiet; kNotQuiet
+  // when the last render did not.
+  static constexpr std::uint64_t kNotQuiet = UINT64_MAX;
+  std::atomic<std::uint64_t> quietThrough_{kNotQuiet};
   MasterTap tap_;
 };

@@ -28,6 +28,8 @@ public:
   // True unless the channel is playing and the sound it needs for `frames` more frames is not
   // decoded yet.
   bool IsReadyFor(int frames) const;
+  // True while the channel adds nothing to the mix: no track, or halted and faded out.
+  bool IsQuiet() const { return !track_ || IsSilentAndHalted(); }
 
   // Published for the user-interface thread.
   double PositionFrames() const { return publishedPosition_.load(std::memory_order_acquire); }

@@ -46,6 +46,16 @@ int DefaultBufferMs(const QString& deviceName) {
   return deviceName == "pulse" || deviceName == "default" ? 50 : 10;
 }
 
+// Through a sound server every period wakes the audio thread and the server's client thread:
+// two periods of half the buffer each keep the same latency with the fewest wake-ups. A device
+// of its own keeps the periods PortAudio picks for its short buffer.
+unsigned long FramesPerPeriod(const QString& deviceName, int milliseconds, int sampleRate) {
+  if (deviceName != "pulse" && deviceName != "default") {
+    return paFramesPerBufferUnspecified;
+  }
+  return static_cast<unsigned long>(sampleRate) * milliseconds / 2000;
+}
+
 int StreamCallback(const void*, void* output, unsigned long frames,
                    const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self) {
   static_cast<PortAudioOutput*>(self)->OnCallback(static_cast<float*>(output),
@@ -75,8 +85,25 @@ PortAudioOutput::~PortAudioOutput() {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
-  stopRequested_.notify_all();
+  requests_.notify_all();
   thread_.join();
+}
+
+void PortAudioOutput::Suspend() {
+  suspended_.store(true, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    suspendWanted_ = true;
+  }
+  requests_.notify_all();
+}
+
+void PortAudioOutput::Resume() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    suspendWanted_ = false;
+  }
+  requests_.notify_all();
 }
 
 QString PortAudioOutput::Description() const {
@@ -116,7 +143,8 @@ void PortAudioOutput::Run(QString device, int bufferMs) {
   parameters.sampleFormat = paFloat32;
   parameters.suggestedLatency = milliseconds / 1000.0;
   PaError error = Pa_OpenStream(&stream, nullptr, &parameters, mixer_->SampleRate(),
-                                paFramesPerBufferUnspecified, paClipOff, &StreamCallback, this);
+                                FramesPerPeriod(name, milliseconds, mixer_->SampleRate()),
+                                paClipOff, &StreamCallback, this);
   if (error == paNoError) {
     Pa_SetStreamFinishedCallback(stream, &StreamFinished);
     // ALSA's callback thread asks for real-time scheduling itself when told to; it keeps its
@@ -141,15 +169,47 @@ void PortAudioOutput::Run(QString device, int bufferMs) {
   status_.store(Status::Running, std::memory_order_release);
   library.unlock();
 
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    stopRequested_.wait(lock, [this] { return stop_; });
-  }
+  ServeRequests(stream, library);
 
   library.lock();
   Pa_AbortStream(stream);
   Pa_CloseStream(stream);
   Pa_Terminate();
+}
+
+// Stops and starts the stream as the engine asks, until the output is closed. A stop lets what
+// is queued play out; a start primes the device with silence, so the first sound comes one
+// buffer later, as it always does.
+void PortAudioOutput::ServeRequests(void* stream, std::unique_lock<std::mutex>& library) {
+  bool stopped = false;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    requests_.wait(lock, [&] { return stop_ || suspendWanted_ != stopped; });
+    if (stop_) {
+      return;
+    }
+    stopped = suspendWanted_;
+    lock.unlock();
+    library.lock();
+    PaError error = paNoError;
+    if (stopped) {
+      stopping_.store(true);
+      Pa_StopStream(stream);
+    } else {
+      stopping_.store(false);
+      lastCallbackNs_.store(NowNs(), std::memory_order_relaxed);
+      error = Pa_StartStream(stream);
+    }
+    library.unlock();
+    if (!stopped) {
+      if (error != paNoError && error != paStreamIsNotStopped) {
+        Fail(QString("the sound device could not be started again (%1)").arg(Pa_GetErrorText(error)));
+      } else {
+        suspended_.store(false, std::memory_order_release);
+      }
+    }
+    lock.lock();
+  }
 }
 
 void PortAudioOutput::OnCallback(float* output, int frames) {
@@ -160,6 +220,9 @@ void PortAudioOutput::OnCallback(float* output, int frames) {
 }
 
 void PortAudioOutput::OnFinished() {
+  if (stopping_.load()) {
+    return;
+  }
   Status running = Status::Running;
   status_.compare_exchange_strong(running, Status::Ended);
 }

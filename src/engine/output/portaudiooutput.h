@@ -34,6 +34,14 @@ public:
   std::uint64_t FramesRendered() const { return frames_.load(std::memory_order_relaxed); }
   std::int64_t LastCallbackNs() const { return lastCallbackNs_.load(std::memory_order_relaxed); }
 
+  // User-interface thread: stops the stream while the mixer has nothing but silence to give,
+  // so neither the audio thread nor the sound server wakes, and starts it again. Suspended()
+  // holds from the request to stop until the stream runs again; a stream that cannot start
+  // again fails.
+  void Suspend();
+  void Resume();
+  bool Suspended() const { return suspended_.load(std::memory_order_acquire); }
+
   static std::int64_t NowNs();
 
   // Audio thread: PortAudio asks for `frames` frames.
@@ -44,15 +52,19 @@ public:
 private:
   void Run(QString device, int bufferMs);
   void Fail(const QString& why);
+  void ServeRequests(void* stream, std::unique_lock<std::mutex>& library);
 
   std::shared_ptr<Mixer> mixer_;
   const int outputId_;
   std::atomic<Status> status_{Status::Opening};
   std::atomic<std::uint64_t> frames_{0};
   std::atomic<std::int64_t> lastCallbackNs_{0};
+  std::atomic<bool> suspended_{false};
+  std::atomic<bool> stopping_{false};  // the stream ends because it was told to
   mutable std::mutex mutex_;
-  std::condition_variable stopRequested_;
+  std::condition_variable requests_;
   bool stop_ = false;       // guarded by mutex_
+  bool suspendWanted_ = false;  // guarded by mutex_
   QString description_;     // guarded by mutex_
   std::thread thread_;
 };
