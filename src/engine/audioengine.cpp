@@ -89,6 +89,7 @@ void AudioEngine::UnregisterPlayer(int playerId) { players_.erase(playerId); }
 void AudioEngine::WakeOutput() {
   quietSinceNs_ = 0;
   if (DeviceResting()) {
+    mixer_->SetActiveOutput(device_->Id());
     device_->Resume();
   }
 }
@@ -204,6 +205,9 @@ void AudioEngine::SuspendQuietDevice() {
   if (quietSinceNs_ == 0) {
     quietSinceNs_ = now;
   } else if (now - quietSinceNs_ >= kQuietBeforeSuspendNs) {
+    // Until the stream runs again the device plays silence and commands wait in the queue:
+    // nothing rendered while it stops is lost with what the stop drops.
+    mixer_->SetActiveOutput(Mixer::kNoOutput);
     device_->Suspend();
     quietSinceNs_ = 0;
   }

@@ -102,6 +102,9 @@ void PortAudioOutput::Resume() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     suspendWanted_ = false;
+    if (!streamStopped_) {
+      suspended_.store(false, std::memory_order_release);  // the stream never stopped
+    }
   }
   requests_.notify_all();
 }
@@ -177,18 +180,17 @@ void PortAudioOutput::Run(QString device, int bufferMs) {
   Pa_Terminate();
 }
 
-// Stops and starts the stream as the engine asks, until the output is closed. A stop lets what
-// is queued play out; a start primes the device with silence, so the first sound comes one
-// buffer later, as it always does.
+// Stops and starts the stream as the engine asks, until the output is closed. A stop may drop
+// what is queued, so the engine stops only a stream that plays silence; a start primes the
+// device with silence, so the first sound comes one buffer later, as it always does.
 void PortAudioOutput::ServeRequests(void* stream, std::unique_lock<std::mutex>& library) {
-  bool stopped = false;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    requests_.wait(lock, [&] { return stop_ || suspendWanted_ != stopped; });
+    requests_.wait(lock, [this] { return stop_ || suspendWanted_ != streamStopped_; });
     if (stop_) {
       return;
     }
-    stopped = suspendWanted_;
+    const bool stopped = streamStopped_ = suspendWanted_;
     lock.unlock();
     library.lock();
     PaError error = paNoError;

@@ -65,6 +65,7 @@ private:
   std::condition_variable requests_;
   bool stop_ = false;       // guarded by mutex_
   bool suspendWanted_ = false;  // guarded by mutex_
+  bool streamStopped_ = false;  // guarded by mutex_: stopped, or being stopped
   QString description_;     // guarded by mutex_
   std::thread thread_;
 };
