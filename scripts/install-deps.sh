@@ -6,7 +6,7 @@ PACKAGES=(
   cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
-  portaudio19-dev libfluidsynth-dev timgm6mb-soundfont
+  libpulse-dev portaudio19-dev libfluidsynth-dev timgm6mb-soundfont
   libfftw3-dev libasound2-dev libasound2-plugins
   libtag1-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -3,6 +3,7 @@
 #include "engine/engineplayer.h"
 #include "engine/output/nulloutput.h"
 #include "engine/output/portaudiooutput.h"
+#include "engine/output/pulseoutput.h"
 #include "engine/realtimeguard.h"
 
 #include <QDebug>
@@ -21,6 +22,13 @@ namespace {
 constexpr std::int64_t kStalledNs = 1'000'000'000;
 constexpr double kRacingFactor = 4.0;
 constexpr std::int64_t kRaceWindowNs = 500'000'000;
+// A device that has played only silence for this long stops its stream until the next command:
+// long enough that a pause between two presses of Play keeps the stream going.
+// The default device and ALSA's "pulse" device are the sound server, which Korvel speaks to
+// itself: far fewer wake-ups than through ALSA's plugin.
+bool SpeaksToServer(const QString& device) { return device.isEmpty() || device == "pulse"; }
+
+constexpr std::int64_t kQuietBeforeSuspendNs = 1'000'000'000;
 
 // Outputs being closed on threads of their own; the engine waits a little for them at the end
 // so PortAudio is shut down cleanly, but never for a device that hangs.
@@ -102,6 +110,14 @@ std::function<void()> AudioEngine::OpenOutcomeSignal() const {
   };
 }
 
+void AudioEngine::WakeOutput() {
+  quietSinceNs_ = 0;
+  if (DeviceResting()) {
+    mixer_->SetActiveOutput(device_->Id());
+    device_->Resume();
+  }
+}
+
 void AudioEngine::DeliverOpenOutcomes() {
   std::uint64_t count = 0;
   [[maybe_unused]] const ssize_t read = ::read(openWake_->fd, &count, sizeof count);
@@ -146,6 +162,7 @@ void AudioEngine::Tick() {
   ForEachPlayer(&EnginePlayer::Poll);
   ReleaseRetiredTracks();
   WatchOutput();
+  SuspendQuietDevice();
 }
 
 void AudioEngine::StartNullOutput() {
@@ -158,8 +175,17 @@ void AudioEngine::ReopenDevice() {
     return;
   }
   ReapDevice();
-  device_ = std::make_unique<PortAudioOutput>(mixer_, ++lastOutputId_, options_.device,
-                                              options_.bufferMs);
+  OpenDevice(SpeaksToServer(options_.device));
+}
+
+void AudioEngine::OpenDevice(bool serverFirst) {
+  serverFirst_ = serverFirst;
+  if (serverFirst) {
+    device_ = std::make_unique<PulseOutput>(mixer_, ++lastOutputId_, options_.bufferMs);
+  } else {
+    device_ = std::make_unique<PortAudioOutput>(mixer_, ++lastOutputId_, options_.device,
+                                                options_.bufferMs);
+  }
   deviceActive_ = false;
 }
 
@@ -167,23 +193,30 @@ void AudioEngine::WatchOutput() {
   if (!device_) {
     return;
   }
-  const PortAudioOutput::Status status = device_->CurrentStatus();
+  const DeviceOutput::Status status = device_->CurrentStatus();
   if (!deviceActive_) {
-    if (status == PortAudioOutput::Status::Failed) {
+    if (status == DeviceOutput::Status::Failed && serverFirst_) {
+      // No sound server answers: PortAudio looks for a device of its own.
+      ReapDevice();
+      OpenDevice(false);
+    } else if (status == DeviceOutput::Status::Failed) {
       FallBackToNull(device_->Description());
-    } else if (status == PortAudioOutput::Status::Running && device_->FramesRendered() > 0) {
+    } else if (status == DeviceOutput::Status::Running && device_->FramesRendered() > 0) {
       // The device plays: it takes over from the null output.
       mixer_->SetActiveOutput(device_->Id());
       null_.reset();
       deviceActive_ = true;
       deviceFramesSeen_ = device_->FramesRendered();
-      deviceCheckNs_ = PortAudioOutput::NowNs();
+      deviceCheckNs_ = DeviceOutput::NowNs();
     }
     return;
   }
-  const std::int64_t now = PortAudioOutput::NowNs();
-  if (status != PortAudioOutput::Status::Running) {
+  const std::int64_t now = DeviceOutput::NowNs();
+  if (status != DeviceOutput::Status::Running) {
     FallBackToNull("the sound device stopped");
+  } else if (device_->Suspended()) {
+    deviceFramesSeen_ = device_->FramesRendered();  // no callbacks are due: nothing to judge
+    deviceCheckNs_ = now;
   } else if (now - device_->LastCallbackNs() > kStalledNs) {
     FallBackToNull("the sound device stopped asking for sound");
   } else if (now - deviceCheckNs_ >= kRaceWindowNs) {
@@ -195,6 +228,25 @@ void AudioEngine::WatchOutput() {
     }
     deviceFramesSeen_ = frames;
     deviceCheckNs_ = now;
+  }
+}
+
+// The sound server and the audio thread rest while nothing plays; WakeOutput starts the stream
+// again at the next command, and the stream primes the device with silence, so nothing clicks.
+void AudioEngine::SuspendQuietDevice() {
+  if (!deviceActive_ || device_->Suspended() || !mixer_->IsQuiet()) {
+    quietSinceNs_ = 0;
+    return;
+  }
+  const std::int64_t now = DeviceOutput::NowNs();
+  if (quietSinceNs_ == 0) {
+    quietSinceNs_ = now;
+  } else if (now - quietSinceNs_ >= kQuietBeforeSuspendNs) {
+    // Until the stream runs again the device plays silence and commands wait in the queue:
+    // nothing rendered while it stops is lost with what the stop drops.
+    mixer_->SetActiveOutput(Mixer::kNoOutput);
+    device_->Suspend();
+    quietSinceNs_ = 0;
   }
 }
 
@@ -240,6 +292,8 @@ QString AudioEngine::OutputDescription() const {
   return options_.output == EngineOptions::Output::Offline ? QString("offline") : QString("no sound device");
 }
 
+bool AudioEngine::DeviceResting() const { return deviceActive_ && device_->Suspended(); }
+
 std::uint64_t AudioEngine::NullOutputLatePeriods() const { return null_ ? null_->LatePeriods() : 0; }
 
 bool AudioEngine::OnNullOutput() const {
@@ -268,9 +322,17 @@ QString AudioEngine::TryReopen(const QString& device, int bufferMs) {
   options_.bufferMs = bufferMs;
   ReopenDevice();
   const auto deadline = std::chrono::steady_clock::now() + kReopenWait;
-  while (device_->CurrentStatus() == PortAudioOutput::Status::Opening ||
-         (device_->CurrentStatus() == PortAudioOutput::Status::Running &&
-          device_->FramesRendered() == 0)) {
+  for (;;) {
+    const DeviceOutput::Status status = device_->CurrentStatus();
+    if (status == DeviceOutput::Status::Failed && serverFirst_) {
+      ReapDevice();
+      OpenDevice(false);  // no sound server answers: PortAudio looks for a device
+      continue;
+    }
+    if (status != DeviceOutput::Status::Opening &&
+        (status != DeviceOutput::Status::Running || device_->FramesRendered() > 0)) {
+      break;
+    }
     if (std::chrono::steady_clock::now() >= deadline) {
       // Closed rather than left to start later: the user was told it does not play.
       return GiveUpReopen(QString("the sound device did not start within %1 seconds")
@@ -278,8 +340,8 @@ QString AudioEngine::TryReopen(const QString& device, int bufferMs) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (device_->CurrentStatus() != PortAudioOutput::Status::Running) {
-    return GiveUpReopen(device_->CurrentStatus() == PortAudioOutput::Status::Failed
+  if (device_->CurrentStatus() != DeviceOutput::Status::Running) {
+    return GiveUpReopen(device_->CurrentStatus() == DeviceOutput::Status::Failed
                             ? device_->Description()
                             : QString("the sound device stopped as soon as it started"));
   }

@@ -17,7 +17,7 @@
 
 class EnginePlayer;
 class NullOutput;
-class PortAudioOutput;
+class DeviceOutput;
 class QSocketNotifier;
 
 struct EngineOptions {
@@ -60,6 +60,8 @@ public:
   // their tracks on the user-interface thread. It holds the wake-up channel open by itself, so
   // a loader that outlives the engine (stuck in a read at the end) still calls it safely.
   std::function<void()> OpenOutcomeSignal() const;
+  // A command was posted to the mixer: a sound device resting in silence starts again.
+  void WakeOutput();
   // Keeps `track` until the audio thread has applied command `detachSequence`.
   void Retire(std::unique_ptr<Track> track, std::uint64_t detachSequence);
 
@@ -68,6 +70,8 @@ public:
 
   // Where the sound goes now, for people.
   QString OutputDescription() const;
+  // The sound device's stream is stopped while the mixer has only silence to give.
+  bool DeviceResting() const;
   // Tries the sound device again after it was lost or missing.
   void ReopenDevice();
   // Periods of the null output that began late, for the soak run (bench/soak/engine_soak.sh).
@@ -92,7 +96,9 @@ private:
   void Tick();
   void ReleaseRetiredTracks();
   void WatchOutput();
+  void SuspendQuietDevice();
   void StartNullOutput();
+  void OpenDevice(bool serverFirst);
   void FallBackToNull(const QString& why);
   void ReapDevice();
   void Notify(const QString& text);
@@ -101,12 +107,14 @@ private:
   EngineOptions options_;
   std::shared_ptr<Mixer> mixer_;
   std::unique_ptr<NullOutput> null_;
-  std::unique_ptr<PortAudioOutput> device_;
+  std::unique_ptr<DeviceOutput> device_;
+  bool serverFirst_ = false;  // device_ tries the sound server before PortAudio's devices
   bool deviceActive_ = false;
   int lastOutputId_ = 0;
   std::uint64_t deviceFramesSeen_ = 0;
   std::int64_t deviceCheckNs_ = 0;
   bool noticeGiven_ = false;
+  std::int64_t quietSinceNs_ = 0;  // 0: the mixer was not quiet at the last tick
 
   QTimer ticker_;
   struct OpenWake;

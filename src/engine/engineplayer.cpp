@@ -41,6 +41,7 @@ bool EnginePlayer::Send(ChannelCommand command, std::uint64_t* sequence) {
   KORVEL_ASSERT_NOT_REALTIME();
   command.channel = channel_;
   const std::uint64_t posted = engine_->GetMixer().Post(command);
+  engine_->WakeOutput();
   if (sequence) {
     *sequence = posted;
   }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The sound device goes away while the engine plays a tone through it: PortAudio, ALSA's "pulse"
-# device, a PulseAudio server of this test's own (so the server every other test uses keeps its
+# The sound device goes away while the engine plays a tone through it: a PulseAudio server of
+# this test's own, spoken to directly (so the server every other test uses keeps its
 # sink). The device is lost three ways: the only sink is unloaded (the stream fails; with
 # another sink present PulseAudio moves the stream there instead, which is no loss), the server
 # is killed (the connection breaks), the server is frozen (the device stops asking for sound and

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The engine plays a 1 kHz tone through its real output: PortAudio, ALSA's "pulse" device, the
-# test PulseAudio server's null sink. The sink's monitor is recorded and must hold the tone.
+# The engine plays a 1 kHz tone through its real output: the test PulseAudio server's null sink,
+# spoken to directly. The sink's monitor is recorded and must hold the tone.
 set -euo pipefail
 BIN=${KORVEL_BINARY_DIR:?}
 source "$(dirname "$0")/sound.bash"

@@ -108,6 +108,32 @@ TEST(Output, PlaysToneThroughDeviceForTheEndToEndTest) {
   WaitFor([] { return false; }, 500);  // let the device play out its buffer
 }
 
+// With nothing to play the device's stream stops, so the sound server rests too; the next
+// command starts it again and the sound plays from where it was. Needs the test sound server.
+TEST(Output, DeviceRestsWhileQuietAndPlaysAgainAtTheNextCommand) {
+  auto engine = std::make_shared<AudioEngine>(EngineOptions{});
+  QStringList notices;
+  QObject::connect(engine.get(), &AudioEngine::OutputNotice,
+                   [&](const QString& text) { notices << text; });
+  if (!WaitFor([&] { return engine->OutputDescription() != "no sound device"; }, 10000)) {
+    GTEST_SKIP() << "no sound device";
+  }
+  EnginePlayer player(engine);
+  PlayerEvents events(player);
+  player.SetFileName(fixtures::Sine(1000, 6));
+  ASSERT_TRUE(WaitFor([&] { return events.opened > 0; }, 10000));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(WaitFor([&] { return engine->DeviceResting(); }, 5000)) << "round " << round;
+    const double restedAt = player.Position();
+    ASSERT_TRUE(player.Run());
+    ASSERT_TRUE(WaitFor([&] { return player.Position() > restedAt + 0.3; }, 2000))
+        << "no sound after the rest, round " << round;
+    EXPECT_FALSE(engine->DeviceResting());
+    ASSERT_TRUE(player.Pause());
+  }
+  EXPECT_TRUE(notices.isEmpty()) << notices.value(0).toStdString();
+}
+
 // Runs the event loop like WaitFor and records the longest time between two of its turns: how
 // long the user-interface thread was held up.
 class EventLoopWatch {

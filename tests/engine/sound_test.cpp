@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -71,6 +72,21 @@ TEST_F(SoundTest, MuteAndTheSlidersBottomAreSilence) {
     ASSERT_EQ(s, 0.0f);
   }
   EXPECT_TRUE(player->Mute() == false && player->Volume() == -6000);
+}
+
+// Levels set while a deck is silent hold from its first sound: a song loaded, turned down and
+// played before the device rendered anything never starts with a burst at the old level.
+TEST_F(SoundTest, LevelsSetBeforeTheStartHoldFromTheFirstSample) {
+  for (const bool muted : {false, true}) {
+    auto player = offline.Open(fixtures::Sine(1000, 2));
+    ASSERT_TRUE(player->SetVolume(-3000));
+    ASSERT_TRUE(player->SetMute(muted));
+    ASSERT_TRUE(player->Run());
+    const std::vector<float> start = LeftOf(offline.Render(4800));
+    const float loudest = *std::max_element(start.begin(), start.end(),
+                                            [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+    EXPECT_LE(std::fabs(loudest), muted ? 0.0f : 0.5f * 0.25f + 1e-4f) << "muted " << muted;
+  }
 }
 
 // Every change is heard without a click: no step between two samples is larger than the

@@ -92,6 +92,10 @@ void Mixer::Render(int outputId, float* interleavedStereo, int frames) {
   }
   ApplyCommands();
   MixBlocks(interleavedStereo, frames);
+  const bool quiet = std::all_of(channels_.begin(), channels_.end(),
+                                 [](const auto& channel) { return channel->IsQuiet(); });
+  quietThrough_.store(quiet ? applied_.load(std::memory_order_relaxed) : kNotQuiet,
+                      std::memory_order_release);
   rendering_.store(false, std::memory_order_seq_cst);
 }
 

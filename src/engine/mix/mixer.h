@@ -34,6 +34,9 @@ public:
   const MasterTap& Tap() const { return tap_; }
   // The lines between the channels and the output (levels, tone); any thread.
   MixLines& Lines() { return lines_; }
+  // Every command posted has reached the audio thread, and the render after it left every
+  // channel quiet: the output plays silence until the next command.
+  bool IsQuiet() const { return quietThrough_.load(std::memory_order_acquire) + 1 == nextSequence_; }
   // Which output renders; the others get silence. Returns once no render of another output is
   // under way.
   void SetActiveOutput(int outputId);
@@ -58,6 +61,10 @@ private:
   std::atomic<std::uint64_t> applied_{0};
   std::atomic<int> activeOutput_{kNoOutput};
   std::atomic<bool> rendering_{false};
+  // The last command applied before a render that ended with every channel quiet; kNotQuiet
+  // when the last render did not.
+  static constexpr std::uint64_t kNotQuiet = UINT64_MAX;
+  std::atomic<std::uint64_t> quietThrough_{kNotQuiet};
   MasterTap tap_;
   MixLines lines_;
   static_assert(MixLines::kMaxChannels == kMaxChannels);

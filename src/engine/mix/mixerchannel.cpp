@@ -8,6 +8,17 @@
 
 MixerChannel::MixerChannel(int engineSampleRate) : engineRate_(engineSampleRate) {}
 
+// A level ramps only while it can be heard. Commands that reach a silent channel together with
+// its start (a song loaded and played at once, or while the device rested) must not make the
+// first sound ramp from an old level.
+void MixerChannel::SetLevel(GainRamp& level, float value) {
+  if (IsSilentAndHalted()) {
+    level.Jump(value);
+  } else {
+    level.SetTarget(value);
+  }
+}
+
 void MixerChannel::Apply(const ChannelCommand& command) {
   switch (command.kind) {
     case ChannelCommand::Kind::Attach:
@@ -50,10 +61,10 @@ void MixerChannel::Apply(const ChannelCommand& command) {
       speed_ = command.value;
       break;
     case ChannelCommand::Kind::SetGain:
-      volume_.SetTarget(static_cast<float>(command.value));
+      SetLevel(volume_, static_cast<float>(command.value));
       break;
     case ChannelCommand::Kind::SetMute:
-      mute_.SetTarget(command.value != 0 ? 0.0f : 1.0f);
+      SetLevel(mute_, command.value != 0 ? 0.0f : 1.0f);
       break;
     case ChannelCommand::Kind::SetLoop:
       loop_ = command.value != 0;

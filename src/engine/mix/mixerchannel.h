@@ -28,6 +28,8 @@ public:
   // True unless the channel is playing and the sound it needs for `frames` more frames is not
   // decoded yet.
   bool IsReadyFor(int frames) const;
+  // True while the channel adds nothing to the mix: no track, or halted and faded out.
+  bool IsQuiet() const { return !track_ || IsSilentAndHalted(); }
 
   // Published for the user-interface thread.
   double PositionFrames() const { return publishedPosition_.load(std::memory_order_acquire); }
@@ -38,6 +40,7 @@ private:
   // Hands the resampler its next input: decoded frames, silence after the end (which lets the
   // filter's tail out), or the start again when looping.
   void Read(float* interleavedStereo, int frames) override;
+  void SetLevel(GainRamp& level, float value);
   bool IsSilentAndHalted() const;
   void JumpTo(std::int64_t frame);
   // Input frames per output frame.

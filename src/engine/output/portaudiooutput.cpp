@@ -1,6 +1,5 @@
 #include "engine/output/portaudiooutput.h"
 
-#include "engine/mix/mixer.h"
 #include "engine/realtimeguard.h"
 
 #include <alsa/asoundlib.h>
@@ -70,15 +69,9 @@ void StreamFinished(void* self) { static_cast<PortAudioOutput*>(self)->OnFinishe
 
 }  // namespace
 
-std::int64_t PortAudioOutput::NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 PortAudioOutput::PortAudioOutput(std::shared_ptr<Mixer> mixer, int outputId, const QString& device,
                                  int bufferMs)
-    : mixer_(std::move(mixer)), outputId_(outputId) {
+    : DeviceOutput(std::move(mixer), outputId) {
   thread_ = std::thread([this, device, bufferMs] { Run(device, bufferMs); });
 }
 
@@ -88,21 +81,28 @@ PortAudioOutput::~PortAudioOutput() {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
-  stopRequested_.notify_all();
+  requests_.notify_all();
   thread_.join();
 }
 
-QString PortAudioOutput::Description() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return description_;
-}
-
-void PortAudioOutput::Fail(const QString& why) {
+void PortAudioOutput::Suspend() {
+  SetSuspended(true);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    description_ = why;
+    suspendWanted_ = true;
   }
-  status_.store(Status::Failed, std::memory_order_release);
+  requests_.notify_all();
+}
+
+void PortAudioOutput::Resume() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    suspendWanted_ = false;
+    if (!streamStopped_) {
+      SetSuspended(false);  // the stream never stopped
+    }
+  }
+  requests_.notify_all();
 }
 
 void PortAudioOutput::Run(QString device, int bufferMs) {
@@ -128,8 +128,8 @@ void PortAudioOutput::Run(QString device, int bufferMs) {
   parameters.channelCount = 2;
   parameters.sampleFormat = paFloat32;
   parameters.suggestedLatency = milliseconds / 1000.0;
-  PaError error = Pa_OpenStream(&stream, nullptr, &parameters, mixer_->SampleRate(),
-                                FramesPerPeriod(name, milliseconds, mixer_->SampleRate()),
+  PaError error = Pa_OpenStream(&stream, nullptr, &parameters, SampleRate(),
+                                FramesPerPeriod(name, milliseconds, SampleRate()),
                                 paClipOff, &StreamCallback, this);
   if (error == paNoError) {
     Pa_SetStreamFinishedCallback(stream, &StreamFinished);
@@ -148,17 +148,10 @@ void PortAudioOutput::Run(QString device, int bufferMs) {
     Pa_Terminate();
     return;
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    description_ = QString("%1, %2 ms").arg(name).arg(milliseconds);
-  }
-  status_.store(Status::Running, std::memory_order_release);
+  MarkRunning(QString("%1, %2 ms").arg(name).arg(milliseconds));
   library.unlock();
 
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    stopRequested_.wait(lock, [this] { return stop_; });
-  }
+  ServeRequests(stream, library);
 
   library.lock();
   Pa_AbortStream(stream);
@@ -166,16 +159,45 @@ void PortAudioOutput::Run(QString device, int bufferMs) {
   Pa_Terminate();
 }
 
-void PortAudioOutput::OnCallback(float* output, int frames) {
-  realtime::Scope audioThread;
-  mixer_->Render(outputId_, output, frames);
-  frames_.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_relaxed);
-  lastCallbackNs_.store(NowNs(), std::memory_order_relaxed);
+// Stops and starts the stream as the engine asks, until the output is closed. A stop may drop
+// what is queued, so the engine stops only a stream that plays silence; a start primes the
+// device with silence, so the first sound comes one buffer later, as it always does.
+void PortAudioOutput::ServeRequests(void* stream, std::unique_lock<std::mutex>& library) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    requests_.wait(lock, [this] { return stop_ || suspendWanted_ != streamStopped_; });
+    if (stop_) {
+      return;
+    }
+    const bool stopped = streamStopped_ = suspendWanted_;
+    lock.unlock();
+    library.lock();
+    PaError error = paNoError;
+    if (stopped) {
+      stopping_.store(true);
+      Pa_StopStream(stream);
+    } else {
+      stopping_.store(false);
+      MarkCallback();
+      error = Pa_StartStream(stream);
+    }
+    library.unlock();
+    if (!stopped) {
+      if (error != paNoError && error != paStreamIsNotStopped) {
+        Fail(QString("the sound device could not be started again (%1)").arg(Pa_GetErrorText(error)));
+      } else {
+        SetSuspended(false);
+      }
+    }
+    lock.lock();
+  }
 }
 
 void PortAudioOutput::OnFinished() {
-  Status running = Status::Running;
-  status_.compare_exchange_strong(running, Status::Ended);
+  if (stopping_.load()) {
+    return;
+  }
+  MarkEnded();
 }
 
 QStringList PortAudioOutput::OutputDeviceNames() {

@@ -1,62 +1,46 @@
 #pragma once
 
+#include "engine/output/deviceoutput.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-class Mixer;
-
-// Plays the mixer through a PortAudio device: ALSA and JACK directly, PulseAudio and PipeWire
-// through ALSA's "pulse" and "default" devices. Every PortAudio call happens on this output's
-// own device thread, so a device that hangs while opening or closing never holds up the user
-// interface. Health is published through atomics for the engine's watchdog.
-class PortAudioOutput {
+// Plays the mixer through a PortAudio device: ALSA and JACK directly, and a sound server through
+// ALSA's "default" device when Korvel cannot speak to it itself. Every PortAudio call happens on
+// this output's own device thread.
+class PortAudioOutput : public DeviceOutput {
 public:
-  enum class Status { Opening, Running, Failed, Ended };
-
   // `device` empty picks "pulse", then "default", then PortAudio's default output;
   // `bufferMs` 0 picks about 50 ms on pulse/default and 10 ms on other devices.
   PortAudioOutput(std::shared_ptr<Mixer> mixer, int outputId, const QString& device, int bufferMs);
   // The names of the output devices PortAudio finds, any of which `device` may name. Looked up
   // on a thread of its own: a device that hangs leaves the list empty after a few seconds.
   static QStringList OutputDeviceNames();
-  // Stops and closes the stream and waits for the device thread: may block on a stuck device,
-  // so the engine destroys outputs away from the user-interface thread.
-  ~PortAudioOutput();
-  PortAudioOutput(const PortAudioOutput&) = delete;
-  PortAudioOutput& operator=(const PortAudioOutput&) = delete;
+  ~PortAudioOutput() override;
 
-  int Id() const { return outputId_; }
-  Status CurrentStatus() const { return status_.load(std::memory_order_acquire); }
-  QString Description() const;  // the device and its buffer, or why it failed
-  std::uint64_t FramesRendered() const { return frames_.load(std::memory_order_relaxed); }
-  std::int64_t LastCallbackNs() const { return lastCallbackNs_.load(std::memory_order_relaxed); }
-
-  static std::int64_t NowNs();
+  void Suspend() override;
+  void Resume() override;
 
   // Audio thread: PortAudio asks for `frames` frames.
-  void OnCallback(float* output, int frames);
+  void OnCallback(float* output, int frames) { Render(output, frames); }
   // PortAudio ended the stream, on its own when the device went away.
   void OnFinished();
 
 private:
   void Run(QString device, int bufferMs);
-  void Fail(const QString& why);
+  void ServeRequests(void* stream, std::unique_lock<std::mutex>& library);
 
-  std::shared_ptr<Mixer> mixer_;
-  const int outputId_;
-  std::atomic<Status> status_{Status::Opening};
-  std::atomic<std::uint64_t> frames_{0};
-  std::atomic<std::int64_t> lastCallbackNs_{0};
-  mutable std::mutex mutex_;
-  std::condition_variable stopRequested_;
-  bool stop_ = false;       // guarded by mutex_
-  QString description_;     // guarded by mutex_
+  std::atomic<bool> stopping_{false};  // the stream ends because it was told to
+  std::mutex mutex_;
+  std::condition_variable requests_;
+  bool stop_ = false;           // guarded by mutex_
+  bool suspendWanted_ = false;  // guarded by mutex_
+  bool streamStopped_ = false;  // guarded by mutex_: stopped, or being stopped
   std::thread thread_;
 };

@@ -1,0 +1,50 @@
+#include "engine/output/deviceoutput.h"
+
+#include "engine/mix/mixer.h"
+#include "engine/realtimeguard.h"
+
+#include <chrono>
+
+DeviceOutput::DeviceOutput(std::shared_ptr<Mixer> mixer, int outputId)
+    : mixer_(std::move(mixer)), outputId_(outputId) {}
+
+std::int64_t DeviceOutput::NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+QString DeviceOutput::Description() const {
+  std::lock_guard<std::mutex> lock(descriptionMutex_);
+  return description_;
+}
+
+int DeviceOutput::SampleRate() const { return mixer_->SampleRate(); }
+
+void DeviceOutput::Render(float* interleavedStereo, int frames) {
+  realtime::Scope audioThread;
+  mixer_->Render(outputId_, interleavedStereo, frames);
+  frames_.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_relaxed);
+  MarkCallback();
+}
+
+void DeviceOutput::Fail(const QString& why) {
+  {
+    std::lock_guard<std::mutex> lock(descriptionMutex_);
+    description_ = why;
+  }
+  status_.store(Status::Failed, std::memory_order_release);
+}
+
+void DeviceOutput::MarkRunning(const QString& description) {
+  {
+    std::lock_guard<std::mutex> lock(descriptionMutex_);
+    description_ = description;
+  }
+  status_.store(Status::Running, std::memory_order_release);
+}
+
+void DeviceOutput::MarkEnded() {
+  Status running = Status::Running;
+  status_.compare_exchange_strong(running, Status::Ended);
+}

@@ -1,0 +1,203 @@
+#include "engine/output/pulseoutput.h"
+
+#include "engine/realtimeguard.h"
+
+#include <pulse/pulseaudio.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t kFrameBytes = 2 * sizeof(float);
+
+QString ServerError(pa_context* context, const char* what) {
+  return QString("%1 (%2)").arg(what, pa_strerror(pa_context_errno(context)));
+}
+
+}  // namespace
+
+PulseOutput::PulseOutput(std::shared_ptr<Mixer> mixer, int outputId, int bufferMs)
+    : DeviceOutput(std::move(mixer), outputId), bufferMs_(bufferMs > 0 ? bufferMs : kDefaultBufferMs) {
+  mainloop_ = pa_threaded_mainloop_new();
+  wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (!mainloop_ || wakeFd_ < 0) {
+    Fail("the sound server's client could not be started");
+    return;
+  }
+  pa_threaded_mainloop_set_name(mainloop_, "korvel-audio");
+  api_ = pa_threaded_mainloop_get_api(mainloop_);
+  wakeEvent_ = api_->io_new(
+      api_, wakeFd_, PA_IO_EVENT_INPUT,
+      [](pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* self) {
+        static_cast<PulseOutput*>(self)->ApplyCork();
+      },
+      this);
+  context_ = pa_context_new(api_, "Korvel");
+  if (!context_) {
+    Fail("the sound server's client could not be started");
+    return;
+  }
+  pa_context_set_state_callback(
+      context_, [](pa_context*, void* self) { static_cast<PulseOutput*>(self)->OnContextState(); },
+      this);
+  // Connecting never waits here: the socket is non-blocking and the answer comes through
+  // OnContextState on the client thread.
+  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    Fail(ServerError(context_, "no sound server answers"));
+    return;
+  }
+  if (pa_threaded_mainloop_start(mainloop_) < 0) {
+    Fail("the sound server's client could not be started");
+  }
+}
+
+PulseOutput::~PulseOutput() {
+  KORVEL_ASSERT_NOT_REALTIME();
+  if (mainloop_) {
+    pa_threaded_mainloop_lock(mainloop_);
+    if (stream_) {
+      pa_stream_set_state_callback(stream_, nullptr, nullptr);
+      pa_stream_set_write_callback(stream_, nullptr, nullptr);
+      pa_stream_disconnect(stream_);
+      pa_stream_unref(stream_);
+    }
+    if (context_) {
+      pa_context_set_state_callback(context_, nullptr, nullptr);
+      pa_context_disconnect(context_);
+      pa_context_unref(context_);
+    }
+    if (wakeEvent_) {
+      api_->io_free(wakeEvent_);
+    }
+    pa_threaded_mainloop_unlock(mainloop_);
+    pa_threaded_mainloop_stop(mainloop_);
+    pa_threaded_mainloop_free(mainloop_);
+  }
+  if (wakeFd_ >= 0) {
+    ::close(wakeFd_);
+  }
+}
+
+void PulseOutput::OnContextState() {
+  switch (pa_context_get_state(context_)) {
+    case PA_CONTEXT_READY:
+      OpenStream();
+      break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+      if (CurrentStatus() == Status::Opening) {
+        Fail(ServerError(context_, "no sound server answers"));
+      } else {
+        MarkEnded();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void PulseOutput::OpenStream() {
+  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(SampleRate()), 2};
+  stream_ = pa_stream_new(context_, "Korvel", &spec, nullptr);
+  if (!stream_) {
+    Fail(ServerError(context_, "the sound server refused a stream"));
+    return;
+  }
+  pa_stream_set_state_callback(
+      stream_, [](pa_stream*, void* self) { static_cast<PulseOutput*>(self)->OnStreamState(); },
+      this);
+  pa_stream_set_write_callback(
+      stream_,
+      [](pa_stream*, std::size_t bytes, void* self) { static_cast<PulseOutput*>(self)->OnWrite(bytes); },
+      this);
+  // The whole buffer is the latency, asked for in two halves: the fewest wake-ups for it.
+  const std::uint32_t bufferBytes =
+      static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(bufferMs_) * 1000, &spec));
+  pa_buffer_attr attributes{};
+  attributes.maxlength = static_cast<std::uint32_t>(-1);
+  attributes.tlength = bufferBytes;
+  attributes.prebuf = static_cast<std::uint32_t>(-1);
+  attributes.minreq = bufferBytes / 2;
+  attributes.fragsize = static_cast<std::uint32_t>(-1);
+  if (pa_stream_connect_playback(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                 nullptr) < 0) {
+    Fail(ServerError(context_, "the sound server refused a stream"));
+  }
+}
+
+void PulseOutput::OnStreamState() {
+  switch (pa_stream_get_state(stream_)) {
+    case PA_STREAM_READY:
+      MarkRunning(QString("sound server %1, %2 ms")
+                      .arg(QString::fromUtf8(pa_context_get_server(context_)))
+                      .arg(bufferMs_));
+      break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+      if (CurrentStatus() == Status::Opening) {
+        Fail(ServerError(context_, "the sound server refused a stream"));
+      } else {
+        MarkEnded();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// The server's request, in as many pieces as its buffers come in.
+void PulseOutput::OnWrite(std::size_t bytes) {
+  while (bytes >= kFrameBytes) {
+    void* data = nullptr;
+    std::size_t size = bytes;
+    if (pa_stream_begin_write(stream_, &data, &size) < 0 || !data) {
+      return;
+    }
+    const std::size_t frames = std::min(size, bytes) / kFrameBytes;
+    if (frames == 0) {
+      pa_stream_cancel_write(stream_);
+      return;
+    }
+    Render(static_cast<float*>(data), static_cast<int>(frames));
+    pa_stream_write(stream_, data, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
+    bytes -= frames * kFrameBytes;
+  }
+}
+
+void PulseOutput::Suspend() {
+  SetSuspended(true);
+  RequestCork(true);
+}
+
+void PulseOutput::Resume() { RequestCork(false); }
+
+void PulseOutput::RequestCork(bool corked) {
+  corkWanted_.store(corked, std::memory_order_release);
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+}
+
+// Client thread. A corked stream keeps what it holds, so the silence already queued plays first
+// when it is uncorked and the next sound starts from its very first sample.
+void PulseOutput::ApplyCork() {
+  std::uint64_t count = 0;
+  [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &count, sizeof count);
+  const bool wanted = corkWanted_.load(std::memory_order_acquire);
+  if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) {
+    SetSuspended(wanted);
+    return;
+  }
+  if (wanted != corked_) {
+    corked_ = wanted;
+    pa_operation* operation = pa_stream_cork(stream_, wanted ? 1 : 0, nullptr, nullptr);
+    if (operation) {
+      pa_operation_unref(operation);
+    }
+  }
+  if (!wanted) {
+    MarkCallback();  // the watchdog waits a full second for the first request from now
+    SetSuspended(false);
+  }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/output/deviceoutput.h"
+
+#include <atomic>
+#include <memory>
+
+struct pa_context;
+struct pa_io_event;
+struct pa_mainloop_api;
+struct pa_stream;
+struct pa_threaded_mainloop;
+
+// Plays the mixer straight into a PulseAudio (or PipeWire) server, without ALSA's plugin in
+// between: the server asks for half a buffer at a time and the server's own client thread
+// renders it, so a playing deck costs one wake-up per half buffer. A rest corks the stream: the
+// buffered silence waits in the server and nothing wakes until the stream is uncorked.
+class PulseOutput : public DeviceOutput {
+public:
+  // `bufferMs` 0 picks about 50 ms. Connecting happens on the client thread; the status tells
+  // when the stream plays or why there is no server.
+  PulseOutput(std::shared_ptr<Mixer> mixer, int outputId, int bufferMs);
+  ~PulseOutput() override;
+
+  void Suspend() override;
+  void Resume() override;
+
+private:
+  static constexpr int kDefaultBufferMs = 50;
+
+  void OnContextState();
+  void OpenStream();
+  void OnStreamState();
+  void OnWrite(std::size_t bytes);
+  void ApplyCork();
+  void RequestCork(bool corked);
+
+  int bufferMs_;
+  pa_threaded_mainloop* mainloop_ = nullptr;
+  pa_mainloop_api* api_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;      // client thread only, after the context is ready
+  int wakeFd_ = -1;                  // eventfd: the user-interface thread wants the cork changed
+  pa_io_event* wakeEvent_ = nullptr;
+  std::atomic<bool> corkWanted_{false};
+  bool corked_ = false;              // client thread only
+};
