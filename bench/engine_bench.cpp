@@ -163,21 +163,21 @@ void BenchDecode() {
 }
 
 // Open to OpenComplete. An MP3 without a length header opens on an estimate; the count of its
-// frames comes after (MeasuredLengthLine).
+// frames comes after (MeasuredLengthLine). Each run has an engine of its own: nothing renders on
+// an offline engine, so a closed player's track would never be retired, and the loaders of all
+// the earlier runs would still be decoding ahead while the next file opens.
 void OpenLine(const char* name, const QString& path) {
-  auto engine = OfflineEngine();
   std::vector<double> times;
   for (int run = 0; run < 21; ++run) {
-    EnginePlayer player(engine);
+    EnginePlayer player(OfflineEngine());
     times.push_back(OpenMs(player, path));
   }
   Line(name, Median(times), "ms");
 }
 
 // Open to the first Timer whose Duration is the length the frames add up to (Timers come every
-// 40 ms or so, which bounds the figure's resolution). Each run has an engine of its own: nothing
-// renders on an offline engine, so a closed player's track would never be retired, and the
-// loaders of the earlier runs would still be working while the next file opens.
+// 40 ms or so, which bounds the figure's resolution); each run with an engine of its own, as in
+// OpenLine.
 void MeasuredLengthLine(const char* name, const QString& path) {
   std::vector<double> times;
   for (int run = 0; run < 11; ++run) {
