@@ -183,11 +183,15 @@ bool Track::LeadAllowsMeasuring(std::optional<std::int64_t> nextChunk,
 // One piece of the measurement at a time. Decoding that has found the end, or gone past the
 // measured length, knows better than the measurement.
 void Track::MeasureLength() {
+  if (cache_->EndFrame() != DecodeCache::kUnknownEnd) {
+    measuringLength_.store(false, std::memory_order_release);  // no need to read on
+    return;
+  }
   const std::optional<std::int64_t> frames = decoder_->MeasureLength();
   if (!frames) {
     return;
   }
-  if (*frames > 0 && cache_->EndFrame() == DecodeCache::kUnknownEnd) {
+  if (*frames > 0) {
     lengthFrames_.store(std::min(std::max(*frames, decoderFrame_), MaxFramesAt(info_.sampleRate)),
                         std::memory_order_release);
   }
