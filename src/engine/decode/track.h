@@ -45,9 +45,10 @@ public:
   const StreamInfo& Info() const { return info_; }  // when Open
   const OpenError& Error() const { return error_; }  // when Failed
 
-  // Any thread, when Open: the length as best known now. It starts as the file states it and
-  // becomes the real length once decoding finds the end; until then it grows with what has
-  // been decoded of a file that holds more than it states.
+  // Any thread, when Open: the length as best known now. It starts as the file states it (or
+  // as the open estimated it, until the loader has measured it) and becomes the real length once
+  // decoding finds the end; until then it grows with what has been decoded of a file that holds
+  // more than it states.
   std::int64_t LengthFrames() const { return lengthFrames_.load(std::memory_order_acquire); }
   // Any thread, when Open: true while the loader measures a length the open could only
   // estimate. LengthFrames() holds the measured length before this turns false.
