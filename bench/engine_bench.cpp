@@ -162,13 +162,39 @@ void BenchDecode() {
   DecodeLine("decode_flac_5min", MakeMedia("5min.flac", "-c:a flac", 300, 44100));
 }
 
-// Open to OpenComplete, the frame scan that finds an MP3's length included.
+// Open to OpenComplete. An MP3 without a length header opens on an estimate; the count of its
+// frames comes after (MeasuredLengthLine). Each run has an engine of its own: nothing renders on
+// an offline engine, so a closed player's track would never be retired, and the loaders of all
+// the earlier runs would still be decoding ahead while the next file opens.
 void OpenLine(const char* name, const QString& path) {
-  auto engine = OfflineEngine();
   std::vector<double> times;
   for (int run = 0; run < 21; ++run) {
-    EnginePlayer player(engine);
+    EnginePlayer player(OfflineEngine());
     times.push_back(OpenMs(player, path));
+  }
+  Line(name, Median(times), "ms");
+}
+
+// Open to the first Timer whose Duration is the length the frames add up to (Timers come every
+// 40 ms or so, which bounds the figure's resolution); each run with an engine of its own, as in
+// OpenLine.
+void MeasuredLengthLine(const char* name, const QString& path) {
+  std::vector<double> times;
+  for (int run = 0; run < 11; ++run) {
+    EnginePlayer player(OfflineEngine());
+    QEventLoop loop;
+    double took = -1;
+    const auto started = Clock::now();
+    QObject::connect(&player, &ServerPlayer::Timer, &loop, [&] {
+      if (took < 0 && !player.MeasuringLength()) {
+        took = Seconds(started) * 1000;
+        loop.quit();
+      }
+    });
+    QObject::connect(&player, &ServerPlayer::Error, &loop, [&] { loop.quit(); });
+    player.SetFileName(path);
+    loop.exec();
+    times.push_back(took);
   }
   Line(name, Median(times), "ms");
 }
@@ -176,8 +202,10 @@ void OpenLine(const char* name, const QString& path) {
 void BenchOpen() {
   OpenLine("open_mp3_10min_median",
            MakeMedia("10min-320k.mp3", "-c:a libmp3lame -b:a 320k", 600, 44100));
-  OpenLine("open_mp3_10min_no_length_header_median",
-           MakeMedia("10min-320k-no-header.mp3", "-c:a libmp3lame -b:a 320k -write_xing 0", 600, 44100));
+  const QString noHeader =
+      MakeMedia("10min-320k-no-header.mp3", "-c:a libmp3lame -b:a 320k -write_xing 0", 600, 44100);
+  OpenLine("open_mp3_10min_no_length_header_median", noHeader);
+  MeasuredLengthLine("length_measured_mp3_10min_no_length_header_median", noHeader);
 }
 
 void BenchSeek() {

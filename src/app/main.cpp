@@ -11,7 +11,6 @@
 #include "platform/userfolders.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QStringList>
@@ -41,7 +40,7 @@ int main(int argc, char* argv[]) {
   if (!instance.TryBecomePrimary()) {
     // Korvel already runs: it takes this command line; this process stores nothing. A relative
     // path means this process's folder, which the running Korvel does not know.
-    return instance.SendToPrimary(WithAbsolutePath(commandLine, QDir::currentPath())) ? 0 : 1;
+    return instance.SendToPrimary(WithAbsolutePath(commandLine, CurrentFolder())) ? 0 : 1;
   }
 
   IniSettingsBackend settings(userfolders::SettingsFilePath());

@@ -63,6 +63,7 @@ void EnginePlayer::UnloadTrack() {
   positionSet_.reset();
   state_ = Stopped;
   durationSeconds_ = 0;
+  measuringLength_ = false;
 }
 
 bool EnginePlayer::SetFileName(const QString& path) {
@@ -95,6 +96,7 @@ void EnginePlayer::CheckOpen() {
   const StreamInfo& info = track_->Info();
   sampleRate_ = info.sampleRate;
   durationSeconds_ = static_cast<double>(info.frameCount) / info.sampleRate;
+  measuringLength_ = info.lengthEstimated;  // the next Timer brings what the loader has measured
   ChannelCommand attach{ChannelCommand::Kind::Attach};
   attach.track = track_.get();
   if (!Send(attach)) {
@@ -219,6 +221,8 @@ void EnginePlayer::Poll() {
     CheckOpen();
     return;
   }
+  // The flag before the length: once it reads false, the length read after it is the measured one.
+  measuringLength_ = track_->MeasuringLength();
   durationSeconds_ = static_cast<double>(track_->LengthFrames()) / sampleRate_;
   if (state_ == Running && engine_->GetMixer().Channel(channel_).EndedRun() == run_) {
     state_ = Stopped;  // the file has played to its end, or as far as it could be decoded

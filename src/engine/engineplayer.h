@@ -29,6 +29,9 @@ public:
   int Channel() const { return channel_; }
   // Container, codec and sample rate of the open file, for korvel-probe.
   QString FormatDescription() const;
+  // True while the engine measures the length of the open file, which its open could only
+  // estimate: Duration is the estimate until a Timer after this turns false.
+  bool MeasuringLength() const { return measuringLength_; }
 
   bool SetFileName(const QString& path) override;
   QString FileName() const override { return fileName_; }
@@ -69,6 +72,7 @@ private:
   bool open_ = false;
   double sampleRate_ = 0;
   double durationSeconds_ = 0;
+  bool measuringLength_ = false;
 
   int state_ = Stopped;
   std::uint64_t run_ = 0;       // sequence of the last Run command

@@ -2,7 +2,6 @@
 
 #include "platform/localpath.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -63,11 +62,11 @@ QString ExistingFilePath(const QString& path, const QString& folder) {
   }
   for (const QString& candidate : candidates) {
     const QString absolute = AbsolutePath(candidate, folder);
-    if (!candidate.isEmpty() && QFileInfo(absolute).isFile()) {
+    if (!candidate.isEmpty() && IsRegularFile(absolute)) {
       return absolute;
     }
   }
   return QString();
 }
 
-QString ExistingFilePath(const QString& path) { return ExistingFilePath(path, QDir::currentPath()); }
+QString ExistingFilePath(const QString& path) { return ExistingFilePath(path, CurrentFolder()); }

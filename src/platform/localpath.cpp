@@ -4,6 +4,12 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
 QString AbsolutePath(const QString& path, const QString& folder) {
   return path.startsWith(u'/') ? path : QDir::cleanPath(folder + u'/' + path);
 }
@@ -100,4 +106,15 @@ QByteArray FileNameBytes(const QString& name) {
     }
   }
   return bytes;
+}
+
+bool IsRegularFile(const QString& name) {
+  struct stat facts {};
+  return !name.isEmpty() && ::stat(FileNameBytes(name).constData(), &facts) == 0 &&
+         S_ISREG(facts.st_mode);
+}
+
+QString CurrentFolder() {
+  const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+  return folder ? FileNameFromBytes(folder.get()) : QDir::currentPath();
 }

@@ -20,3 +20,10 @@ std::optional<QString> LocalPathOfEntry(const QString& entry, const QString& fol
 // which no valid text holds, and FileNameBytes gives the same bytes back.
 QString FileNameFromBytes(const QByteArray& bytes);
 QByteArray FileNameBytes(const QString& name);
+
+// True when the name (as FileNameFromBytes gives it, odd bytes and all) is a regular file, or a
+// link to one. QFileInfo would look for the name with its odd bytes replaced.
+bool IsRegularFile(const QString& name);
+// The folder this process runs in, as FileNameFromBytes gives it (QDir::currentPath would
+// replace its odd bytes).
+QString CurrentFolder();

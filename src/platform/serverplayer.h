@@ -23,6 +23,9 @@ class SoundTap;
 //    stops with Position() == Duration(), and Run plays it again from the start.
 //  - Position can be set to any value (negative or past the end is clamped by the player)
 //    and reads back right after. Timer reports Position() while a file is open.
+//  - Duration() at OpenComplete is the length known then; it may change while the file is open
+//    (a length the open could only estimate is measured, decoding finds the real end), and a
+//    change is there by the next Timer.
 //  - Volume and Mute read back the last value set and are independent of each other.
 //  - Operations return false when the player could not carry them out (no file open,
 //    already closed); callers end their step quietly on false.

@@ -1,5 +1,7 @@
 #include "platform/singleinstance.h"
 
+#include "platform/localpath.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -104,7 +106,8 @@ bool SingleInstance::TryBecomePrimary() {
 }
 
 bool SingleInstance::SendToPrimary(const QString& commandLine, int timeoutMs) {
-  QByteArray message = commandLine.toUtf8();
+  // As the bytes of the names: a name that is not valid UTF-8 crosses whole.
+  QByteArray message = FileNameBytes(commandLine);
   message.replace(kEndOfMessage, ' ');
   message.append(kEndOfMessage);
   if (socketPath_.isEmpty() || message.size() > kMaxMessageBytes) {
@@ -150,7 +153,7 @@ void SingleInstance::AcceptConnection() {
       socket->abort();
       socket->deleteLater();
       if (line.size() <= kMaxMessageBytes) {
-        emit commandLineReceived(QString::fromUtf8(line.chopped(1)));
+        emit commandLineReceived(FileNameFromBytes(line.chopped(1)));
       }
     });
   }

@@ -28,6 +28,7 @@ SongProperties::SongProperties(SongContext context, int songIndex,
   editor_.SetPlayer(preview_.get());
   if (preview_) {
     connect(preview_.get(), &ServerPlayer::OpenComplete, this, &SongProperties::PreviewOpened);
+    connect(preview_.get(), &ServerPlayer::Timer, this, &SongProperties::FollowPreviewDuration);
   }
 }
 
@@ -59,9 +60,27 @@ void SongProperties::PreviewOpened() {
     return;
   }
   song->PunchOut = duration;
+  punchOutTaken_ = duration;
   if (ParseTime(editor_.Points().punchOut) == 0) {
     editor_.SetPunchOutSeconds(duration);
   }
+}
+
+// The length at OpenComplete may be an estimate that a later Timer corrects: a punch-out taken
+// from it follows, in the record and in the editor, unless the user has set another since.
+void SongProperties::FollowPreviewDuration() {
+  SongRecord* song = context_.songs.Find(songIndex_);
+  const double duration = preview_->Duration();
+  if (!song || punchOutTaken_ == 0 || duration <= 0 || duration == punchOutTaken_) {
+    return;
+  }
+  if (song->PunchOut == punchOutTaken_) {
+    song->PunchOut = duration;
+  }
+  if (editor_.Points().punchOut == FormatTime(punchOutTaken_)) {
+    editor_.SetPunchOutSeconds(duration);
+  }
+  punchOutTaken_ = duration;
 }
 
 FileSaveResult SongProperties::Save(const SongTexts& texts) {

@@ -16,7 +16,8 @@ class ServerPlayer;
 //
 // Lifecycle: made for a song (texts and points read at once, so the dialog opens without
 // waiting for the file) -> StartPreview hands the song to the preview player; its OpenComplete
-// gives a song without a punch-out its duration -> Save, any number of times until one succeeds
+// gives a song without a punch-out its duration, which follows the duration when a later Timer
+// brings a corrected one (an MP3 whose open could only estimate its length) -> Save, any number of times until one succeeds
 // -> ClosePreview (also on destruction) stops and releases the player.
 class SongProperties : public QObject {
   Q_OBJECT
@@ -47,6 +48,7 @@ public:
 
 private:
   void PreviewOpened();
+  void FollowPreviewDuration();
   void RefreshRow(const SongTexts& texts);
 
   SongContext context_;
@@ -54,4 +56,5 @@ private:
   std::unique_ptr<ServerPlayer> preview_;
   SongTexts openedTexts_;
   CueEditor editor_;
+  double punchOutTaken_ = 0;  // the preview's duration the song took as its punch-out; 0: none
 };

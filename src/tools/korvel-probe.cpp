@@ -34,12 +34,19 @@ bool Probe(const std::shared_ptr<AudioEngine>& engine, const QString& path, QTex
   EnginePlayer player(engine);
   QEventLoop loop;
   bool opened = false;
-  QObject::connect(&player, &ServerPlayer::OpenComplete, &loop, [&] {
+  // The length is printed once it is known: a length the open only estimated is measured
+  // after it, and the player has the measured one at the first Timer after that.
+  const auto printWhenMeasured = [&] {
+    if (opened || player.MeasuringLength()) {
+      return;
+    }
     out << path << ": " << QString::number(player.Duration(), 'f', 3) << " s, "
         << player.FormatDescription() << Qt::endl;
     opened = true;
     loop.quit();
-  });
+  };
+  QObject::connect(&player, &ServerPlayer::OpenComplete, &loop, printWhenMeasured);
+  QObject::connect(&player, &ServerPlayer::Timer, &loop, printWhenMeasured);
   QObject::connect(&player, &ServerPlayer::Error, &loop, [&](int code, const QString& text) {
     out << path << ": error " << code << ": " << text << Qt::endl;
     loop.quit();

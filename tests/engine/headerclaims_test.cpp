@@ -100,6 +100,7 @@ TEST_P(HeaderClaimTest, ReportsAndPlaysTheRealLength) {
   {
     OfflineEngine offline;
     auto player = offline.Open(path);
+    ASSERT_TRUE(WaitFor([&] { return !player->MeasuringLength(); }));
     EXPECT_NEAR(player->Duration(), GetParam().realSeconds, 0.5);
   }
   const RenderOutcome outcome = RenderFile(path, kRate, [](const float*, int) {});
@@ -115,6 +116,29 @@ INSTANTIATE_TEST_SUITE_P(
                       ClaimCase{"rf64_claims_two_to_the_40_frames", Rf64ClaimWav, 4},
                       ClaimCase{"wav_data_size_claims_2_gb", DataSizeClaimWav, 4}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The open only estimates the length of an MP3 without a length header (the first frame's bit
+// rate times the size: about 15 s here), so as not to read the whole file before OpenComplete;
+// the length its frames add up to reaches Duration on a later Timer.
+TEST(MeasuredLength, ReachesDurationAfterTheOpen) {
+  const QString path = DenseStartMp3();
+  OfflineEngine offline;
+  EnginePlayer player(offline.engine);
+  PlayerEvents events(player);
+  double durationAtOpen = 0;
+  bool measuringAtOpen = false;
+  QObject::connect(&player, &ServerPlayer::OpenComplete, [&] {
+    durationAtOpen = player.Duration();
+    measuringAtOpen = player.MeasuringLength();
+  });
+  ASSERT_TRUE(player.SetFileName(path));
+  ASSERT_TRUE(WaitFor([&] { return events.opened > 0; }, 20000));
+  EXPECT_NEAR(durationAtOpen, 15, 1.5);
+  EXPECT_TRUE(measuringAtOpen);
+  ASSERT_TRUE(WaitFor([&] { return !player.MeasuringLength(); }));
+  EXPECT_NEAR(player.Duration(), 60, 0.5);
+  EXPECT_FALSE(events.timers.empty());
+}
 
 // One note held for 0x0FFFFFFF ticks of the slowest tempo at one tick a beat: thousands of
 // years, which the engine takes as its longest sound, a day.
@@ -160,14 +184,28 @@ public:
     std::condition_variable changed;
     bool holdReads = false;
     bool insideRead = false;
+    // The open states an estimate whose measurement never ends.
+    bool measureEndlessly = false;
+    int measureSteps = 0;
+    bool destroyed = false;
   };
   ToneDecoder(std::int64_t frames, std::int64_t statedFrames, std::int64_t failAfter,
               std::shared_ptr<Control> control)
       : frames_(frames), failAfter_(failAfter), control_(std::move(control)) {
     info_.sampleRate = kRate;
     info_.frameCount = statedFrames;
+    info_.lengthEstimated = control_->measureEndlessly;
+  }
+  ~ToneDecoder() override {
+    std::lock_guard<std::mutex> lock(control_->mutex);
+    control_->destroyed = true;
   }
   const StreamInfo& Info() const override { return info_; }
+  std::optional<std::int64_t> MeasureLength() override {
+    std::lock_guard<std::mutex> lock(control_->mutex);
+    ++control_->measureSteps;
+    return control_->measureEndlessly ? std::nullopt : std::optional<std::int64_t>(frames_);
+  }
   int Read(float* stereo, int frames) override {
     {
       std::unique_lock<std::mutex> lock(control_->mutex);
@@ -272,6 +310,29 @@ TEST(HeldLoader, BlocksNeitherCloseNorTheInterface) {
     control->holdReads = false;
   }
   control->changed.notify_all();
+}
+
+// The loader measures a length a piece at a time and looks for its end between pieces: a
+// player closed while the measurement goes on lets its track go at once.
+TEST(MeasuredLength, AClosedPlayerEndsItsMeasurement) {
+  auto control = std::make_shared<ToneDecoder::Control>();
+  control->measureEndlessly = true;
+  OfflineEngine offline = ToneEngine(60 * kRate, 15 * kRate, INT64_MAX, control);
+  auto player = offline.Open("measured.tone");
+  const auto measureSteps = [&] {
+    std::lock_guard<std::mutex> lock(control->mutex);
+    return control->measureSteps;
+  };
+  ASSERT_TRUE(WaitFor([&] { return measureSteps() > 0; }));
+  EXPECT_TRUE(player->MeasuringLength());
+  EXPECT_DOUBLE_EQ(player->Duration(), 15.0);
+  player->Close();
+  player.reset();
+  offline.Render(OfflineEngine::kPeriodFrames);  // the mixer lets go of the track
+  EXPECT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> lock(control->mutex);
+    return control->destroyed;
+  }));
 }
 
 TEST(CommandQueue, AFullQueueAnswersTheOpenWithAnError) {

@@ -1,5 +1,5 @@
 // The engine's parts on their own: the command queue, FFmpeg's error texts, metafiles, MIDI
-// timing, the decode cache and the audio-thread guard.
+// timing, the decode cache, the count of MPEG audio frames and the audio-thread guard.
 
 #include "audiofixtures.h"
 
@@ -7,15 +7,19 @@
 #include "engine/decode/decodecache.h"
 #include "engine/decode/metafile.h"
 #include "engine/decode/miditiming.h"
+#include "engine/decode/mpegaudioscan.h"
 #include "engine/realtimeguard.h"
 #include "engine/mix/spscqueue.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 extern "C" {
@@ -152,6 +156,38 @@ TEST(DecodeCache, ReaderNeverSeesAChunkBeingReplaced) {
 }
 
 #ifndef NDEBUG
+// The count goes a window at a time, so its caller can stop between windows; a file cut short
+// since its size was taken ends the count where its bytes end, with one read, not one a byte.
+TEST(MpegAudioScan, CountsAWindowAtATimeAndStopsWhereTheBytesEnd) {
+  QFile file(fixtures::Ffmpeg(
+      "scan-30s.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=30",
+                       "-ac", "2", "-b:a", "320k", "-write_xing", "0", "-f", "mp3"}));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const auto size = static_cast<std::uint64_t>(bytes.size());
+  int reads = 0;
+  const ReadAt read = [&](std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
+    ++reads;
+    const std::size_t given = offset < size ? std::min<std::size_t>(count, size - offset) : 0;
+    std::memcpy(buffer, bytes.constData() + std::min(offset, size), given);
+    return given;
+  };
+  MpegAudioScan whole(read, size);
+  int steps = 1;
+  while (whole.Step()) {
+    ++steps;
+  }
+  EXPECT_GE(steps, 2);  // more than a megabyte
+  EXPECT_NEAR(whole.Seconds(), 30, 0.1);
+
+  MpegAudioScan cut(read, 10 * size);
+  reads = 0;
+  while (cut.Step()) {
+  }
+  EXPECT_NEAR(cut.Seconds(), 30, 0.1);
+  EXPECT_LE(reads, 4);
+}
+
 TEST(RealtimeGuardDeathTest, BlockingCallOnTheAudioThreadStops) {
   EXPECT_DEATH(
       {

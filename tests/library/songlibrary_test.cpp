@@ -3,11 +3,14 @@
 
 #include "filesizelimit.h"
 #include "libraryfixture.h"
+#include "platform/localpath.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -438,6 +441,34 @@ TEST_F(CommandLineTest, ARelativePathIsStoredWhole) {
   QDir::setCurrent(before);
   ASSERT_EQ(library.Playlist().RowCount(), 1);
   EXPECT_EQ(Song(1).FilePath, QFileInfo(existing).absoluteFilePath());
+}
+
+// A name from an old collection, not valid UTF-8, comes on the command line as its bytes (as
+// Korvel reads its own, or a later instance hands it over) and names the file it was given for.
+TEST_F(CommandLineTest, ANameThatIsNotUtf8NamesItsFile) {
+  const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xe9.mp3";
+  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  library.HandleCommandLine("/a " + FileNameFromBytes(name));
+  ASSERT_EQ(library.Playlist().RowCount(), 1);
+  EXPECT_EQ(FileNameBytes(Song(library.Playlist().RowAt(0).songIndex).FilePath), name);
+  ASSERT_EQ(loader.loads.size(), 1u);
+  ::unlink(name.constData());
+
+  // Typed as a relative name in a folder whose own name is not valid UTF-8.
+  const QByteArray folder = QFile::encodeName(dir.path()) + "/d\xe9j\xe0";
+  ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+  ::close(::open((folder + "/song.mp3").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+  const QByteArray before = QFile::encodeName(QDir::currentPath());
+  ASSERT_EQ(::chdir(folder.constData()), 0);
+  library.HandleCommandLine("song.mp3");
+  ASSERT_EQ(::chdir(before.constData()), 0);
+  ASSERT_EQ(library.Playlist().RowCount(), 2);
+  EXPECT_EQ(FileNameBytes(Song(library.Playlist().RowAt(1).songIndex).FilePath),
+            folder + "/song.mp3");
+  ::unlink((folder + "/song.mp3").constData());
+  ::rmdir(folder.constData());
 }
 
 TEST(CommandLineText, ASwitchNeedsItsSeparatorAndRelativePathsTravelWhole) {

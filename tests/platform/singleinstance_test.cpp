@@ -1,3 +1,4 @@
+#include "platform/localpath.h"
 #include "platform/singleinstance.h"
 #include "support/waitfor.h"
 
@@ -102,6 +103,17 @@ TEST_F(HandOverTest, ALaterInstanceHandsItsCommandLineOver) {
   ASSERT_TRUE(later.SendToPrimary("/music/a b.mp3\nsecond", 2000));
   ASSERT_TRUE(WaitFor([&] { return !received.isEmpty(); }));
   EXPECT_EQ(received, QStringList{"/music/a b.mp3 second"});  // one command line, whole
+}
+
+// A name from an old collection, not valid UTF-8, reaches the running instance byte for byte.
+TEST_F(HandOverTest, ANameThatIsNotUtf8ArrivesWithItsBytes) {
+  const QString line = "B " + FileNameFromBytes("/music/caf\xe9 \xff\xfe.mp3");
+  SingleInstance later({folder}, SingleInstance::IsPrivateFolder);
+  ASSERT_FALSE(later.TryBecomePrimary());
+  ASSERT_TRUE(later.SendToPrimary(line, 2000));
+  ASSERT_TRUE(WaitFor([&] { return !received.isEmpty(); }));
+  ASSERT_EQ(received.size(), 1);
+  EXPECT_EQ(FileNameBytes(received[0]), QByteArray("B /music/caf\xe9 \xff\xfe.mp3"));
 }
 
 TEST_F(HandOverTest, AnOversizedMessageIsRefusedWhole) {

@@ -1,6 +1,7 @@
 #include "properties/songproperties.h"
 
 #include "library/libraryfixture.h"
+#include "properties/timetext.h"
 #include "support/fakeserverplayer.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,24 @@ TEST_F(SongPropertiesTest, ASongWithoutPunchOutTakesTheDurationWhenThePreviewOpe
   EXPECT_EQ(properties->Editor().Points().punchOut, "03:05:25");
   properties.reset();  // cancelled: the record keeps the duration all the same
   EXPECT_DOUBLE_EQ(Song(index).PunchOut, 185.25);
+}
+
+// An MP3 whose open could only estimate its length: the punch-out taken from the estimate
+// follows the length a later Timer brings, until the user sets one.
+TEST_F(SongPropertiesTest, APunchOutTakenFromTheDurationFollowsItsCorrection) {
+  const int index = AddSong("music/song.mp3");
+  auto properties = Open(index);
+  player->CompleteOpen(15.04);
+  player->ChangeDuration(60.08);
+  player->RaiseTimer(0);
+  EXPECT_EQ(properties->Editor().Points().punchOut, "01:00:08");
+  EXPECT_DOUBLE_EQ(Song(index).PunchOut, 60.08);
+
+  player->RaiseTimer(30);
+  properties->Editor().SetPunchOut();  // the user's own, at the shown position
+  player->ChangeDuration(61);
+  player->RaiseTimer(30);
+  EXPECT_EQ(properties->Editor().Points().punchOut, FormatTime(30));
 }
 
 TEST_F(SongPropertiesTest, OpeningHandsTheSongToThePreviewWithItsVolumeAndClosingReleasesIt) {

@@ -18,6 +18,7 @@ constexpr std::int64_t MaxFramesAt(int sampleRate) { return kMaxSoundSeconds * s
 struct StreamInfo {
   int sampleRate = 0;             // frames per second of the decoded sound
   std::int64_t frameCount = 0;    // best length known at open; decoding finds the real end
+  bool lengthEstimated = false;   // frameCount is a guess that MeasureLength() makes good
   QString formatDescription;      // for people: container and codec
 };
 
@@ -41,6 +42,11 @@ public:
   virtual bool Seek(std::int64_t frame) = 0;
   // After a short Read: why the sound stopped, when it was not the end of the file.
   virtual std::optional<DecodeFailure> Failure() const { return std::nullopt; }
+  // When the open only estimated the length (Info().lengthEstimated): measures it a bounded
+  // piece at a time (about a megabyte of the file a call), between reads, so a long file's
+  // measurement holds neither the open nor the decoding of what is about to play. The length
+  // in frames once measured; nothing while more remains.
+  virtual std::optional<std::int64_t> MeasureLength() { return Info().frameCount; }
 };
 
 // Makes decoded samples safe for the mixer: NaN becomes silence, infinities and samples beyond

@@ -265,6 +265,8 @@ std::optional<OpenError> FfmpegDecoder::OpenCodec() {
 // What a header states is checked against what the file holds: uncompressed sound cannot be
 // longer than its bytes allow, and an MPEG audio file's frame headers tell its length where a
 // length header is missing (then FFmpeg estimates from the first frame's bit rate) or wrong.
+// Counting them means reading the whole file, which the open cannot afford for a long one: the
+// estimate stands until MeasureLength has counted them.
 void FfmpegDecoder::BoundLengthByFile() {
   const AVCodecParameters* parameters = format_->streams[streamIndex_]->codecpar;
   const std::int64_t fileBytes = avio_size(format_->pb);
@@ -277,11 +279,12 @@ void FfmpegDecoder::BoundLengthByFile() {
   if (fileBytes <= 0 || LengthHeaderFitsFile(fileBytes)) {
     return;
   }
-  const double seconds = MpegAudioSeconds(
-      [this](std::uint64_t offset, std::uint8_t* buffer, std::size_t bytes) -> std::size_t {
+  // pread leaves the decoder's place in the file alone.
+  lengthScan_ = std::make_unique<MpegAudioScan>(
+      [fd = fd_](std::uint64_t offset, std::uint8_t* buffer, std::size_t bytes) -> std::size_t {
         std::size_t filled = 0;
         while (filled < bytes) {
-          const ssize_t got = ::pread(fd_, buffer + filled, bytes - filled,
+          const ssize_t got = ::pread(fd, buffer + filled, bytes - filled,
                                       static_cast<off_t>(offset + filled));
           if (got < 0 && errno == EINTR) {
             continue;
@@ -294,11 +297,26 @@ void FfmpegDecoder::BoundLengthByFile() {
         return filled;
       },
       static_cast<std::uint64_t>(fileBytes));
-  const auto frames = static_cast<std::int64_t>(std::llround(seconds * info_.sampleRate));
-  // Encoder delay and padding make a true header differ from the count by a few frames only.
+  info_.lengthEstimated = true;
+}
+
+std::optional<std::int64_t> FfmpegDecoder::MeasureLength() {
+  KORVEL_ASSERT_NOT_REALTIME();
+  if (!lengthScan_) {
+    return info_.frameCount;
+  }
+  if (lengthScan_->Step()) {
+    return std::nullopt;
+  }
+  const auto frames =
+      static_cast<std::int64_t>(std::llround(lengthScan_->Seconds() * info_.sampleRate));
+  lengthScan_.reset();
+  // Encoder delay and padding make a true estimate differ from the count by a few frames only.
   if (frames > 0 && std::llabs(frames - info_.frameCount) > info_.sampleRate / 4) {
     info_.frameCount = frames;
   }
+  info_.lengthEstimated = false;
+  return info_.frameCount;
 }
 
 // A length header (Xing, Info or VBRI) is taken as it stands when it fits the file's size: the

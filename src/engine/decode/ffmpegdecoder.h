@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/decode/audiodecoder.h"
+#include "engine/decode/mpegaudioscan.h"
 #include "engine/decode/openerror.h"
 
 #include <atomic>
@@ -34,6 +35,7 @@ public:
   int Read(float* interleavedStereo, int frames) override;
   bool Seek(std::int64_t frame) override;
   std::optional<DecodeFailure> Failure() const override { return failure_; }
+  std::optional<std::int64_t> MeasureLength() override;
 
   // The container formats FFmpeg may open, by demuxer name.
   static const char* FormatWhitelist();
@@ -85,4 +87,5 @@ private:
   bool ended_ = false;
   int consecutiveErrors_ = 0;
   std::optional<DecodeFailure> failure_;
+  std::unique_ptr<MpegAudioScan> lengthScan_;  // while an MPEG audio file's length is measured
 };

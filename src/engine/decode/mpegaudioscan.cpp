@@ -75,21 +75,29 @@ bool IsInfoFrame(const std::uint8_t* frame, const FrameHeader& header) {
   return 36 + 4 <= header.bytes && std::memcmp(frame + 36, "VBRI", 4) == 0;
 }
 
+}  // namespace
+
 // A window onto the file: the bytes at a place, read in as they are asked for.
-class Window {
+class MpegAudioScan::Window {
 public:
   static constexpr std::size_t kBytes = 1 << 20;
   // Longest run of bytes asked for at once: a frame's start with its Xing or VBRI tag, or an
   // ID3v2 tag's header.
   static constexpr std::size_t kMaxRun = 64;
 
-  Window(const ReadAt& read, std::uint64_t size) : read_(read), size_(size), bytes_(kBytes) {}
+  Window(ReadAt read, std::uint64_t size) : read_(std::move(read)), end_(size), bytes_(kBytes) {}
+
+  // Where the file ends: its size, or where a read found nothing more.
+  std::uint64_t End() const { return end_; }
 
   // `count` (at most kMaxRun) bytes at `at`, padded with zeros past the end of the file.
   const std::uint8_t* At(std::uint64_t at, std::size_t count) {
     if (at < start_ || at + count > start_ + filled_) {
       start_ = at;
-      filled_ = at < size_ ? read_(at, bytes_.data(), kBytes - kMaxRun) : 0;
+      filled_ = at < end_ ? read_(at, bytes_.data(), kBytes - kMaxRun) : 0;
+      if (filled_ == 0) {
+        end_ = std::min(end_, at);  // cut short since its size was taken
+      }
       std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(filled_), bytes_.end(), 0);
       if (at + count > start_ + filled_) {
         return bytes_.data();  // past what the file gives: zeros, which match nothing
@@ -99,51 +107,51 @@ public:
   }
 
 private:
-  const ReadAt& read_;
-  const std::uint64_t size_;
+  const ReadAt read_;
+  std::uint64_t end_;
   std::vector<std::uint8_t> bytes_;
   std::uint64_t start_ = 0;
   std::size_t filled_ = 0;
 };
 
-}  // namespace
+MpegAudioScan::MpegAudioScan(ReadAt read, std::uint64_t size)
+    : window_(std::make_unique<Window>(std::move(read), size)) {}
 
-double MpegAudioSeconds(const ReadAt& read, std::uint64_t size) {
-  Window window(read, size);
-  double seconds = 0;
-  bool locked = false;  // the previous frame was followed by this one
-  bool first = true;
-  std::uint64_t at = 0;
-  while (at + 4 <= size) {
-    if (const std::size_t tag = Id3v2Bytes(window.At(at, 10), size - at)) {
-      at += tag;
-      locked = false;
+MpegAudioScan::~MpegAudioScan() = default;
+
+bool MpegAudioScan::Step() {
+  Window& window = *window_;
+  const std::uint64_t stepEnd = at_ + Window::kBytes;
+  while (at_ + 4 <= window.End() && at_ < stepEnd) {
+    if (const std::size_t tag = Id3v2Bytes(window.At(at_, 10), window.End() - at_)) {
+      at_ += tag;
+      locked_ = false;
       continue;
     }
     FrameHeader header;
-    if (!ParseHeader(window.At(at, 4), header) || at + header.bytes > size) {
-      ++at;  // not a frame, or a frame cut off at the end: look further
-      locked = false;
+    if (!ParseHeader(window.At(at_, 4), header) || at_ + header.bytes > window.End()) {
+      ++at_;  // not a frame, or a frame cut off at the end: look further
+      locked_ = false;
       continue;
     }
     // Out of step, a frame counts only when another frame, or the end, follows it: four bytes
     // inside the sound can look like a header.
     FrameHeader next;
-    const std::uint64_t following = at + header.bytes;
-    if (!locked && following + 4 <= size) {
+    const std::uint64_t following = at_ + header.bytes;
+    if (!locked_ && following + 4 <= window.End()) {
       const std::uint8_t* after = window.At(following, 10);
-      if (!ParseHeader(after, next) && Id3v2Bytes(after, size - following) == 0 &&
+      if (!ParseHeader(after, next) && Id3v2Bytes(after, window.End() - following) == 0 &&
           std::memcmp(after, "TAG", 3) != 0 && std::memcmp(after, "APET", 4) != 0) {
-        ++at;
+        ++at_;
         continue;
       }
     }
-    if (!(first && IsInfoFrame(window.At(at, Window::kMaxRun), header))) {
-      seconds += static_cast<double>(header.samples) / header.sampleRate;
+    if (!(first_ && IsInfoFrame(window.At(at_, Window::kMaxRun), header))) {
+      seconds_ += static_cast<double>(header.samples) / header.sampleRate;
     }
-    first = false;
-    locked = true;
-    at = following;
+    first_ = false;
+    locked_ = true;
+    at_ = following;
   }
-  return seconds;
+  return at_ + 4 <= window.End();
 }

@@ -16,6 +16,9 @@ constexpr auto kLongestIdleWait = std::chrono::milliseconds(250);
 constexpr double kFastestPlayback = 4.0;
 // Chunks behind the play position that eviction leaves alone, for a short jump back.
 constexpr std::int64_t kKeepBehindChunks = 2;
+// A length the open could only estimate is measured while at least this much lies decoded
+// ahead of playback, so a slow read of the file cannot starve the deck.
+constexpr std::int64_t kMeasuringLeadSeconds = 2;
 }  // namespace
 
 Track::Track(const QString& path, std::size_t cacheBytes, MediaOpener openMedia,
@@ -91,9 +94,11 @@ bool Track::Open() {
   const std::int64_t frameLimit = MaxFramesAt(info_.sampleRate);
   if (info_.frameCount <= 0) {
     CountFramesOfUnknownLength();
+    info_.lengthEstimated = false;  // counted exactly
   }
   info_.frameCount = std::min(info_.frameCount, frameLimit);
   lengthFrames_.store(info_.frameCount, std::memory_order_release);
+  measuringLength_.store(info_.lengthEstimated, std::memory_order_release);
   cache_ = std::make_unique<DecodeCache>(frameLimit, cacheBytes_);
   // The first chunk is decoded before the open is reported: a file whose sound cannot be
   // decoded fails here, and a deck started at once has sound to play.
@@ -135,7 +140,13 @@ void Track::FillLoop() {
     }
     // Until playback arrives where a jump sends it, decoding works from there.
     const std::int64_t focusChunk = lastSeekChunk_ >= 0 ? lastSeekChunk_ : playChunk;
-    if (const std::optional<std::int64_t> next = NextChunkToDecode(focusChunk)) {
+    const std::optional<std::int64_t> next = NextChunkToDecode(focusChunk);
+    if (measuringLength_.load(std::memory_order_relaxed) &&
+        LeadAllowsMeasuring(next, focusChunk)) {
+      MeasureLength();
+      continue;
+    }
+    if (next) {
       DecodeChunk(*next, focusChunk, playChunk);
       continue;
     }
@@ -161,6 +172,30 @@ std::chrono::milliseconds Track::IdleWait(std::int64_t focusChunk) const {
   const auto wait = std::chrono::milliseconds(
       static_cast<std::int64_t>(1000 * leadSeconds / kFastestPlayback / 2));
   return std::clamp<std::chrono::milliseconds>(wait, kIdleWait, kLongestIdleWait);
+}
+
+bool Track::LeadAllowsMeasuring(std::optional<std::int64_t> nextChunk,
+                                std::int64_t focusChunk) const {
+  return !nextChunk || (*nextChunk - focusChunk) * DecodeCache::kChunkFrames >=
+                           kMeasuringLeadSeconds * info_.sampleRate;
+}
+
+// One piece of the measurement at a time. Decoding that has found the end, or gone past the
+// measured length, knows better than the measurement.
+void Track::MeasureLength() {
+  if (cache_->EndFrame() != DecodeCache::kUnknownEnd) {
+    measuringLength_.store(false, std::memory_order_release);  // no need to read on
+    return;
+  }
+  const std::optional<std::int64_t> frames = decoder_->MeasureLength();
+  if (!frames) {
+    return;
+  }
+  if (*frames > 0) {
+    lengthFrames_.store(std::min(std::max(*frames, decoderFrame_), MaxFramesAt(info_.sampleRate)),
+                        std::memory_order_release);
+  }
+  measuringLength_.store(false, std::memory_order_release);
 }
 
 std::optional<std::int64_t> Track::NextChunkToDecode(std::int64_t focusChunk) const {

@@ -45,10 +45,14 @@ public:
   const StreamInfo& Info() const { return info_; }  // when Open
   const OpenError& Error() const { return error_; }  // when Failed
 
-  // Any thread, when Open: the length as best known now. It starts as the file states it and
-  // becomes the real length once decoding finds the end; until then it grows with what has
-  // been decoded of a file that holds more than it states.
+  // Any thread, when Open: the length as best known now. It starts as the file states it (or
+  // as the open estimated it, until the loader has measured it) and becomes the real length once
+  // decoding finds the end; until then it grows with what has been decoded of a file that holds
+  // more than it states.
   std::int64_t LengthFrames() const { return lengthFrames_.load(std::memory_order_acquire); }
+  // Any thread, when Open: true while the loader measures a length the open could only
+  // estimate. LengthFrames() holds the measured length before this turns false.
+  bool MeasuringLength() const { return measuringLength_.load(std::memory_order_acquire); }
   // Any thread: why the sound ends early (its end is where decoding failed), once the loader
   // has found it. Null while decoding goes well.
   const OpenError* DecodeError() const {
@@ -70,6 +74,8 @@ private:
   std::optional<std::int64_t> NextChunkToDecode(std::int64_t focusChunk) const;
   void DecodeChunk(std::int64_t chunk, std::int64_t focusChunk, std::int64_t playChunk);
   void CountFramesOfUnknownLength();
+  bool LeadAllowsMeasuring(std::optional<std::int64_t> nextChunk, std::int64_t focusChunk) const;
+  void MeasureLength();
   void MarkEnd(std::int64_t endFrame);
   void Fail(const QString& reason, std::int64_t atFrame);
 
@@ -86,6 +92,7 @@ private:
   std::atomic<OpenState> state_{OpenState::Opening};
   std::atomic<bool> abort_{false};
   std::atomic<std::int64_t> lengthFrames_{0};
+  std::atomic<bool> measuringLength_{false};
   OpenError decodeError_{OpenErrorCode::DamagedFile, {}};  // written once, before decodeFailed_
   std::atomic<bool> decodeFailed_{false};
 
