@@ -6,6 +6,8 @@
 #include <QPaintEvent>
 #include <QRegion>
 
+#include <algorithm>
+
 namespace {
 
 // Time digits that remember the regions they were asked to paint.
@@ -53,7 +55,9 @@ TEST(TimeDigitsTest, ANewTextRepaintsOnlyTheCharactersThatChanged) {
         EXPECT_TRUE(area.isEmpty());
         break;
       case WholeLine:
-        EXPECT_EQ(area, digits.rect());
+        EXPECT_EQ(area.right(), digits.rect().right());
+        EXPECT_LE(area.left(),
+                  std::max(0, digits.width() - QFontMetrics(font).horizontalAdvance(step.text)));
         break;
       case RightEnd:
       case Middle:
@@ -61,6 +65,11 @@ TEST(TimeDigitsTest, ANewTextRepaintsOnlyTheCharactersThatChanged) {
         EXPECT_LT(area.width(), digits.width() / 3);
         EXPECT_EQ(area.right() == digits.rect().right(), step.repainted == RightEnd);
         break;
+    }
+    // Only the rows of the characters: the margins above and below them are left alone.
+    if (!area.isEmpty()) {
+      EXPECT_GT(area.top(), 0);
+      EXPECT_LT(area.bottom(), digits.rect().bottom());
     }
   }
 }

@@ -4,7 +4,10 @@
 
 #include <QPainter>
 
-MarkStrip::MarkStrip(QWidget* parent) : QWidget(parent) {}
+MarkStrip::MarkStrip(QWidget* parent) : QWidget(parent) {
+  // It paints every pixel it covers: the console under it is never painted for its sake.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void MarkStrip::SetMarks(const std::vector<ConsoleControls::StripMark>& marks) {
   marks_ = marks;

@@ -3,6 +3,7 @@
 #include "core/ui/consolecolours.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -13,25 +14,44 @@ void TimeBar::SetBackground(const QColor& colour) {
   update();
 }
 
+// Only the columns whose colour changes are repainted: as a song plays, the pixel or two the
+// fill grew by, and on most ticks nothing at all.
 void TimeBar::SetFill(const ConsoleControls::TimeBarFill& fill) {
+  const QRect before = FillRect();
   fill_ = fill;
-  update();
+  const QRect after = FillRect();
+  if (before == after) {
+    return;
+  }
+  if (before.isEmpty() || after.isEmpty()) {
+    update(before | after);
+    return;
+  }
+  const int left = std::min(before.left(), after.left());
+  const int right = std::max(before.right(), after.right());
+  const int keptLeft = std::max(before.left(), after.left());
+  const int keptRight = std::min(before.right(), after.right());
+  QRegion changed(QRect(QPoint(left, 0), QPoint(right, height() - 1)));
+  if (keptLeft <= keptRight) {
+    changed -= QRect(QPoint(keptLeft, 0), QPoint(keptRight, height() - 1));
+  }
+  update(changed);
 }
 
-QRectF TimeBar::FillRect() const {
+QRect TimeBar::FillRect() const {
   if (!fill_.painted) {
     return {};
   }
   const qreal scale = qreal(width()) / ConsoleControls::kTimeBarTwips;
   const qreal left = std::clamp(std::min(fill_.fromTwips, fill_.toTwips) * scale, 0.0, qreal(width()));
   const qreal right = std::clamp(std::max(fill_.fromTwips, fill_.toTwips) * scale, 0.0, qreal(width()));
-  return QRectF(left, 0, right - left, height());
+  return QRect(QPoint(qRound(left), 0), QPoint(qRound(right) - 1, height() - 1));
 }
 
 void TimeBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), background_);
-  const QRectF fill = FillRect();
+  const QRect fill = FillRect();
   if (!fill.isEmpty()) {
     painter.fillRect(fill, consolecolours::Lit);
   }

@@ -19,8 +19,8 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
-  // The painted span in pixels, clipped to the bar; empty when nothing is painted.
-  QRectF FillRect() const;
+  // The painted span in whole pixels, clipped to the bar; empty when nothing is painted.
+  QRect FillRect() const;
 
   QColor background_;
   ConsoleControls::TimeBarFill fill_;

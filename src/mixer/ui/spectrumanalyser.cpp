@@ -10,6 +10,31 @@ const QColor SpectrumAnalyser::kTrace(40, 170, 40);
 SpectrumStrip::SpectrumStrip(QWidget* parent) : QWidget(parent) {
   setObjectName("picFFT");
   setAttribute(Qt::WA_OpaquePaintEvent);
+  latestShow_.setSingleShot(true);
+  latestShow_.setInterval(kLatestShowMs);
+  connect(&latestShow_, &QTimer::timeout, this, &SpectrumStrip::ShowNow);
+  window()->installEventFilter(this);
+}
+
+void SpectrumStrip::PictureChanged() {
+  if (!showPending_) {
+    showPending_ = true;
+    latestShow_.start();
+  }
+}
+
+void SpectrumStrip::ShowNow() {
+  showPending_ = false;
+  latestShow_.stop();
+  update();
+}
+
+// The window is about to repaint what changed: the new picture joins that repaint.
+bool SpectrumStrip::eventFilter(QObject* watched, QEvent* event) {
+  if (showPending_ && watched == window() && event->type() == QEvent::UpdateRequest) {
+    ShowNow();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QImage& SpectrumStrip::Picture() {
@@ -39,7 +64,7 @@ void SpectrumAnalyser::Feed(const QVector<float>& samples, int sampleRateHz, dou
   analysis_.Feed(samples.constData(), samples.size(), sampleRateHz);
   if (auto* strip = qobject_cast<SpectrumStrip*>(analysis_.Settings().surface)) {
     Draw(strip->Picture(), analysis_.Levels(), analysis_.Settings().displayMode);
-    strip->update();
+    strip->PictureChanged();
   }
 }
 

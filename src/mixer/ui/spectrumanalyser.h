@@ -3,19 +3,25 @@
 #include "mixer/spectrumanalysis.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QVector>
 #include <QWidget>
 
 // picFFT: the strip the spectrum is drawn on. It keeps its picture, so covering and uncovering
-// it shows the last drawing without drawing again.
+// it shows the last drawing without drawing again. A new drawing is shown with the window's next
+// repaint (the time digits', every tick while a deck plays) and at the latest a display frame
+// later, so the spectrum never costs the window a repaint of its own.
 class SpectrumStrip : public QWidget {
   Q_OBJECT
 public:
   static const QColor kBackground;  // dark green: red 0, green 128, blue 0
+  static constexpr int kLatestShowMs = 40;
 
   explicit SpectrumStrip(QWidget* parent = nullptr);
   // The picture at the strip's size (made again, empty, when the strip changed size).
   QImage& Picture();
+  // The picture was drawn again: show it.
+  void PictureChanged();
 
 signals:
   void doubleClicked();
@@ -23,9 +29,14 @@ signals:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void ShowNow();
+
   QImage picture_;
+  QTimer latestShow_;
+  bool showPending_ = false;
 };
 
 // Draws the spectrum of what the level meter hands it into the settings record's surface (a
