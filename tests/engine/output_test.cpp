@@ -134,6 +134,28 @@ TEST(Output, DeviceRestsWhileQuietAndPlaysAgainAtTheNextCommand) {
   EXPECT_TRUE(notices.isEmpty()) << notices.value(0).toStdString();
 }
 
+// With no sound server to speak to, the default device is looked for through PortAudio; where
+// that finds nothing either, the null output keeps time. Either way the engine plays on.
+TEST(Output, NoSoundServerFallsBackToPortAudioThenToSilence) {
+  const QByteArray server = qgetenv("PULSE_SERVER");
+  const bool serverWasSet = qEnvironmentVariableIsSet("PULSE_SERVER");
+  qputenv("PULSE_SERVER", "unix:/nonexistent/korvel-no-server");
+  auto engine = std::make_shared<AudioEngine>(EngineOptions{});
+  EnginePlayer player(engine);
+  PlayerEvents events(player);
+  player.SetFileName(fixtures::Sine(1000, 6));
+  ASSERT_TRUE(WaitFor([&] { return events.opened > 0; }, 10000));
+  player.Run();
+  EXPECT_TRUE(WaitFor([&] { return player.Position() > 0.5; }, 10000));
+  EXPECT_FALSE(engine->OutputDescription().startsWith("sound server"))
+      << engine->OutputDescription().toStdString();
+  if (serverWasSet) {
+    qputenv("PULSE_SERVER", server);
+  } else {
+    qunsetenv("PULSE_SERVER");
+  }
+}
+
 // Runs the event loop like WaitFor and records the longest time between two of its turns: how
 // long the user-interface thread was held up.
 class EventLoopWatch {

@@ -2,6 +2,7 @@
 #include "mixer/ui/mixerpanelview.h"
 #include "mixer/ui/spectrumanalyser.h"
 #include "support/mainwindowfixture.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,45 @@ TEST_P(SpectrumStripTest, AOneKilohertzToneLightsItsBand) {
 
 INSTANTIATE_TEST_SUITE_P(DisplayModes, SpectrumStripTest,
                          ::testing::Values(SpectrumSettings::kBars, SpectrumSettings::kPeaks));
+
+// A new drawing joins the window's next repaint, or shows on its own a display frame later when
+// nothing else repaints: the spectrum never costs the window a repaint of its own.
+class CountingStrip : public SpectrumStrip {
+public:
+  using SpectrumStrip::SpectrumStrip;
+  int paints = 0;
+
+protected:
+  void paintEvent(QPaintEvent* event) override {
+    ++paints;
+    SpectrumStrip::paintEvent(event);
+  }
+};
+
+TEST(SpectrumStripShowing, ANewDrawingJoinsTheWindowsNextRepaintOrShowsAFrameLater) {
+  QWidget window;
+  window.resize(300, 100);
+  auto* strip = new CountingStrip(&window);
+  strip->setGeometry(0, 0, 185, 25);
+  auto* digits = new QWidget(&window);
+  digits->setGeometry(0, 50, 50, 25);
+  window.show();
+  ASSERT_TRUE(WaitFor([&] { return strip->paints > 0; }));
+  WaitFor([] { return false; }, 100);
+
+  strip->paints = 0;
+  strip->PictureChanged();
+  digits->update();
+  QCoreApplication::processEvents();  // the window's repaint for the digits
+  EXPECT_EQ(strip->paints, 1);
+
+  strip->paints = 0;
+  strip->PictureChanged();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(strip->paints, 0);  // nothing else repainted yet
+  ASSERT_TRUE(WaitFor([&] { return strip->paints > 0; }, 1000));
+  EXPECT_EQ(strip->paints, 1);
+}
 
 class frmMainSpectrumTest : public MainWindowFixture {};
 
