@@ -87,14 +87,20 @@ void PulseOutput::OnContextState() {
       break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-      if (CurrentStatus() == Status::Opening) {
-        Fail(ServerError(context_, "no sound server answers"));
-      } else {
-        MarkEnded();
-      }
+      FailOrEnd("no sound server answers");
       break;
     default:
       break;
+  }
+}
+
+// Before the stream played, the server's answer is why there is no sound; after, the device went
+// away.
+void PulseOutput::FailOrEnd(const char* whileOpening) {
+  if (CurrentStatus() == Status::Opening) {
+    Fail(ServerError(context_, whileOpening));
+  } else {
+    MarkEnded();
   }
 }
 
@@ -136,11 +142,7 @@ void PulseOutput::OnStreamState() {
       break;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
-      if (CurrentStatus() == Status::Opening) {
-        Fail(ServerError(context_, "the sound server refused a stream"));
-      } else {
-        MarkEnded();
-      }
+      FailOrEnd("the sound server refused a stream");
       break;
     default:
       break;

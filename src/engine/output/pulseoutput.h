@@ -29,6 +29,7 @@ private:
   static constexpr int kDefaultBufferMs = 50;
 
   void OnContextState();
+  void FailOrEnd(const char* whileOpening);
   void OpenStream();
   void OnStreamState();
   void OnWrite(std::size_t bytes);
