@@ -11,21 +11,35 @@ LevelMeter::LevelMeter(QObject* parent) : QObject(parent) {
 }
 
 void LevelMeter::SetQuality(int eventsPerHalfSecond) {
-  tick_.setInterval(500 / std::clamp(eventsPerHalfSecond, 1, 500));
+  intervalMs_ = 500 / std::clamp(eventsPerHalfSecond, 1, 500);
+  tick_.setInterval(intervalMs_);
+  looksWithoutNews_ = 0;
 }
 
 void LevelMeter::Start() {
   lastWritten_ = 0;
-  tick_.start();
+  looksWithoutNews_ = 0;
+  tick_.start(intervalMs_);
+}
+
+void LevelMeter::NothingNew() {
+  if (++looksWithoutNews_ == kLooksBeforeRest && intervalMs_ < kRestingIntervalMs) {
+    tick_.setInterval(kRestingIntervalMs);
+  }
 }
 
 void LevelMeter::Stop() { tick_.stop(); }
 
 void LevelMeter::Sample() {
   if (!tap_ || tap_->FramesWritten() == lastWritten_) {
+    NothingNew();
     return;
   }
   lastWritten_ = tap_->FramesWritten();
+  if (looksWithoutNews_ >= kLooksBeforeRest) {
+    tick_.setInterval(intervalMs_);
+  }
+  looksWithoutNews_ = 0;
   // The tap's frames that cover captureFrames_ at the capture rate, plus one to interpolate.
   const double step = static_cast<double>(tap_->SampleRate()) / captureRateHz_;
   const int needed = static_cast<int>(std::ceil(captureFrames_ * step)) + 1;

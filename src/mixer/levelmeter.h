@@ -13,7 +13,9 @@ class SoundTap;
 // Watches what Korvel plays through the master tap and raises a data event on its own tick:
 // the newest sound as mono samples at the capture rate, that rate, and the peak level. It reads
 // the tap from the user-interface thread, never from the audio thread, and raises nothing
-// while nothing new was played.
+// while nothing new was played. After half a second with nothing new it looks only four times
+// a second, so a console at rest does not wake for it; the first new sound brings the full pace
+// back.
 //
 // Properties as the main window sets them: `quality` is the number of data events per half
 // second (16: 32 a second), `resolution` the steps per decibel the peak level is given in (10:
@@ -36,6 +38,7 @@ public:
   void Start();
   void Stop();
   bool IsRunning() const { return tick_.isActive(); }
+  bool IsResting() const { return tick_.interval() > intervalMs_; }
 
   // One look at the tap, as the tick takes it.
   void Sample();
@@ -45,8 +48,15 @@ signals:
   void dataReady(double peakDb, const QVector<float>& samples, int sampleRateHz);
 
 private:
+  static constexpr int kRestingIntervalMs = 250;
+  static constexpr int kLooksBeforeRest = 16;
+
+  void NothingNew();
+
   std::shared_ptr<const SoundTap> tap_;
   QTimer tick_;
+  int intervalMs_ = 31;     // the pace `quality` asks for
+  int looksWithoutNews_ = 0;
   int resolution_ = 10;
   int captureRateHz_ = 44100;
   int captureFrames_ = 256;

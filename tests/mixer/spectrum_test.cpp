@@ -109,4 +109,26 @@ TEST(LevelMeter, HandsOnTheTapsNewestSoundAtTheCaptureRate) {
   EXPECT_EQ(data.size(), 1u);  // nothing new played
 }
 
+// Half a second with nothing new and the meter looks four times a second; new sound brings its
+// pace back at once.
+TEST(LevelMeter, RestsWhileNothingIsPlayedAndWakesWithTheFirstSound) {
+  auto tap = std::make_shared<ToneTap>();
+  LevelMeter meter;
+  meter.SetTap(tap);
+  meter.SetQuality(16);
+  meter.Start();
+  for (int look = 0; look < 15; ++look) {
+    meter.Sample();
+  }
+  EXPECT_FALSE(meter.IsResting());
+  meter.Sample();
+  EXPECT_TRUE(meter.IsResting());
+  int events = 0;
+  QObject::connect(&meter, &LevelMeter::dataReady, [&] { ++events; });
+  tap->written = 4800;
+  meter.Sample();
+  EXPECT_EQ(events, 1);
+  EXPECT_FALSE(meter.IsResting());
+}
+
 }  // namespace
