@@ -7,6 +7,7 @@
 #include "platform/playerfactory.h"
 #include "platform/singleinstance.h"
 #include "platform/terminationwatcher.h"
+#include "platform/ui/displayrepaints.h"
 #include "platform/ui/messageboxes.h"
 #include "platform/userfolders.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName("Korvel");
   QApplication::setApplicationVersion(KORVEL_VERSION);
   QApplication::setDesktopFileName("korvel");
+  SendRepaintsInline();
   QApplication app(argc, argv);
   // File names on the command line are taken as the bytes given, valid UTF-8 or not.
   QStringList arguments;
