@@ -9,8 +9,10 @@
 
 // The sound device the engine plays through (the "Audio" settings).
 struct AudioOutputSettings {
-  QString device;    // a PortAudio device name; empty picks "pulse", then "default"
-  int bufferMs = 0;  // 0 picks about 50 ms on pulse/default, 10 ms on other devices
+  // Empty or "pulse": the PulseAudio or PipeWire server, spoken to directly (PortAudio's default
+  // device when no server answers); any other name: that PortAudio device.
+  QString device;
+  int bufferMs = 0;  // 0 picks about 50 ms on the sound server, 10 ms on other devices
   // Told once when there is no sound device or it was lost and the engine plays on silently.
   std::function<void(const QString& text)> onOutputNotice;
 };
