@@ -24,11 +24,11 @@ constexpr double kRacingFactor = 4.0;
 constexpr std::int64_t kRaceWindowNs = 500'000'000;
 // A device that has played only silence for this long stops its stream until the next command:
 // long enough that a pause between two presses of Play keeps the stream going.
+constexpr std::int64_t kQuietBeforeSuspendNs = 1'000'000'000;
+
 // The default device and ALSA's "pulse" device are the sound server, which Korvel speaks to
 // itself: far fewer wake-ups than through ALSA's plugin.
 bool SpeaksToServer(const QString& device) { return device.isEmpty() || device == "pulse"; }
-
-constexpr std::int64_t kQuietBeforeSuspendNs = 1'000'000'000;
 
 // Outputs being closed on threads of their own; the engine waits a little for them at the end
 // so PortAudio is shut down cleanly, but never for a device that hangs.
@@ -189,17 +189,26 @@ void AudioEngine::OpenDevice(bool serverFirst) {
   deviceActive_ = false;
 }
 
+// No sound server answers: PortAudio looks for a device of its own. True when it was asked to.
+bool AudioEngine::TryPortAudioAfterServer() {
+  if (!serverFirst_ || device_->CurrentStatus() != DeviceOutput::Status::Failed) {
+    return false;
+  }
+  ReapDevice();
+  OpenDevice(false);
+  return true;
+}
+
 void AudioEngine::WatchOutput() {
   if (!device_) {
     return;
   }
   const DeviceOutput::Status status = device_->CurrentStatus();
   if (!deviceActive_) {
-    if (status == DeviceOutput::Status::Failed && serverFirst_) {
-      // No sound server answers: PortAudio looks for a device of its own.
-      ReapDevice();
-      OpenDevice(false);
-    } else if (status == DeviceOutput::Status::Failed) {
+    if (TryPortAudioAfterServer()) {
+      return;
+    }
+    if (status == DeviceOutput::Status::Failed) {
       FallBackToNull(device_->Description());
     } else if (status == DeviceOutput::Status::Running && device_->FramesRendered() > 0) {
       // The device plays: it takes over from the null output.
@@ -232,7 +241,7 @@ void AudioEngine::WatchOutput() {
 }
 
 // The sound server and the audio thread rest while nothing plays; WakeOutput starts the stream
-// again at the next command, and the stream primes the device with silence, so nothing clicks.
+// again at the next command, and what the device plays first is silence, so nothing clicks.
 void AudioEngine::SuspendQuietDevice() {
   if (!deviceActive_ || device_->Suspended() || !mixer_->IsQuiet()) {
     quietSinceNs_ = 0;
@@ -323,12 +332,10 @@ QString AudioEngine::TryReopen(const QString& device, int bufferMs) {
   ReopenDevice();
   const auto deadline = std::chrono::steady_clock::now() + kReopenWait;
   for (;;) {
-    const DeviceOutput::Status status = device_->CurrentStatus();
-    if (status == DeviceOutput::Status::Failed && serverFirst_) {
-      ReapDevice();
-      OpenDevice(false);  // no sound server answers: PortAudio looks for a device
+    if (TryPortAudioAfterServer()) {
       continue;
     }
+    const DeviceOutput::Status status = device_->CurrentStatus();
     if (status != DeviceOutput::Status::Opening &&
         (status != DeviceOutput::Status::Running || device_->FramesRendered() > 0)) {
       break;

@@ -99,6 +99,7 @@ private:
   void SuspendQuietDevice();
   void StartNullOutput();
   void OpenDevice(bool serverFirst);
+  bool TryPortAudioAfterServer();
   void FallBackToNull(const QString& why);
   void ReapDevice();
   void Notify(const QString& text);

@@ -19,23 +19,8 @@ void TimeBar::SetBackground(const QColor& colour) {
 void TimeBar::SetFill(const ConsoleControls::TimeBarFill& fill) {
   const QRect before = FillRect();
   fill_ = fill;
-  const QRect after = FillRect();
-  if (before == after) {
-    return;
-  }
-  if (before.isEmpty() || after.isEmpty()) {
-    update(before | after);
-    return;
-  }
-  const int left = std::min(before.left(), after.left());
-  const int right = std::max(before.right(), after.right());
-  const int keptLeft = std::max(before.left(), after.left());
-  const int keptRight = std::min(before.right(), after.right());
-  QRegion changed(QRect(QPoint(left, 0), QPoint(right, height() - 1)));
-  if (keptLeft <= keptRight) {
-    changed -= QRect(QPoint(keptLeft, 0), QPoint(keptRight, height() - 1));
-  }
-  update(changed);
+  // Both spans are the bar's full height: what differs between them is whole columns.
+  update(QRegion(before).xored(FillRect()));
 }
 
 QRect TimeBar::FillRect() const {
