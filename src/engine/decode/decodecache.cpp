@@ -2,9 +2,40 @@
 
 #include "engine/realtimeguard.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
+
+namespace {
+
+constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
+constexpr std::size_t kCacheLineBytes = 64;
+
+// The loader writes the decoded sound at the pace of playback, and each first write of a small
+// page costs a page fault: about ninety a second per playing deck, each far dearer than the
+// copy it interrupts. Sound memory of a large page or more is aligned to large pages and asks
+// the kernel for them, so a whole song's budget faults in a handful of steps. The memory still
+// becomes resident only as it is first written.
+float* AllocateSamples(std::size_t bytes) {
+  const std::size_t alignment = bytes >= kLargePageBytes ? kLargePageBytes : kCacheLineBytes;
+  const std::size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+  void* memory = std::aligned_alloc(alignment, rounded);
+  if (!memory) {
+    throw std::bad_alloc();
+  }
+  if (alignment == kLargePageBytes) {
+    ::madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: without large pages nothing changes
+  }
+  return static_cast<float*>(memory);
+}
+
+}  // namespace
+
+void DecodeCache::SampleMemoryRelease::operator()(float* samples) const { std::free(samples); }
 
 DecodeCache::DecodeCache(std::int64_t frameLimit, std::size_t budgetBytes)
     : chunkCapacity_(std::max<std::int64_t>(1, (frameLimit + kChunkFrames - 1) / kChunkFrames)),
@@ -13,7 +44,7 @@ DecodeCache::DecodeCache(std::int64_t frameLimit, std::size_t budgetBytes)
       indexBlocks_(new std::atomic<std::atomic<std::int32_t>*>[(chunkCapacity_ + kIndexBlockChunks - 1) /
                                                                 kIndexBlockChunks]),
       slots_(new Slot[slotCount_]),
-      samples_(new float[static_cast<std::size_t>(slotCount_) * kChunkFrames * 2]) {
+      samples_(AllocateSamples(static_cast<std::size_t>(slotCount_) * kChunkBytes)) {
   for (std::int64_t i = 0; i * kIndexBlockChunks < chunkCapacity_; ++i) {
     indexBlocks_[i].store(nullptr, std::memory_order_relaxed);
   }

@@ -67,6 +67,9 @@ private:
   static constexpr std::int64_t kIndexBlockChunks = 1024;
   std::unique_ptr<std::atomic<std::atomic<std::int32_t>*>[]> indexBlocks_;
   std::unique_ptr<Slot[]> slots_;
-  std::unique_ptr<float[]> samples_;
+  struct SampleMemoryRelease {
+    void operator()(float* samples) const;
+  };
+  std::unique_ptr<float[], SampleMemoryRelease> samples_;
   std::atomic<std::int64_t> endFrame_{kUnknownEnd};
 };
