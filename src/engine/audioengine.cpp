@@ -163,6 +163,7 @@ void AudioEngine::Tick() {
   ReleaseRetiredTracks();
   WatchOutput();
   SuspendQuietDevice();
+  emit ticked();
 }
 
 void AudioEngine::StartNullOutput() {

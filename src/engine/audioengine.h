@@ -89,6 +89,8 @@ public:
 signals:
   // The sound device is missing or was lost; the engine goes on silently. Raised once.
   void OutputNotice(const QString& text);
+  // After each tick, once every player has raised its Timer event.
+  void ticked();
 
 private:
   void DeliverOpenOutcomes();

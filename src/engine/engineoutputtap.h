@@ -16,6 +16,9 @@ public:
     return engine_->Tap().ReadLatest(destination, frames);
   }
   std::uint64_t FramesWritten() const override { return engine_->Tap().FramesWritten(); }
+  QMetaObject::Connection FollowPace(QObject* context, std::function<void()> look) const override {
+    return QObject::connect(engine_.get(), &AudioEngine::ticked, context, std::move(look));
+  }
 
 private:
   std::shared_ptr<AudioEngine> engine_;

@@ -17,9 +17,26 @@ void LevelMeter::SetQuality(int eventsPerHalfSecond) {
 }
 
 void LevelMeter::Start() {
+  Stop();
   lastWritten_ = 0;
   looksWithoutNews_ = 0;
-  tick_.start(intervalMs_);
+  sinceLook_.invalidate();
+  if (tap_) {
+    pace_ = tap_->FollowPace(this, [this] { LookAtPace(); });
+  }
+  if (!pace_) {
+    tick_.start(intervalMs_);
+  }
+}
+
+void LevelMeter::LookAtPace() {
+  // A pace a little faster than `quality` asks for still looks at every step.
+  constexpr int kPaceSlackMs = 10;
+  if (sinceLook_.isValid() && sinceLook_.elapsed() + kPaceSlackMs < intervalMs_) {
+    return;
+  }
+  sinceLook_.start();
+  Sample();
 }
 
 void LevelMeter::NothingNew() {
@@ -28,7 +45,11 @@ void LevelMeter::NothingNew() {
   }
 }
 
-void LevelMeter::Stop() { tick_.stop(); }
+void LevelMeter::Stop() {
+  tick_.stop();
+  disconnect(pace_);
+  pace_ = {};
+}
 
 void LevelMeter::Sample() {
   if (!tap_ || tap_->FramesWritten() == lastWritten_) {

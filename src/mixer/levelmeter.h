@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QVector>
@@ -10,12 +11,14 @@
 
 class SoundTap;
 
-// Watches what Korvel plays through the master tap and raises a data event on its own tick:
-// the newest sound as mono samples at the capture rate, that rate, and the peak level. It reads
-// the tap from the user-interface thread, never from the audio thread, and raises nothing
-// while nothing new was played. After half a second with nothing new it looks only four times
-// a second, so a console at rest does not wake for it; the first new sound brings the full pace
-// back.
+// Watches what Korvel plays through the master tap and raises a data event: the newest sound as
+// mono samples at the capture rate, that rate, and the peak level. It reads the tap from the
+// user-interface thread, never from the audio thread, and raises nothing while nothing new was
+// played. Where the tap keeps the players' display pace, the meter looks with the display, in
+// the same wake-up and for the same picture; a look comes no sooner than `quality` allows.
+// Otherwise it looks on a tick of its own, and after half a second with nothing new only four
+// times a second, so a console at rest does not wake for it; the first new sound brings the
+// full pace back.
 //
 // Properties as the main window sets them: `quality` is the number of data events per half
 // second (16: 32 a second), `resolution` the steps per decibel the peak level is given in (10:
@@ -37,7 +40,7 @@ public:
 
   void Start();
   void Stop();
-  bool IsRunning() const { return tick_.isActive(); }
+  bool IsRunning() const { return tick_.isActive() || static_cast<bool>(pace_); }
   bool IsResting() const { return tick_.interval() > intervalMs_; }
 
   // One look at the tap, as the tick takes it.
@@ -51,10 +54,14 @@ private:
   static constexpr int kRestingIntervalMs = 250;
   static constexpr int kLooksBeforeRest = 16;
 
+  // A look at the tap's pace, unless the last one was too recent for `quality`.
+  void LookAtPace();
   void NothingNew();
 
   std::shared_ptr<const SoundTap> tap_;
   QTimer tick_;
+  QMetaObject::Connection pace_;
+  QElapsedTimer sinceLook_;
   int intervalMs_ = 31;     // the pace `quality` asks for
   int looksWithoutNews_ = 0;
   int resolution_ = 10;

@@ -2,6 +2,8 @@
 #include "mixer/spectrumanalysis.h"
 #include "platform/soundtap.h"
 
+#include <QObject>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -131,4 +133,46 @@ TEST(LevelMeter, RestsWhileNothingIsPlayedAndWakesWithTheFirstSound) {
   EXPECT_FALSE(meter.IsResting());
 }
 
+// A tone tap that keeps a pace of its own, as the engine's tap keeps the display's.
+class PaceSource : public QObject {
+  Q_OBJECT
+signals:
+  void step();
+};
+
+class PacedToneTap : public ToneTap {
+public:
+  QMetaObject::Connection FollowPace(QObject* context, std::function<void()> look) const override {
+    return QObject::connect(&pace, &PaceSource::step, context, std::move(look));
+  }
+  PaceSource pace;
+};
+
+TEST(LevelMeter, LooksAtTheTapsPaceNoSoonerThanItsQualityAllowsUntilStopped) {
+  auto tap = std::make_shared<PacedToneTap>();
+  LevelMeter meter;
+  meter.SetTap(tap);
+  meter.SetQuality(1);  // a look each half second at most
+  int events = 0;
+  QObject::connect(&meter, &LevelMeter::dataReady, [&] { ++events; });
+  meter.Start();
+  EXPECT_TRUE(meter.IsRunning());
+  tap->written = 4800;
+  emit tap->pace.step();
+  EXPECT_EQ(events, 1);
+  tap->written = 9600;
+  emit tap->pace.step();  // too soon after the last look
+  EXPECT_EQ(events, 1);
+  meter.SetQuality(500);
+  emit tap->pace.step();
+  EXPECT_EQ(events, 2);
+  meter.Stop();
+  EXPECT_FALSE(meter.IsRunning());
+  tap->written = 14400;
+  emit tap->pace.step();
+  EXPECT_EQ(events, 2);
+}
+
 }  // namespace
+
+#include "spectrum_test.moc"
