@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
 // Places in the window's twips, deck A then deck B.
@@ -247,12 +249,16 @@ void DeckView::Bind() {
 void DeckView::paintEvent(QPaintEvent* event) {
   // The console has its transport keys moulded in: a picture that has not been given one yet
   // (deck A's until their first press) shows the released key printed on the deck.
+  // Most repaints are the time digits' and touch no key: they open no painter here.
   static const int kReleased[3] = {102, 104, 106};
-  QPainter painter(this);
+  std::optional<QPainter> painter;
   for (int image = 0; image < 3; ++image) {
     if (transport_[image]->Picture().isEmpty() &&
         event->region().intersects(transport_[image]->geometry())) {
-      DrawSvg(painter, TransportSvg(kReleased[image]), transport_[image]->geometry());
+      if (!painter) {
+        painter.emplace(this);
+      }
+      DrawSvg(*painter, TransportSvg(kReleased[image]), transport_[image]->geometry());
     }
   }
 }
