@@ -11,8 +11,9 @@ namespace {
 // about 10 ms in that time, well inside the decoded lead.
 constexpr auto kIdleWait = std::chrono::milliseconds(10);
 // With a long decoded lead the loader sleeps longer, up to this: it looks again before the
-// fastest playback could have used up half of what lies decoded ahead.
-constexpr auto kLongestIdleWait = std::chrono::milliseconds(250);
+// fastest playback could have used up half of what lies decoded ahead. A playing deck then
+// wakes its loader once a second, to decode the second played meanwhile.
+constexpr auto kLongestIdleWait = std::chrono::milliseconds(1000);
 constexpr double kFastestPlayback = 4.0;
 // Chunks behind the play position that eviction leaves alone, for a short jump back.
 constexpr std::int64_t kKeepBehindChunks = 2;
