@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -90,12 +91,17 @@ void TimeDigits::SetText(const QString& text) {
   update(Band(width() - Advance(view.mid(first)), width() - Advance(view.mid(last + 1))));
 }
 
-void TimeDigits::paintEvent(QPaintEvent*) {
+void TimeDigits::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  const QRect dirty = event->rect();
   qreal x = width() - Advance(text_);
   for (QChar character : std::as_const(text_)) {
     const Glyph& glyph = GlyphOf(character);
-    painter.drawPixmap(QPointF(x - kEdgePixels, 0), glyph.picture);
+    // Most ticks repaint only the hundredths: the other pictures would be clipped away whole.
+    const qreal left = x - kEdgePixels;
+    if (left < dirty.right() + 1 && left + glyph.advance + 2 * kEdgePixels > dirty.left()) {
+      painter.drawPixmap(QPointF(left, 0), glyph.picture);
+    }
     x += glyph.advance;
   }
 }
