@@ -20,9 +20,9 @@ class SoundTap;
 // times a second, so a console at rest does not wake for it; the first new sound brings the
 // full pace back.
 //
-// Properties as the main window sets them: `quality` is the number of data events per half
-// second (16: 32 a second), `resolution` the steps per decibel the peak level is given in (10:
-// tenths).
+// Properties as the main window sets them: `quality` is the most data events per half second
+// (16: 32 a second; the display's 25 frames a second stay under it), `resolution` the steps per
+// decibel the peak level is given in (10: tenths).
 class LevelMeter : public QObject {
   Q_OBJECT
 public:
