@@ -28,20 +28,17 @@ void DeviceOutput::Render(float* interleavedStereo, int frames) {
   MarkCallback();
 }
 
-void DeviceOutput::Fail(const QString& why) {
-  {
-    std::lock_guard<std::mutex> lock(descriptionMutex_);
-    description_ = why;
-  }
-  status_.store(Status::Failed, std::memory_order_release);
-}
+void DeviceOutput::Fail(const QString& why) { Publish(Status::Failed, why); }
 
-void DeviceOutput::MarkRunning(const QString& description) {
+void DeviceOutput::MarkRunning(const QString& description) { Publish(Status::Running, description); }
+
+// The description first: whoever sees the new status reads the text that goes with it.
+void DeviceOutput::Publish(Status status, const QString& description) {
   {
     std::lock_guard<std::mutex> lock(descriptionMutex_);
     description_ = description;
   }
-  status_.store(Status::Running, std::memory_order_release);
+  status_.store(status, std::memory_order_release);
 }
 
 void DeviceOutput::MarkEnded() {

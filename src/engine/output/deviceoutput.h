@@ -52,6 +52,8 @@ protected:
   int SampleRate() const;
 
 private:
+  void Publish(Status status, const QString& description);
+
   std::shared_ptr<Mixer> mixer_;
   const int outputId_;
   std::atomic<Status> status_{Status::Opening};

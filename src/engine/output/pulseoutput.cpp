@@ -11,6 +11,7 @@
 namespace {
 
 constexpr std::size_t kFrameBytes = 2 * sizeof(float);
+constexpr const char* kNoClient = "the sound server's client could not be started";
 
 QString ServerError(pa_context* context, const char* what) {
   return QString("%1 (%2)").arg(what, pa_strerror(pa_context_errno(context)));
@@ -23,7 +24,7 @@ PulseOutput::PulseOutput(std::shared_ptr<Mixer> mixer, int outputId, int bufferM
   mainloop_ = pa_threaded_mainloop_new();
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (!mainloop_ || wakeFd_ < 0) {
-    Fail("the sound server's client could not be started");
+    Fail(kNoClient);
     return;
   }
   pa_threaded_mainloop_set_name(mainloop_, "korvel-audio");
@@ -36,7 +37,7 @@ PulseOutput::PulseOutput(std::shared_ptr<Mixer> mixer, int outputId, int bufferM
       this);
   context_ = pa_context_new(api_, "Korvel");
   if (!context_) {
-    Fail("the sound server's client could not be started");
+    Fail(kNoClient);
     return;
   }
   pa_context_set_state_callback(
@@ -49,7 +50,7 @@ PulseOutput::PulseOutput(std::shared_ptr<Mixer> mixer, int outputId, int bufferM
     return;
   }
   if (pa_threaded_mainloop_start(mainloop_) < 0) {
-    Fail("the sound server's client could not be started");
+    Fail(kNoClient);
   }
 }
 
