@@ -5,14 +5,29 @@
 #include "platform/serverplayer.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
-// At least two digits, the sign in front: 5 gives "05", -5 gives "-05", 62 stays "62".
-QString TwoDigits(long value) {
-  const QString digits = QStringLiteral("%1").arg(std::labs(value), 2, 10, QLatin1Char('0'));
-  return value < 0 ? QLatin1Char('-') + digits : digits;
+// At least two digits, the sign in front: 5 gives "05", -5 gives "-05", 62 stays "62". Written
+// character by character: the digits change on every tick of both decks.
+void AppendTwoDigits(QString& text, long value) {
+  unsigned long magnitude =
+      value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  char reversed[24];
+  int length = 0;
+  do {
+    reversed[length++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (length < 2) {
+    reversed[length++] = '0';
+  }
+  if (value < 0) {
+    text += QLatin1Char('-');
+  }
+  while (length > 0) {
+    text += QLatin1Char(reversed[--length]);
+  }
 }
 
 // Half a mark's width either side of its time, in twips.
@@ -32,8 +47,14 @@ DeckTimeFields SplitDeckTime(double timeSeconds) {
 }
 
 QString DeckTimeText(const DeckTimeFields& fields) {
-  return TwoDigits(fields.minutes) + QLatin1Char(':') + TwoDigits(fields.seconds) +
-         QLatin1Char(':') + TwoDigits(fields.hundredths);
+  QString text;
+  text.reserve(8);
+  AppendTwoDigits(text, fields.minutes);
+  text += QLatin1Char(':');
+  AppendTwoDigits(text, fields.seconds);
+  text += QLatin1Char(':');
+  AppendTwoDigits(text, fields.hundredths);
+  return text;
 }
 
 DeckTimeDisplay::DeckTimeDisplay(DeckState& decks, const SongTable& songs,
@@ -90,7 +111,6 @@ void DeckTimeDisplay::StepMarquee() {
 
 void DeckTimeDisplay::DisplayTime(int deck, double timeSeconds) {
   StepMarquee();
-  const QString visible = decks_.MarqueeText.mid(decks_.MarqueePos, kMarqueeWidth);
   const DeckTimeFields fields = SplitDeckTime(timeSeconds);
 
   if (!controls_.WindowMinimized()) {
@@ -99,8 +119,12 @@ void DeckTimeDisplay::DisplayTime(int deck, double timeSeconds) {
   }
   const ServerPlayer* deckPlayer = decks_.DeckPlayers[deck];
   if (deckPlayer && deckPlayer->State() == ServerPlayer::Running) {
-    controls_.SetCaption(TwoDigits(fields.minutes) + QLatin1Char(':') +
-                         TwoDigits(fields.seconds) + QLatin1Char(' ') + visible);
+    QString caption;
+    AppendTwoDigits(caption, fields.minutes);
+    caption += QLatin1Char(':');
+    AppendTwoDigits(caption, fields.seconds);
+    caption += QLatin1Char(' ') + decks_.MarqueeText.mid(decks_.MarqueePos, kMarqueeWidth);
+    controls_.SetCaption(caption);
   }
 }
 

@@ -1,7 +1,10 @@
 #include "mixer/ui/spectrumanalyser.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 const QColor SpectrumStrip::kBackground(0, 128, 0);
 const QColor SpectrumAnalyser::kBar(170, 255, 60);
@@ -16,22 +19,25 @@ SpectrumStrip::SpectrumStrip(QWidget* parent) : QWidget(parent) {
   window()->installEventFilter(this);
 }
 
-void SpectrumStrip::PictureChanged() {
-  if (!showPending_) {
-    showPending_ = true;
+void SpectrumStrip::PictureChanged(const QRegion& changed) {
+  if (changed.isEmpty()) {
+    return;
+  }
+  if (pendingShow_.isEmpty()) {
     latestShow_.start();
   }
+  pendingShow_ += changed;
 }
 
 void SpectrumStrip::ShowNow() {
-  showPending_ = false;
   latestShow_.stop();
-  update();
+  update(pendingShow_);
+  pendingShow_ = QRegion();
 }
 
 // The window is about to repaint what changed: the new picture joins that repaint.
 bool SpectrumStrip::eventFilter(QObject* watched, QEvent* event) {
-  if (showPending_ && watched == window() && event->type() == QEvent::UpdateRequest) {
+  if (!pendingShow_.isEmpty() && watched == window() && event->type() == QEvent::UpdateRequest) {
     ShowNow();
   }
   return QWidget::eventFilter(watched, event);
@@ -45,9 +51,12 @@ QImage& SpectrumStrip::Picture() {
   return picture_;
 }
 
-void SpectrumStrip::paintEvent(QPaintEvent*) {
+void SpectrumStrip::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.drawImage(0, 0, Picture());
+  const QImage& picture = Picture();
+  for (const QRect& rect : event->region()) {
+    painter.drawImage(rect, picture, rect);
+  }
 }
 
 void SpectrumStrip::mouseDoubleClickEvent(QMouseEvent*) { emit doubleClicked(); }
@@ -63,34 +72,61 @@ void SpectrumAnalyser::Configure(const SpectrumSettings& settings) {
 void SpectrumAnalyser::Feed(const QVector<float>& samples, int sampleRateHz, double) {
   analysis_.Feed(samples.constData(), samples.size(), sampleRateHz);
   if (auto* strip = qobject_cast<SpectrumStrip*>(analysis_.Settings().surface)) {
-    Draw(strip->Picture(), analysis_.Levels(), analysis_.Settings().displayMode);
-    strip->PictureChanged();
+    strip->PictureChanged(
+        Draw(strip->Picture(), analysis_.Levels(), analysis_.Settings().displayMode));
   }
 }
 
-void SpectrumAnalyser::Draw(QImage& picture, const std::vector<float>& levels, std::int32_t mode) {
-  picture.fill(SpectrumStrip::kBackground);
-  if (levels.empty() || picture.isNull()) {
-    return;
+namespace {
+
+// Paints one band's columns [left, right) lit from row `top` down, writing only the pixels that
+// differ; returns the rows it changed.
+QRect PaintBand(QImage& picture, int left, int right, int top, std::int32_t mode) {
+  const QRgb background = SpectrumStrip::kBackground.rgb();
+  const QRgb bar = SpectrumAnalyser::kBar.rgb();
+  const QRgb trace = SpectrumAnalyser::kTrace.rgb();
+  int firstChanged = picture.height();
+  int lastChanged = -1;
+  for (int y = 0; y < picture.height(); ++y) {
+    // Bars fill to the level; peak marks light the top two rows and trace the rest faintly.
+    const QRgb colour =
+        y < top ? background : (mode != SpectrumSettings::kPeaks || y < top + 2 ? bar : trace);
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    bool rowChanged = false;
+    for (int x = left; x < right; ++x) {
+      if (row[x] != colour) {
+        row[x] = colour;
+        rowChanged = true;
+      }
+    }
+    if (rowChanged) {
+      firstChanged = std::min(firstChanged, y);
+      lastChanged = y;
+    }
+  }
+  if (lastChanged < 0) {
+    return QRect();
+  }
+  return QRect(left, firstChanged, right - left, lastChanged - firstChanged + 1);
+}
+
+}  // namespace
+
+QRegion SpectrumAnalyser::Draw(QImage& picture, const std::vector<float>& levels,
+                               std::int32_t mode) {
+  QRegion changed;
+  if (picture.isNull()) {
+    return changed;
   }
   const int width = picture.width();
   const int height = picture.height();
-  const int bands = static_cast<int>(levels.size());
+  // With no levels the whole strip is one unlit band.
+  const int bands = std::max(1, static_cast<int>(levels.size()));
   for (int band = 0; band < bands; ++band) {
     const int left = band * width / bands;
     const int right = std::max(left + 1, (band + 1) * width / bands);
-    const int top = height - static_cast<int>(levels[band] * height + 0.5f);
-    if (top >= height) {
-      continue;
-    }
-    for (int y = top; y < height; ++y) {
-      // Bars fill to the level; peak marks light the top two rows and trace the rest faintly.
-      const bool lit = mode != SpectrumSettings::kPeaks || y < top + 2;
-      const QRgb colour = (lit ? kBar : kTrace).rgb();
-      auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-      for (int x = left; x < right && x < width; ++x) {
-        row[x] = colour;
-      }
-    }
+    const int lit = levels.empty() ? 0 : static_cast<int>(levels[band] * height + 0.5f);
+    changed += PaintBand(picture, left, right, height - std::clamp(lit, 0, height), mode);
   }
+  return changed;
 }

@@ -3,14 +3,16 @@
 #include "mixer/spectrumanalysis.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
 
 // picFFT: the strip the spectrum is drawn on. It keeps its picture, so covering and uncovering
-// it shows the last drawing without drawing again. A new drawing is shown with the window's next
-// repaint (the time digits', every tick while a deck plays) and at the latest a display frame
-// later, so the spectrum never costs the window a repaint of its own.
+// it shows the last drawing without drawing again. What a new drawing changed is shown with the
+// window's next repaint (the time digits', every tick while a deck plays) and at the latest a
+// display frame later, so the spectrum never costs the window a repaint of its own, and a bar
+// that did not move is not sent to the display again.
 class SpectrumStrip : public QWidget {
   Q_OBJECT
 public:
@@ -20,8 +22,8 @@ public:
   explicit SpectrumStrip(QWidget* parent = nullptr);
   // The picture at the strip's size (made again, empty, when the strip changed size).
   QImage& Picture();
-  // The picture was drawn again: show it.
-  void PictureChanged();
+  // The picture was drawn again: show the part of it that changed.
+  void PictureChanged(const QRegion& changed);
 
 signals:
   void doubleClicked();
@@ -36,7 +38,7 @@ private:
 
   QImage picture_;
   QTimer latestShow_;
-  bool showPending_ = false;
+  QRegion pendingShow_;
 };
 
 // Draws the spectrum of what the level meter hands it into the settings record's surface (a
@@ -53,8 +55,8 @@ public:
   void Feed(const QVector<float>& samples, int sampleRateHz, double peakDb);
 
   const SpectrumAnalysis& Analysis() const { return analysis_; }
-  // Draws `levels` in `mode` over the whole picture.
-  static void Draw(QImage& picture, const std::vector<float>& levels, std::int32_t mode);
+  // Draws `levels` in `mode` over the whole picture; returns the pixels that changed.
+  static QRegion Draw(QImage& picture, const std::vector<float>& levels, std::int32_t mode);
 
 private:
   SpectrumAnalysis analysis_;
