@@ -167,14 +167,15 @@ TEST(ResamplerTest, StepsOnAndOffTheGridJoinSeamlessly) {
   constexpr Resampler::Ratio kNormal{44100, 48000};
   const double normal = Value(kNormal);
   const double faster = normal * 1.05;
+  constexpr double kRatio = 0;  // a block at kNormal, given as the ratio
   const struct {
     int frames;
-    double from;  // 0: the ratio
+    double from;
     double to;
-  } blocks[] = {{1000, 0, 0},         {333, normal, faster}, {517, faster, faster},
-                {301, faster, normal}, {7, 0, 0},             {1000, 0, 0},
-                {1000, 0, 0},          {256, normal, faster}, {256, faster, normal},
-                {256, 0, 0}};
+  } blocks[] = {{1000, kRatio, kRatio},  {333, normal, faster}, {517, faster, faster},
+                {301, faster, normal},    {7, kRatio, kRatio},  {1000, kRatio, kRatio},
+                {1000, kRatio, kRatio},   {256, normal, faster}, {256, faster, normal},
+                {256, kRatio, kRatio}};
   ToneInput tone(0.004);
   ToneInput sameTone(0.004);
   Resampler resampler(tone);
@@ -182,11 +183,12 @@ TEST(ResamplerTest, StepsOnAndOffTheGridJoinSeamlessly) {
   double lastDifference = 0;
   int frame = 0;
   for (const auto& block : blocks) {
-    const std::vector<float> out = block.from == 0 ? Render(resampler, block.frames, kNormal)
-                                                   : Render(resampler, block.frames, block.from, block.to);
+    const bool byRatio = block.from == kRatio;
+    const std::vector<float> out = byRatio ? Render(resampler, block.frames, kNormal)
+                                           : Render(resampler, block.frames, block.from, block.to);
     const std::vector<float> expected =
-        block.from == 0 ? Render(byNumbers, block.frames, normal, normal)
-                        : Render(byNumbers, block.frames, block.from, block.to);
+        byRatio ? Render(byNumbers, block.frames, normal, normal)
+                : Render(byNumbers, block.frames, block.from, block.to);
     for (std::size_t i = 0; i < out.size(); ++i, ++frame) {
       // One grid fraction of a frame at the tone's steepest slope.
       const double difference = out[i] - expected[i];

@@ -64,6 +64,18 @@ constexpr int kLanes = 8;
 using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
 static_assert(Resampler::kTaps % kLanes == 0);
 
+// Adds eight taps to each channel's sum: the coefficients `c` times the history from `left` and
+// from `right`. The copies are unaligned vector loads.
+[[gnu::always_inline]] inline void AddTaps(const Lanes& c, const float* left, const float* right,
+                                           Lanes& sumLeft, Lanes& sumRight) {
+  Lanes l;
+  Lanes r;
+  std::memcpy(&l, left, sizeof l);
+  std::memcpy(&r, right, sizeof r);
+  sumLeft += c * l;
+  sumRight += c * r;
+}
+
 // Writes the sum of `left`'s lanes and the sum of `right`'s lanes as one stereo frame. The two
 // reductions share their additions: each step adds the halves of a vector holding both channels.
 [[gnu::always_inline]] inline void StoreSums(const Lanes& left, const Lanes& right, float* interleavedStereo) {
@@ -124,23 +136,16 @@ int Interpolate(const float* table, const float* leftHistory, const float* right
     const float* differences = coefficients + kTaps;
     const float* left = leftHistory + position.next - kTapsBefore;
     const float* right = rightHistory + position.next - kTapsBefore;
-    // Eight taps at a time, in vector registers: one multiply-add per tap and channel. The
-    // copies are unaligned vector loads.
+    // Eight taps at a time, in vector registers: one multiply-add per tap and channel.
     const Lanes weight = Lanes{} + between;
     Lanes sumLeft = {};
     Lanes sumRight = {};
     for (int tap = 0; tap < kTaps; tap += kLanes) {
       Lanes c;
       Lanes d;
-      Lanes l;
-      Lanes r;
       std::memcpy(&c, coefficients + tap, sizeof c);
       std::memcpy(&d, differences + tap, sizeof d);
-      std::memcpy(&l, left + tap, sizeof l);
-      std::memcpy(&r, right + tap, sizeof r);
-      c += weight * d;
-      sumLeft += c * l;
-      sumRight += c * r;
+      AddTaps(c + weight * d, left + tap, right + tap, sumLeft, sumRight);
     }
     StoreSums(sumLeft, sumRight, interleavedStereo + 2 * i);
     position.fraction += stepFrom + slope * (i + 0.5);
@@ -158,34 +163,32 @@ int InterpolateOnGrid(const float* table, const float* leftHistory, const float*
                       int filled, GridPosition& position, float* interleavedStereo, int from,
                       int to, GridStep step) {
   constexpr int kTaps = Resampler::kTaps;
-  for (int i = from; i < to; ++i) {
-    if (position.next + kTaps / 2 >= filled) {
-      return i - from;
-    }
-    const float* coefficients = table + position.phase * kTaps;
-    const float* left = leftHistory + position.next - kTapsBefore;
-    const float* right = rightHistory + position.next - kTapsBefore;
+  // In registers for the loop: written through `position`, it would be stored every frame, as
+  // the output might overlap it.
+  int next = position.next;
+  int phase = position.phase;
+  int i = from;
+  for (; i < to && next + kTaps / 2 < filled; ++i) {
+    const float* coefficients = table + phase * kTaps;
+    const float* left = leftHistory + next - kTapsBefore;
+    const float* right = rightHistory + next - kTapsBefore;
     Lanes sumLeft = {};
     Lanes sumRight = {};
     for (int tap = 0; tap < kTaps; tap += kLanes) {
       Lanes c;
-      Lanes l;
-      Lanes r;
       std::memcpy(&c, coefficients + tap, sizeof c);
-      std::memcpy(&l, left + tap, sizeof l);
-      std::memcpy(&r, right + tap, sizeof r);
-      sumLeft += c * l;
-      sumRight += c * r;
+      AddTaps(c, left + tap, right + tap, sumLeft, sumRight);
     }
     StoreSums(sumLeft, sumRight, interleavedStereo + 2 * i);
-    position.next += step.whole;
-    position.phase += step.phase;
-    if (position.phase >= step.phases) {
-      position.phase -= step.phases;
-      ++position.next;
+    next += step.whole;
+    phase += step.phase;
+    if (phase >= step.phases) {
+      phase -= step.phases;
+      ++next;
     }
   }
-  return to - from;
+  position = {next, phase};
+  return i - from;
 }
 
 }  // namespace

@@ -14,10 +14,10 @@
 // frequency, scaled down when playing faster than the output can carry, so nothing folds back
 // into the audible band.
 //
-// A constant step that is a ratio of small whole numbers (a 44.1 kHz song at normal speed on a
-// 48 kHz output steps 147/160 of a frame) takes a cheaper way: the position only ever lies on
-// the ratio's denominator's grid of fractions, so it moves in whole numbers, and the kernel at
-// each of those few phases is tabulated once, ready to use.
+// A constant step that is a ratio of small whole numbers takes a cheaper way. A 44.1 kHz song at
+// normal speed on a 48 kHz output steps 147/160 of a frame: its position only ever lies on
+// multiples of 1/160 of a frame (the grid), so it moves in whole numbers, and the kernel at each
+// of those 160 phases is tabulated once, ready to use.
 //
 // All memory is taken at construction; Reset and Render run on the audio thread without locks,
 // allocation or I/O.
