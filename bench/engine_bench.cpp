@@ -2,7 +2,8 @@
 // its target and, where one does the same work, a peer run in the same session:
 //   NAME: korvel X UNIT; PEER Y UNIT; ratio R     (R above 1: Korvel is faster)
 // With --soak SECONDS it instead plays two decks for that long on the null output at 256-frame
-// periods and reports late periods and starved renders (bench/soak/engine_soak.sh).
+// periods and reports late periods and starved renders (bench/soak/engine_soak.sh). With --mix it
+// measures only the mixing figures.
 
 #include "engine/audioengine.h"
 #include "engine/engineplayer.h"
@@ -260,20 +261,23 @@ void BenchSeek() {
   Line("seek_uncached_heard_median", Median(readyMs), "ms");
 }
 
-void BenchMix() {
-  // Two decks of 44.1 kHz sound at the pitch slider's ends plus a 48 kHz preset, each short
-  // enough to sit whole in its cache, so only mixing is measured.
-  const double seconds = 60;
-  const QString deckA = MakeMedia("deck-a-60s.wav", "-c:a pcm_s16le", seconds, 44100);
-  const QString deckB = MakeMedia("deck-b-60s.wav", "-c:a pcm_s16le", seconds, 44100);
-  const QString preset = MakeMedia("preset-60s.wav", "-c:a pcm_s16le", seconds, 48000);
+// A deck of the mixing figures: its file, the speed it plays at and the file's sample rate.
+struct MixDeck {
+  QString path;
+  double speed;
+  int rate;
+};
+
+// Plays the decks together for 50 s, each short enough to sit whole in its cache so only mixing
+// is measured, and sox mixing the same; prints how many times faster than real time each ran,
+// in CPU time.
+void MixLine(const char* name, const std::vector<MixDeck>& decks) {
   auto engine = OfflineEngine();
   std::vector<std::unique_ptr<EnginePlayer>> players;
-  const std::pair<QString, double> setups[] = {{deckA, 1.16}, {deckB, 0.84}, {preset, 1.0}};
-  for (const auto& [path, speed] : setups) {
+  for (const MixDeck& deck : decks) {
     players.push_back(std::make_unique<EnginePlayer>(engine));
-    OpenMs(*players.back(), path);
-    players.back()->SetRate(speed);
+    OpenMs(*players.back(), deck.path);
+    players.back()->SetRate(deck.speed);
     players.back()->SetVolume(-600);
   }
   QThread::msleep(1500);  // decoded ahead: everything is in the caches
@@ -290,13 +294,28 @@ void BenchMix() {
   }
   const double korvelX = 50 / (ThreadCpuSeconds() - cpuStart);
 
+  QString inputs;
+  for (const MixDeck& deck : decks) {
+    inputs += QString("-v 0.5 \"|sox '%1' -p%2%3 trim 0 50\" ")
+                  .arg(deck.path, deck.speed != 1.0 ? QString(" speed %1").arg(deck.speed) : "",
+                       deck.rate != 48000 ? QString(" rate 48000") : QString());
+  }
   const double childrenBefore = ChildrenCpuSeconds();
-  TimedCommand(QString("sox -m -v 0.5 \"|sox '%1' -p speed 1.16 rate 48000 trim 0 50\" "
-                       "-v 0.5 \"|sox '%2' -p speed 0.84 rate 48000 trim 0 50\" "
-                       "-v 0.5 \"|sox '%3' -p trim 0 50\" -t f32 /dev/null")
-                   .arg(deckA, deckB, preset));
+  TimedCommand("sox -m " + inputs + "-t f32 /dev/null");
   const double soxX = 50 / (ChildrenCpuSeconds() - childrenBefore);
-  Line("mix_two_decks_1.16_0.84_and_preset_cpu", korvelX, "x", "sox", soxX, korvelX / soxX);
+  Line(name, korvelX, "x", "sox", soxX, korvelX / soxX);
+}
+
+void BenchMix() {
+  const double seconds = 60;
+  const QString deckA = MakeMedia("deck-a-60s.wav", "-c:a pcm_s16le", seconds, 44100);
+  const QString deckB = MakeMedia("deck-b-60s.wav", "-c:a pcm_s16le", seconds, 44100);
+  const QString preset = MakeMedia("preset-60s.wav", "-c:a pcm_s16le", seconds, 48000);
+  // Two decks of 44.1 kHz sound at the pitch slider's ends plus a 48 kHz preset.
+  MixLine("mix_two_decks_1.16_0.84_and_preset_cpu",
+          {{deckA, 1.16, 44100}, {deckB, 0.84, 44100}, {preset, 1.0, 48000}});
+  // The usual case: two decks of CD-rate sound at normal speed.
+  MixLine("mix_two_decks_normal_speed_cpu", {{deckA, 1.0, 44100}, {deckB, 1.0, 44100}});
 }
 
 void BenchMemory() {
@@ -376,6 +395,10 @@ int main(int argc, char* argv[]) {
   const int soakAt = arguments.indexOf("--soak");
   if (soakAt >= 0) {
     Soak(soakAt + 1 < arguments.size() ? arguments[soakAt + 1].toInt() : 600);
+    return 0;
+  }
+  if (arguments.contains("--mix")) {  // the mixing figures alone
+    BenchMix();
     return 0;
   }
   // Memory first: memory freed by the other runs stays resident and would hide growth.

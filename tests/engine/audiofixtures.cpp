@@ -57,12 +57,14 @@ QString Write(const QString& name, const QByteArray& bytes) {
   return path;
 }
 
-QString Sine(double frequencyHz, double seconds) {
+QString Sine(double frequencyHz, double seconds, int sampleRate) {
   // aevalsrc computes in floating point; the sine source would round to 16 bits.
   const QString tone = QString("0.5*sin(2*PI*%1*t)").arg(frequencyHz);
-  return Ffmpeg(QString("sine-%1Hz-%2s.wav").arg(frequencyHz).arg(seconds),
+  const QString rate = sampleRate == 48000 ? QString() : QString("-%1").arg(sampleRate);
+  return Ffmpeg(QString("sine-%1Hz-%2s%3.wav").arg(frequencyHz).arg(seconds).arg(rate),
                 {"-f", "lavfi", "-i",
-                 QString("aevalsrc=%1|%1:s=48000:d=%2").arg(tone).arg(seconds), "-c:a", "pcm_f32le"});
+                 QString("aevalsrc=%1|%1:s=%3:d=%2").arg(tone).arg(seconds).arg(sampleRate),
+                 "-c:a", "pcm_f32le"});
 }
 
 QByteArray OneNoteMidi() {

@@ -16,9 +16,9 @@ QString Ffmpeg(const QString& name, const QStringList& arguments);
 // Writes `bytes` as `name` in the folder; returns its path.
 QString Write(const QString& name, const QByteArray& bytes);
 
-// A 48 kHz stereo 32-bit float WAV of a sine at `frequencyHz`, amplitude 0.5, starting at
-// phase 0.
-QString Sine(double frequencyHz, double seconds);
+// A stereo 32-bit float WAV at `sampleRate` of a sine at `frequencyHz`, amplitude 0.5, starting
+// at phase 0.
+QString Sine(double frequencyHz, double seconds, int sampleRate = 48000);
 // A Standard MIDI File: one note of about a second.
 QByteArray OneNoteMidi();
 

@@ -17,8 +17,8 @@ class SoundTest : public ::testing::Test {
 protected:
   OfflineEngine offline;
 
-  std::unique_ptr<EnginePlayer> RunningTone(double speed = 1.0) {
-    auto player = offline.Open(fixtures::Sine(1000, 6));
+  std::unique_ptr<EnginePlayer> RunningTone(double speed = 1.0, int sampleRate = 48000) {
+    auto player = offline.Open(fixtures::Sine(1000, 6, sampleRate));
     EXPECT_TRUE(player->SetRate(speed));
     EXPECT_TRUE(player->Run());
     offline.Render(4800);  // past the start's fade-in
@@ -29,24 +29,37 @@ protected:
 struct PitchCase {
   double speed;
   double maxThdPlusNoiseDb;
+  int sampleRate;
 };
 
 class PitchTest : public SoundTest, public ::testing::WithParamInterface<PitchCase> {};
 
 TEST_P(PitchTest, SpeedMovesThePitchCleanly) {
-  auto player = RunningTone(GetParam().speed);
+  auto player = RunningTone(GetParam().speed, GetParam().sampleRate);
   const std::vector<float> left = LeftOf(offline.Render(48000));
   const double expectedHz = 1000 * GetParam().speed;
   EXPECT_NEAR(FrequencyHz(left, kRate), expectedHz, 0.05);
   const double thdn = ThdPlusNoiseDb(left, expectedHz, kRate);
   RecordProperty("thd_n_db", std::to_string(thdn));
-  std::printf("THD+N at speed %.2f: %.1f dB\n", GetParam().speed, thdn);
+  std::printf("THD+N at speed %.2f of %d Hz: %.1f dB\n", GetParam().speed, GetParam().sampleRate,
+              thdn);
   EXPECT_LE(thdn, GetParam().maxThdPlusNoiseDb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, PitchTest,
-                         ::testing::Values(PitchCase{1.04, -90}, PitchCase{0.84, -90},
-                                           PitchCase{1.16, -90}, PitchCase{1.0, -90}));
+                         ::testing::Values(PitchCase{1.04, -90, 48000}, PitchCase{0.84, -90, 48000},
+                                           PitchCase{1.16, -90, 48000}, PitchCase{1.0, -90, 48000},
+                                           PitchCase{1.0, -90, 44100}, PitchCase{1.04, -90, 44100}));
+
+// A CD-rate song whose pitch moved and came back plays as cleanly as one never moved.
+TEST_F(SoundTest, PitchBackAtNormalSpeedPlaysCleanly) {
+  auto player = RunningTone(1.05, 44100);
+  ASSERT_TRUE(player->SetRate(1.0));
+  offline.Render(4800);
+  const std::vector<float> left = LeftOf(offline.Render(48000));
+  EXPECT_NEAR(FrequencyHz(left, kRate), 1000, 0.05);
+  EXPECT_LE(ThdPlusNoiseDb(left, 1000, kRate), -90);
+}
 
 TEST_F(SoundTest, VolumeFollowsTheAudioTaper) {
   auto player = RunningTone();

@@ -143,7 +143,12 @@ void MixerChannel::MixInto(float* mix, int frames) {
 void MixerChannel::RenderSegment(float* mix, int frames) {
   const double startStep = lastStep_;
   lastStep_ = Step();
-  resampler_.Render(output_, frames, startStep, lastStep_);
+  if (speed_ == 1.0 && startStep == lastStep_) {
+    // Normal speed: the step is the ratio of the two rates, which the resampler keeps exact.
+    resampler_.Render(output_, frames, Resampler::Ratio{static_cast<int>(trackRate_), engineRate_});
+  } else {
+    resampler_.Render(output_, frames, startStep, lastStep_);
+  }
   if (volume_.IsSteady() && mute_.IsSteady() && transport_.IsSteady()) {
     const float gain = volume_.Current() * mute_.Current() * transport_.Current();
     if (gain != 0.0f) {
