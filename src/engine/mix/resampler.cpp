@@ -78,7 +78,8 @@ static_assert(Resampler::kTaps % kLanes == 0);
 
 // Writes the sum of `left`'s lanes and the sum of `right`'s lanes as one stereo frame. The two
 // reductions share their additions: each step adds the halves of a vector holding both channels.
-[[gnu::always_inline]] inline void StoreSums(const Lanes& left, const Lanes& right, float* interleavedStereo) {
+[[gnu::always_inline]] inline void StoreSums(const Lanes& left, const Lanes& right,
+                                             float* interleavedStereo) {
   using Quad = float __attribute__((vector_size(4 * sizeof(float))));
   using Pair = float __attribute__((vector_size(2 * sizeof(float))));
   const Lanes halves = __builtin_shufflevector(left, right, 0, 1, 2, 3, 8, 9, 10, 11) +
@@ -389,8 +390,8 @@ void Resampler::RenderVarying(float* interleavedStereo, int frames, double stepF
 }
 
 void Resampler::RenderOnGrid(float* interleavedStereo, int frames, int phase, Ratio step) {
-  const GridStep gridStep{step.inputFrames / step.outputFrames, step.inputFrames % step.outputFrames,
-                          step.outputFrames};
+  const GridStep gridStep{step.inputFrames / step.outputFrames,
+                          step.inputFrames % step.outputFrames, step.outputFrames};
   GridPosition position{next_, phase};
   for (int done = 0; done < frames;) {
     EnsureInputUpTo(kTaps / 2);
