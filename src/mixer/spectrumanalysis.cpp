@@ -46,6 +46,7 @@ void SpectrumAnalysis::Configure(const SpectrumSettings& settings) {
     }
   }
   levels_.assign(settings_.bandCount, 0.0f);
+  bandBinsRateHz_ = 0;
 }
 
 double SpectrumAnalysis::BandEdgeHz(int edge) const {
@@ -62,6 +63,24 @@ int SpectrumAnalysis::BandOf(double frequencyHz) const {
   return -1;
 }
 
+void SpectrumAnalysis::UseBinsFor(int sampleRateHz) {
+  if (sampleRateHz == bandBinsRateHz_) {
+    return;
+  }
+  bandBinsRateHz_ = sampleRateHz;
+  const int size = plan_->size;
+  const double binHz = static_cast<double>(sampleRateHz) / size;
+  bandBins_.resize(settings_.bandCount);
+  for (int band = 0; band < settings_.bandCount; ++band) {
+    // A band narrower than a bin takes the bin nearest its middle.
+    const double low = BandEdgeHz(band), high = BandEdgeHz(band + 1);
+    int first = static_cast<int>(std::ceil(low / binHz));
+    int last = static_cast<int>(std::ceil(high / binHz)) - 1;
+    if (last < first) first = last = static_cast<int>(std::lround(std::sqrt(low * high) / binHz));
+    bandBins_[band] = {first, std::min(last, size / 2)};
+  }
+}
+
 void SpectrumAnalysis::Feed(const float* samples, int count, int sampleRateHz) {
   const int size = plan_->size;
   const int used = std::min(count, size);
@@ -70,22 +89,19 @@ void SpectrumAnalysis::Feed(const float* samples, int count, int sampleRateHz) {
     plan_->input[size - used + i] = samples[count - used + i] * window_[size - used + i];
   }
   fftwf_execute(plan_->plan);
+  UseBinsFor(sampleRateHz);
   // A full-scale sine gives a bin of size / 4 through the Hann window.
   const double fullScale = size / 4.0;
-  const double binHz = static_cast<double>(sampleRateHz) / size;
   const float fall = settings_.fallPerFrame / 100.0f;
   for (int band = 0; band < settings_.bandCount; ++band) {
-    // A band narrower than a bin takes the bin nearest its middle.
-    const double low = BandEdgeHz(band), high = BandEdgeHz(band + 1);
-    int first = static_cast<int>(std::ceil(low / binHz));
-    int last = static_cast<int>(std::ceil(high / binHz)) - 1;
-    if (last < first) first = last = static_cast<int>(std::lround(std::sqrt(low * high) / binHz));
-    last = std::min(last, size / 2);
-    double magnitude = 0;
-    for (int bin = first; bin <= last; ++bin) {
-      magnitude = std::max<double>(magnitude, std::hypot(plan_->output[bin][0], plan_->output[bin][1]));
+    // The loudest bin, compared by its square: one root per band, not per bin.
+    double power = 0;
+    for (int bin = bandBins_[band].first; bin <= bandBins_[band].last; ++bin) {
+      const double re = plan_->output[bin][0];
+      const double im = plan_->output[bin][1];
+      power = std::max(power, re * re + im * im);
     }
-    const double amplitude = magnitude / fullScale;
+    const double amplitude = std::sqrt(power) / fullScale;
     const double level = settings_.logarithmicLevels
                              ? 1 + 20 * std::log10(std::max(amplitude, 1e-9)) / kRangeDb
                              : amplitude;

@@ -33,9 +33,17 @@ public:
 private:
   struct Plan;
   double BandEdgeHz(int edge) const;
+  // Each band's first and last bin for samples at `sampleRateHz`, worked out once per rate.
+  void UseBinsFor(int sampleRateHz);
 
   SpectrumSettings settings_;
   std::unique_ptr<Plan> plan_;
   std::vector<float> window_;
   std::vector<float> levels_;
+  struct BinRange {
+    int first;
+    int last;
+  };
+  std::vector<BinRange> bandBins_;
+  int bandBinsRateHz_ = 0;  // the rate bandBins_ is for; 0 when it must be worked out
 };
