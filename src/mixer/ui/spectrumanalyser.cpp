@@ -19,20 +19,20 @@ SpectrumStrip::SpectrumStrip(QWidget* parent) : QWidget(parent) {
   window()->installEventFilter(this);
 }
 
-void SpectrumStrip::PictureChanged(const QRegion& changed) {
+void SpectrumStrip::PictureChanged(const QRect& changed) {
   if (changed.isEmpty()) {
     return;
   }
   if (pendingShow_.isEmpty()) {
     latestShow_.start();
   }
-  pendingShow_ += changed;
+  pendingShow_ |= changed;
 }
 
 void SpectrumStrip::ShowNow() {
   latestShow_.stop();
   update(pendingShow_);
-  pendingShow_ = QRegion();
+  pendingShow_ = QRect();
 }
 
 // The window is about to repaint what changed: the new picture joins that repaint.
@@ -53,10 +53,8 @@ QImage& SpectrumStrip::Picture() {
 
 void SpectrumStrip::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QImage& picture = Picture();
-  for (const QRect& rect : event->region()) {
-    painter.drawImage(rect, picture, rect);
-  }
+  const QRect dirty = event->rect();
+  painter.drawImage(dirty, Picture(), dirty);
 }
 
 void SpectrumStrip::mouseDoubleClickEvent(QMouseEvent*) { emit doubleClicked(); }
@@ -81,23 +79,22 @@ namespace {
 
 // Paints one band's columns [left, right) lit from row `top` down, writing only the pixels that
 // differ; returns the rows it changed.
-QRect PaintBand(QImage& picture, int left, int right, int top, std::int32_t mode) {
+QRect PaintBand(uchar* bits, qsizetype bytesPerLine, int height, int left, int right, int top,
+                std::int32_t mode) {
   const QRgb background = SpectrumStrip::kBackground.rgb();
   const QRgb bar = SpectrumAnalyser::kBar.rgb();
   const QRgb trace = SpectrumAnalyser::kTrace.rgb();
-  int firstChanged = picture.height();
+  int firstChanged = height;
   int lastChanged = -1;
-  for (int y = 0; y < picture.height(); ++y) {
+  for (int y = 0; y < height; ++y) {
     // Bars fill to the level; peak marks light the top two rows and trace the rest faintly.
     const QRgb colour =
         y < top ? background : (mode != SpectrumSettings::kPeaks || y < top + 2 ? bar : trace);
-    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    auto* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
     bool rowChanged = false;
     for (int x = left; x < right; ++x) {
-      if (row[x] != colour) {
-        row[x] = colour;
-        rowChanged = true;
-      }
+      rowChanged |= row[x] != colour;
+      row[x] = colour;
     }
     if (rowChanged) {
       firstChanged = std::min(firstChanged, y);
@@ -112,21 +109,23 @@ QRect PaintBand(QImage& picture, int left, int right, int top, std::int32_t mode
 
 }  // namespace
 
-QRegion SpectrumAnalyser::Draw(QImage& picture, const std::vector<float>& levels,
-                               std::int32_t mode) {
-  QRegion changed;
+QRect SpectrumAnalyser::Draw(QImage& picture, const std::vector<float>& levels,
+                             std::int32_t mode) {
+  QRect changed;
   if (picture.isNull()) {
     return changed;
   }
   const int width = picture.width();
   const int height = picture.height();
+  uchar* bits = picture.bits();
   // With no levels the whole strip is one unlit band.
   const int bands = std::max(1, static_cast<int>(levels.size()));
   for (int band = 0; band < bands; ++band) {
     const int left = band * width / bands;
     const int right = std::max(left + 1, (band + 1) * width / bands);
     const int lit = levels.empty() ? 0 : static_cast<int>(levels[band] * height + 0.5f);
-    changed += PaintBand(picture, left, right, height - std::clamp(lit, 0, height), mode);
+    changed |= PaintBand(bits, picture.bytesPerLine(), height, left, right,
+                         height - std::clamp(lit, 0, height), mode);
   }
   return changed;
 }

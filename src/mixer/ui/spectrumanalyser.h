@@ -3,7 +3,7 @@
 #include "mixer/spectrumanalysis.h"
 
 #include <QImage>
-#include <QRegion>
+#include <QRect>
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
@@ -23,7 +23,7 @@ public:
   // The picture at the strip's size (made again, empty, when the strip changed size).
   QImage& Picture();
   // The picture was drawn again: show the part of it that changed.
-  void PictureChanged(const QRegion& changed);
+  void PictureChanged(const QRect& changed);
 
 signals:
   void doubleClicked();
@@ -38,7 +38,7 @@ private:
 
   QImage picture_;
   QTimer latestShow_;
-  QRegion pendingShow_;
+  QRect pendingShow_;
 };
 
 // Draws the spectrum of what the level meter hands it into the settings record's surface (a
@@ -55,8 +55,9 @@ public:
   void Feed(const QVector<float>& samples, int sampleRateHz, double peakDb);
 
   const SpectrumAnalysis& Analysis() const { return analysis_; }
-  // Draws `levels` in `mode` over the whole picture; returns the pixels that changed.
-  static QRegion Draw(QImage& picture, const std::vector<float>& levels, std::int32_t mode);
+  // Draws `levels` in `mode` over the whole picture; returns the rectangle around the pixels
+  // that changed.
+  static QRect Draw(QImage& picture, const std::vector<float>& levels, std::int32_t mode);
 
 private:
   SpectrumAnalysis analysis_;
