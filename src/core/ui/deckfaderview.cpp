@@ -71,8 +71,10 @@ DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* windo
   connect(&controls_, &ConsoleControls::volumePositionChanged, this, [this](int deck, int position) {
     if (deck == deck_) sldVolume_->setValue(position);
   });
-  connect(sldVolume_, &QSlider::valueChanged, this,
-          [this](int position) { controls_.TrySetVolumePosition(deck_, position); });
+  // The slider's range is the volume's range: no position it reports is refused.
+  connect(sldVolume_, &QSlider::valueChanged, this, [this](int position) {
+    [[maybe_unused]] const auto refused = controls_.TrySetVolumePosition(deck_, position);
+  });
   connect(sldVolume_, &QSlider::actionTriggered, this,
           [this] { emit volumeScrolled(deck_, sldVolume_->sliderPosition()); });
   connect(sldPitch_, &QSlider::actionTriggered, this,
