@@ -8,26 +8,24 @@
 
 namespace {
 
-// At least two digits, the sign in front: 5 gives "05", -5 gives "-05", 62 stays "62". Written
-// character by character: the digits change on every tick of both decks.
+// At least two digits, the sign in front: 5 gives "05", -5 gives "-05", 62 stays "62".
 void AppendTwoDigits(QString& text, long value) {
-  unsigned long magnitude =
+  const unsigned long magnitude =
       value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  char reversed[24];
-  int length = 0;
-  do {
-    reversed[length++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (length < 2) {
-    reversed[length++] = '0';
-  }
   if (value < 0) {
     text += QLatin1Char('-');
   }
-  while (length > 0) {
-    text += QLatin1Char(reversed[--length]);
+  if (magnitude < 10) {
+    text += QLatin1Char('0');
   }
+  text += QString::number(magnitude);
+}
+
+// "mm:ss": what the digits and the minimized caption both begin with.
+void AppendMinutesSeconds(QString& text, const DeckTimeFields& fields) {
+  AppendTwoDigits(text, fields.minutes);
+  text += QLatin1Char(':');
+  AppendTwoDigits(text, fields.seconds);
 }
 
 // Half a mark's width either side of its time, in twips.
@@ -48,10 +46,7 @@ DeckTimeFields SplitDeckTime(double timeSeconds) {
 
 QString DeckTimeText(const DeckTimeFields& fields) {
   QString text;
-  text.reserve(8);
-  AppendTwoDigits(text, fields.minutes);
-  text += QLatin1Char(':');
-  AppendTwoDigits(text, fields.seconds);
+  AppendMinutesSeconds(text, fields);
   text += QLatin1Char(':');
   AppendTwoDigits(text, fields.hundredths);
   return text;
@@ -120,9 +115,7 @@ void DeckTimeDisplay::DisplayTime(int deck, double timeSeconds) {
   const ServerPlayer* deckPlayer = decks_.DeckPlayers[deck];
   if (deckPlayer && deckPlayer->State() == ServerPlayer::Running) {
     QString caption;
-    AppendTwoDigits(caption, fields.minutes);
-    caption += QLatin1Char(':');
-    AppendTwoDigits(caption, fields.seconds);
+    AppendMinutesSeconds(caption, fields);
     caption += QLatin1Char(' ') + decks_.MarqueeText.mid(decks_.MarqueePos, kMarqueeWidth);
     controls_.SetCaption(caption);
   }

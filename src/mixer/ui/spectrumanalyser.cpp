@@ -77,8 +77,8 @@ void SpectrumAnalyser::Feed(const QVector<float>& samples, int sampleRateHz, dou
 
 namespace {
 
-// Paints one band's columns [left, right) lit from row `top` down, writing only the pixels that
-// differ; returns the rows it changed.
+// Paints one band's columns [left, right) lit from row `top` down; returns the rectangle of the
+// rows whose pixels changed.
 QRect PaintBand(uchar* bits, qsizetype bytesPerLine, int height, int left, int right, int top,
                 std::int32_t mode) {
   const QRgb background = SpectrumStrip::kBackground.rgb();
