@@ -22,6 +22,8 @@
 #include <cstring>
 #include <thread>
 
+#include <unistd.h>
+
 extern "C" {
 #include <libavutil/error.h>
 }
@@ -153,6 +155,37 @@ TEST(DecodeCache, ReaderNeverSeesAChunkBeingReplaced) {
   EXPECT_FALSE(cache.Contains(DecodeCache::kChunkFrames * 20, 10));
   cache.MarkEnd(DecodeCache::kChunkFrames * 7 + 5);
   EXPECT_TRUE(cache.Contains(DecodeCache::kChunkFrames * 7, 10000));  // nothing after the end
+}
+
+// Resident memory of this process, from the kernel's own count.
+std::int64_t ResidentBytes() {
+  QFile status("/proc/self/statm");
+  if (!status.open(QIODevice::ReadOnly)) {
+    return -1;
+  }
+  return status.readAll().split(' ').value(1).toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+
+TEST(DecodeCache, MakesTheRestOfTheSongResidentWithoutTouchingWhatItHolds) {
+  // 256 slots (8 MB); two are filled, and the song needs 200.
+  DecodeCache cache(DecodeCache::kChunkFrames * 1000, DecodeCache::kChunkBytes * 256);
+  std::vector<float> samples(DecodeCache::kChunkFrames * 2);
+  for (std::int64_t chunk = 0; chunk < 2; ++chunk) {
+    std::fill(samples.begin(), samples.end(), static_cast<float>(chunk + 1));
+    ASSERT_TRUE(cache.Store(chunk, samples.data(), DecodeCache::kChunkFrames, 0, 0, 0, 0));
+  }
+  const std::int64_t before = ResidentBytes();
+  cache.MakeResident(200);
+  EXPECT_GE(ResidentBytes() - before, 150 * static_cast<std::int64_t>(DecodeCache::kChunkBytes));
+
+  std::vector<float> copy(DecodeCache::kChunkFrames * 2 * 3);
+  std::fill(samples.begin(), samples.end(), 3.0f);
+  ASSERT_TRUE(cache.Store(2, samples.data(), DecodeCache::kChunkFrames, 0, 0, 0, 0));
+  ASSERT_EQ(cache.Copy(0, copy.data(), DecodeCache::kChunkFrames * 3), DecodeCache::kChunkFrames * 3);
+  for (int chunk = 0; chunk < 3; ++chunk) {
+    EXPECT_EQ(copy[chunk * DecodeCache::kChunkFrames * 2], chunk + 1);
+    EXPECT_EQ(copy[(chunk + 1) * DecodeCache::kChunkFrames * 2 - 1], chunk + 1);
+  }
 }
 
 #ifndef NDEBUG

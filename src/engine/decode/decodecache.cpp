@@ -3,8 +3,10 @@
 #include "engine/realtimeguard.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -178,6 +180,27 @@ bool DecodeCache::Store(std::int64_t chunk, const float* samples, int frames,
   slot.chunk.store(chunk, std::memory_order_seq_cst);
   MakeIndexEntry(chunk).store(slotIndex, std::memory_order_release);
   return true;
+}
+
+void DecodeCache::MakeResident(std::int64_t chunks) {
+  KORVEL_ASSERT_NOT_REALTIME();
+  const int from = std::max(slotsUsed_, residentSlots_);
+  const int until = static_cast<int>(std::min<std::int64_t>(slotCount_, chunks));
+  if (until <= from) {
+    return;
+  }
+  // Whole small pages only: a page shared with a slot in use is left as it is.
+  const std::uintptr_t pageBytes = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto address = [this](int slot) {
+    return reinterpret_cast<std::uintptr_t>(samples_.get() +
+                                            static_cast<std::size_t>(slot) * kChunkFrames * 2);
+  };
+  const std::uintptr_t first = (address(from) + pageBytes - 1) / pageBytes * pageBytes;
+  const std::uintptr_t last = address(until) / pageBytes * pageBytes;
+  if (first < last) {
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  }
+  residentSlots_ = until;
 }
 
 void DecodeCache::MarkEnd(std::int64_t endFrame) {

@@ -45,6 +45,10 @@ public:
   bool Store(std::int64_t chunk, const float* samples, int frames, std::int64_t focusChunk,
              std::int64_t keepFrom, std::int64_t keepUntil, std::int64_t playChunk);
   void MarkEnd(std::int64_t endFrame);
+  // Makes the memory of the slots the first `chunks` chunks would fill resident now, without
+  // changing what any slot holds. A hint: where the system cannot, the memory faults in as the
+  // slots are first written, as it would have anyway.
+  void MakeResident(std::int64_t chunks);
 
 private:
   struct Slot {
@@ -63,6 +67,7 @@ private:
   std::int64_t chunkCapacity_;
   int slotCount_;
   int slotsUsed_ = 0;
+  int residentSlots_ = 0;  // slots before this are resident (or were asked to be)
   // Two levels: blocks of kIndexBlockChunks slot numbers, made by the loader when first needed.
   static constexpr std::int64_t kIndexBlockChunks = 1024;
   std::unique_ptr<std::atomic<std::atomic<std::int32_t>*>[]> indexBlocks_;

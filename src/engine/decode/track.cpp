@@ -151,6 +151,10 @@ void Track::FillLoop() {
       DecodeChunk(*next, focusChunk, playChunk);
       continue;
     }
+    // The lead is decoded: the rest of the song's memory is made resident now, while the deck
+    // waits, instead of a large page at a time while it plays.
+    cache_->MakeResident(
+        (LengthFrames() + DecodeCache::kChunkFrames - 1) / DecodeCache::kChunkFrames);
     std::unique_lock<std::mutex> lock(wakeMutex_);
     wake_.wait_for(lock, IdleWait(focusChunk),
                    [this] { return abort_.load() || seekRequests_ != seekRequestsSeen_; });
