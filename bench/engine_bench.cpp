@@ -177,7 +177,7 @@ void OpenLine(const char* name, const QString& path) {
 }
 
 // Open to the first Timer whose Duration is the length the frames add up to (Timers come every
-// 40 ms or so, which bounds the figure's resolution); each run with an engine of its own, as in
+// 50 ms or so, which bounds the figure's resolution); each run with an engine of its own, as in
 // OpenLine.
 void MeasuredLengthLine(const char* name, const QString& path) {
   std::vector<double> times;

@@ -43,8 +43,10 @@ struct EngineOptions {
 class AudioEngine : public QObject {
   Q_OBJECT
 public:
-  // Timer events reach players about 25 times a second.
-  static constexpr int kTickMs = 40;
+  // Timer events reach players 20 times a second: each one repaints the decks' digits, bar and
+  // spectrum, and the whole repaint with its trip to the display costs far more than the look
+  // at the players, so the cadence is the display's and no more.
+  static constexpr int kTickMs = 50;
 
   explicit AudioEngine(const EngineOptions& options, QObject* parent = nullptr);
   ~AudioEngine() override;

@@ -1,4 +1,5 @@
 #include "deckfixture.h"
+#include "engine/audioengine.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST_F(DeckTimeDisplayTest, MinimizedTheRunningDeckWritesTheCaptionWithTheMarque
   EXPECT_EQ(controls.caption(), "01:23 rtist - Song   \u2022   A");
 }
 
-// Over ten seconds of player ticks every 40 ms, one or both decks running.
+// Over ten seconds of player ticks at the engine's cadence, one or both decks running.
 TEST_F(DeckTimeDisplayTest, TheMarqueeMovesAboutThreeCharactersASecondHoweverManyDecksRun) {
   decks.MarqueeText = QString(200, 'x');  // long enough not to start again
   for (int running : {1, 2}) {
@@ -107,7 +108,7 @@ TEST_F(DeckTimeDisplayTest, TheMarqueeMovesAboutThreeCharactersASecondHoweverMan
     qint64 nowMs = 0;
     console.TimeDisplay().SetClock([&] { return nowMs; });
     decks.MarqueePos = 0;
-    for (; nowMs <= 10000; nowMs += 40) {
+    for (; nowMs <= 10000; nowMs += AudioEngine::kTickMs) {
       for (int deck = 0; deck < running; ++deck) {
         console.TimeDisplay().DisplayTime(deck, 1);
       }
