@@ -20,8 +20,8 @@ constexpr std::size_t kCacheLineBytes = 64;
 // The loader writes the decoded sound at the pace of playback, and each first write of a small
 // page costs a page fault: about ninety a second per playing deck, each far dearer than the
 // copy it interrupts. Sound memory of a large page or more is aligned to large pages and asks
-// the kernel for them, so a whole song's budget faults in a handful of steps. The memory still
-// becomes resident only as it is first written.
+// the kernel for them, so a whole song's budget faults in a handful of steps. The memory becomes
+// resident as it is first written, or when the loader asks for it (MakeResident).
 float* AllocateSamples(std::size_t bytes) {
   const std::size_t alignment = bytes >= kLargePageBytes ? kLargePageBytes : kCacheLineBytes;
   const std::size_t rounded = (bytes + alignment - 1) / alignment * alignment;
@@ -182,12 +182,13 @@ bool DecodeCache::Store(std::int64_t chunk, const float* samples, int frames,
   return true;
 }
 
-void DecodeCache::MakeResident(std::int64_t chunks) {
+bool DecodeCache::MakeResident(std::int64_t chunks) {
   KORVEL_ASSERT_NOT_REALTIME();
   const int from = std::max(slotsUsed_, residentSlots_);
-  const int until = static_cast<int>(std::min<std::int64_t>(slotCount_, chunks));
+  const int until = static_cast<int>(std::min<std::int64_t>(
+      {slotCount_, chunks, from + static_cast<std::int64_t>(kLargePageBytes / kChunkBytes)}));
   if (until <= from) {
-    return;
+    return false;
   }
   // Whole small pages only: a page shared with a slot in use is left as it is.
   const std::uintptr_t pageBytes = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -201,6 +202,7 @@ void DecodeCache::MakeResident(std::int64_t chunks) {
     ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
   }
   residentSlots_ = until;
+  return until < std::min<std::int64_t>(slotCount_, chunks);
 }
 
 void DecodeCache::MarkEnd(std::int64_t endFrame) {

@@ -20,9 +20,10 @@ public:
   static constexpr std::int64_t kUnknownEnd = INT64_MAX;
 
   // `frameLimit` is the most sound the track may hold, whatever its file states: the sound ends
-  // there at the latest. `budgetBytes` bounds the memory of the decoded sound. Slots are only
-  // made resident as they are first written, and the chunk index grows in blocks as chunks are
-  // first stored, so neither costs memory for sound a file only claims to have.
+  // there at the latest. `budgetBytes` bounds the memory of the decoded sound. Slots are made
+  // resident as they are first written, or up to the sound's known length through MakeResident,
+  // and the chunk index grows in blocks as chunks are first stored, so neither costs memory for
+  // sound a file only claims to have.
   DecodeCache(std::int64_t frameLimit, std::size_t budgetBytes);
   ~DecodeCache();
 
@@ -45,10 +46,10 @@ public:
   bool Store(std::int64_t chunk, const float* samples, int frames, std::int64_t focusChunk,
              std::int64_t keepFrom, std::int64_t keepUntil, std::int64_t playChunk);
   void MarkEnd(std::int64_t endFrame);
-  // Makes the memory of the slots the first `chunks` chunks would fill resident now, without
-  // changing what any slot holds. A hint: where the system cannot, the memory faults in as the
-  // slots are first written, as it would have anyway.
-  void MakeResident(std::int64_t chunks);
+  // Makes the memory of the slots the first `chunks` chunks would fill resident, at most a large
+  // page of it per call, without changing what any slot holds; true while some is left to do.
+  // A hint: where the system cannot, the memory faults in as the slots are first written.
+  bool MakeResident(std::int64_t chunks);
 
 private:
   struct Slot {

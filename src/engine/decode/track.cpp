@@ -152,9 +152,12 @@ void Track::FillLoop() {
       continue;
     }
     // The lead is decoded: the rest of the song's memory is made resident now, while the deck
-    // waits, instead of a large page at a time while it plays.
-    cache_->MakeResident(
-        (LengthFrames() + DecodeCache::kChunkFrames - 1) / DecodeCache::kChunkFrames);
+    // waits, instead of as playback first reaches it. One large page per pass, so that a jump
+    // is served between them.
+    if (cache_->MakeResident(
+            (LengthFrames() + DecodeCache::kChunkFrames - 1) / DecodeCache::kChunkFrames)) {
+      continue;
+    }
     std::unique_lock<std::mutex> lock(wakeMutex_);
     wake_.wait_for(lock, IdleWait(focusChunk),
                    [this] { return abort_.load() || seekRequests_ != seekRequestsSeen_; });
