@@ -175,12 +175,13 @@ TEST(DecodeCache, MakesTheRestOfTheSongResidentWithoutTouchingWhatItHolds) {
     ASSERT_TRUE(cache.Store(chunk, samples.data(), DecodeCache::kChunkFrames, 0, 0, 0, 0));
   }
   const std::int64_t before = ResidentBytes();
+  const std::int64_t songFrames = DecodeCache::kChunkFrames * 200;
   int passes = 0;
-  while (cache.MakeResident(200)) {
+  while (cache.MakeResident(songFrames)) {
     ++passes;
   }
   EXPECT_GE(passes, 2);  // a large page at a time
-  EXPECT_FALSE(cache.MakeResident(200));
+  EXPECT_FALSE(cache.MakeResident(songFrames));
   EXPECT_GE(ResidentBytes() - before, 150 * static_cast<std::int64_t>(DecodeCache::kChunkBytes));
 
   std::vector<float> copy(DecodeCache::kChunkFrames * 2 * 3);

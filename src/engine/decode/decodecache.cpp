@@ -17,6 +17,11 @@ namespace {
 constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
 constexpr std::size_t kCacheLineBytes = 64;
 
+// Chunks that `frames` of sound fill, the last one perhaps in part.
+std::int64_t ChunksFor(std::int64_t frames) {
+  return (frames + DecodeCache::kChunkFrames - 1) / DecodeCache::kChunkFrames;
+}
+
 // The loader writes the decoded sound at the pace of playback, and each first write of a small
 // page costs a page fault: about ninety a second per playing deck, each far dearer than the
 // copy it interrupts. Sound memory of a large page or more is aligned to large pages and asks
@@ -40,7 +45,7 @@ float* AllocateSamples(std::size_t bytes) {
 void DecodeCache::SampleMemoryRelease::operator()(float* samples) const { std::free(samples); }
 
 DecodeCache::DecodeCache(std::int64_t frameLimit, std::size_t budgetBytes)
-    : chunkCapacity_(std::max<std::int64_t>(1, (frameLimit + kChunkFrames - 1) / kChunkFrames)),
+    : chunkCapacity_(std::max<std::int64_t>(1, ChunksFor(frameLimit))),
       slotCount_(static_cast<int>(std::max<std::int64_t>(
           4, std::min(static_cast<std::int64_t>(budgetBytes / kChunkBytes), chunkCapacity_)))),
       indexBlocks_(new std::atomic<std::atomic<std::int32_t>*>[(chunkCapacity_ + kIndexBlockChunks - 1) /
@@ -182,8 +187,9 @@ bool DecodeCache::Store(std::int64_t chunk, const float* samples, int frames,
   return true;
 }
 
-bool DecodeCache::MakeResident(std::int64_t chunks) {
+bool DecodeCache::MakeResident(std::int64_t frames) {
   KORVEL_ASSERT_NOT_REALTIME();
+  const std::int64_t chunks = ChunksFor(frames);
   const int from = std::max(slotsUsed_, residentSlots_);
   const int until = static_cast<int>(std::min<std::int64_t>(
       {slotCount_, chunks, from + static_cast<std::int64_t>(kLargePageBytes / kChunkBytes)}));

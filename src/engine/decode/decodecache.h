@@ -46,10 +46,10 @@ public:
   bool Store(std::int64_t chunk, const float* samples, int frames, std::int64_t focusChunk,
              std::int64_t keepFrom, std::int64_t keepUntil, std::int64_t playChunk);
   void MarkEnd(std::int64_t endFrame);
-  // Makes the memory of the slots the first `chunks` chunks would fill resident, at most a large
-  // page of it per call, without changing what any slot holds; true while some is left to do.
-  // A hint: where the system cannot, the memory faults in as the slots are first written.
-  bool MakeResident(std::int64_t chunks);
+  // Makes the memory of the slots the first `frames` of sound would fill resident, at most a
+  // large page of it per call, without changing what any slot holds; true while some is left to
+  // do. A hint: where the system cannot, the memory faults in as the slots are first written.
+  bool MakeResident(std::int64_t frames);
 
 private:
   struct Slot {

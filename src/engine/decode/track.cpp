@@ -154,8 +154,7 @@ void Track::FillLoop() {
     // The lead is decoded: the rest of the song's memory is made resident now, while the deck
     // waits, instead of as playback first reaches it. One large page per pass, so that a jump
     // is served between them.
-    if (cache_->MakeResident(
-            (LengthFrames() + DecodeCache::kChunkFrames - 1) / DecodeCache::kChunkFrames)) {
+    if (cache_->MakeResident(LengthFrames())) {
       continue;
     }
     std::unique_lock<std::mutex> lock(wakeMutex_);
