@@ -6,10 +6,10 @@
 #include "config/preferencesstore.h"
 #include "library/songlibrary.h"
 #include "library/songtable.h"
+#include "platform/settingsbackend.h"
 #include "platform/ui/mimefiletyperegistry.h"
 #include "platform/ui/themeiconimages.h"
 #include "platform/usermessages.h"
-#include "platform/settingsbackend.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,8 +19,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -32,13 +32,15 @@ public:
 
 class NoSettings : public SettingsBackend {
 public:
-  std::optional<QString> Read(const QString&, const QString&) const override { return std::nullopt; }
+  std::optional<QString> Read(const QString&, const QString&) const override {
+    return std::nullopt;
+  }
   bool Write(const QString&, const QString&, const QString&) override { return true; }
 };
 
-const char* const kExtensions[] = {"mp3", "wav", "mid", "flac", "ogg", "opus", "m4a", "aac",
-                                   "wma", "wv",  "mka", "webm", "aiff", "au",  "mpeg", "mov",
-                                   "avi", "asf", "ra",  "mp2"};
+const char* const kExtensions[] = {"mp3",  "wav", "mid", "flac", "ogg",  "opus", "m4a",
+                                   "aac",  "wma", "wv",  "mka",  "webm", "aiff", "au",
+                                   "mpeg", "mov", "avi", "asf",  "ra",   "mp2"};
 
 void Touch(const QString& path) {
   QFile file(path);
@@ -58,7 +60,8 @@ struct Browser {
 
   Browser(const QString& dataFolder, const QString& root)
       : library(songs, dataFolder),
-        browser({store, library, nullptr, registry, images, messages}, {{"/", "/"}, {root, "bench"}}) {}
+        browser({store, library, nullptr, registry, images, messages},
+                {{"/", "/"}, {root, "bench"}}) {}
 };
 
 // CPU time of this thread: what the listing costs, whatever else loads the machine.
@@ -86,9 +89,11 @@ int main(int argc, char** argv) {
   }
   const QString tree = dir.filePath("tree");
   for (int folder = 0; folder < 1000; ++folder) {
-    const QString path = QStringLiteral("%1/artist %2/album %3").arg(tree).arg(folder / 10).arg(folder % 10);
+    const QString path =
+        QStringLiteral("%1/artist %2/album %3").arg(tree).arg(folder / 10).arg(folder % 10);
     QDir().mkpath(path);
-    for (int song = 0; song < 20; ++song) Touch(QStringLiteral("%1/track %2.mp3").arg(path).arg(song));
+    for (int song = 0; song < 20; ++song)
+      Touch(QStringLiteral("%1/track %2.mp3").arg(path).arg(song));
   }
   QDir().mkpath(dir.filePath("Data"));
 
@@ -124,8 +129,9 @@ int main(int argc, char** argv) {
     const double seconds = timer.nsecsElapsed() / 1e9;
     const int rows = shown.library.Playlist().RowCount();
     std::printf("browser_recursive_load_20000_songs: korvel %.2f s\n", seconds);
-    std::printf("browser_recursive_load_growth: korvel %.0f rows/s (%d rows; the song table holds %d)\n",
-                rows / seconds, rows, SongTable::kCapacity);
+    std::printf(
+        "browser_recursive_load_growth: korvel %.0f rows/s (%d rows; the song table holds %d)\n",
+        rows / seconds, rows, SongTable::kCapacity);
   }
   return 0;
 }

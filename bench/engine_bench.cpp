@@ -6,8 +6,8 @@
 // measures only the mixing figures.
 
 #include "engine/audioengine.h"
-#include "engine/engineplayer.h"
 #include "engine/decode/mediaopener.h"
+#include "engine/engineplayer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,12 +83,14 @@ QString MakeMedia(const QString& name, const QString& ffmpegOutput, double secon
   const QString path = DataFolder() + "/" + name;
   if (!QFileInfo::exists(path)) {
     const QString source =
-        QString("-f lavfi -i \"aevalsrc=0.3*sin(2*PI*440*t)+0.2*sin(2*PI*1234*t*(1+0.1*sin(t)))|"
-                "0.3*sin(2*PI*660*t)+0.2*sin(2*PI*2345*t):s=%1:d=%2\" -f lavfi -i "
-                "\"anoisesrc=a=0.05:r=%1:d=%2\" -filter_complex amix=inputs=2")
+        QString(
+            "-f lavfi -i \"aevalsrc=0.3*sin(2*PI*440*t)+0.2*sin(2*PI*1234*t*(1+0.1*sin(t)))|"
+            "0.3*sin(2*PI*660*t)+0.2*sin(2*PI*2345*t):s=%1:d=%2\" -f lavfi -i "
+            "\"anoisesrc=a=0.05:r=%1:d=%2\" -filter_complex amix=inputs=2")
             .arg(rate)
             .arg(seconds);
-    TimedCommand(QString("ffmpeg -hide_banner -loglevel error -y %1 %2 '%3'").arg(source, ffmpegOutput, path));
+    TimedCommand(QString("ffmpeg -hide_banner -loglevel error -y %1 %2 '%3'")
+                     .arg(source, ffmpegOutput, path));
   }
   return path;
 }
@@ -150,7 +152,8 @@ void DecodeLine(const char* name, const QString& path) {
     if (frames < 299 * 44100) {
       std::printf("decode: only %lld frames decoded\n", static_cast<long long>(frames));
     }
-    peer.push_back(TimedCommand(QString("ffmpeg -hide_banner -loglevel error -i '%1' -f f32le -y /dev/null").arg(path)));
+    peer.push_back(TimedCommand(
+        QString("ffmpeg -hide_banner -loglevel error -i '%1' -f f32le -y /dev/null").arg(path)));
   }
   const double korvelX = 300 / Median(korvel);
   const double peerX = 300 / Median(peer);
@@ -215,7 +218,8 @@ void BenchSeek() {
   if (!QFileInfo::exists(marked)) {
     TimedCommand(QString("ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
                          "\"aevalsrc=if(gte(t\\,10)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=20\" "
-                         "-c:a pcm_f32le '%1'").arg(marked));
+                         "-c:a pcm_f32le '%1'")
+                     .arg(marked));
   }
   auto engine = OfflineEngine();
   std::vector<float> out;
@@ -352,8 +356,8 @@ void Soak(int seconds) {
   b.SetPresetOption(true);
   a.Run();
   b.Run();
-  const std::uint64_t starvedBefore = engine->GetMixer().Channel(0).Starvations() +
-                                      engine->GetMixer().Channel(1).Starvations();
+  const std::uint64_t starvedBefore =
+      engine->GetMixer().Channel(0).Starvations() + engine->GetMixer().Channel(1).Starvations();
   QEventLoop loop;
   // Moves now and then, as a DJ does: seeks and pitch changes while both decks play.
   QTimer moves;
@@ -369,7 +373,8 @@ void Soak(int seconds) {
       a.Run();
     }
     if (step % 30 == 0) {
-      std::fprintf(stderr, "soak %4d s: deck A at %6.1f s, %llu starved; deck B at %6.1f s, %llu starved\n",
+      std::fprintf(stderr,
+                   "soak %4d s: deck A at %6.1f s, %llu starved; deck B at %6.1f s, %llu starved\n",
                    step, a.Position(),
                    static_cast<unsigned long long>(engine->GetMixer().Channel(0).Starvations()),
                    b.Position(),

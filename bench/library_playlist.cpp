@@ -34,7 +34,9 @@ public:
         QFile data(DataFolder() + "/" + base + ".dat");
         data.open(QIODevice::WriteOnly);
         data.write("Saved " + base + "\r\nArtist\r\nAlbum\r\nHouse\r\n 2001 \r\n " +
-                   QByteArray::number(90 + i % 60) + " \r\n-2000 \r\n 0 \r\n 0 \r\n12\xFF" "Drop\r\n\r\n");
+                   QByteArray::number(90 + i % 60) +
+                   " \r\n-2000 \r\n 0 \r\n 0 \r\n12\xFF"
+                   "Drop\r\n\r\n");
       }
     }
     QFile file(PlaylistPath());

@@ -34,9 +34,12 @@ public:
 // The three kinds, each a tenth of a second of silence with a title, artist, album, genre, year
 // and tempo; every song of the playlist is a copy of one under its own name.
 QStringList Templates() {
-  const QStringList tags{"-metadata", "title=Tagged Title", "-metadata", "artist=Tagged Artist",
-                         "-metadata", "album=Tagged Album", "-metadata", "genre=House",
-                         "-metadata", "date=2001",         "-metadata", "TBPM=124",
+  const QStringList tags{"-metadata", "title=Tagged Title",
+                         "-metadata", "artist=Tagged Artist",
+                         "-metadata", "album=Tagged Album",
+                         "-metadata", "genre=House",
+                         "-metadata", "date=2001",
+                         "-metadata", "TBPM=124",
                          "-metadata", "BPM=124"};
   const QStringList source{"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t", "0.1"};
   return {fixtures::Ffmpeg("template.mp3", source + QStringList{"-c:a", "libmp3lame"} + tags),
@@ -52,8 +55,8 @@ QString MakePlaylist(const QTemporaryDir& dir) {
   QByteArray lines;
   for (int i = 0; i < SongTable::kCapacity; ++i) {
     const QString& from = templates[i % templates.size()];
-    const QString path = dir.filePath(QString("Music/artist %1 - title %2.%3")
-                                          .arg(i % 97).arg(i).arg(QFileInfo(from).suffix()));
+    const QString path = dir.filePath(
+        QString("Music/artist %1 - title %2.%3").arg(i % 97).arg(i).arg(QFileInfo(from).suffix()));
     if (!QFile::copy(from, path)) return QString();
     lines += path.toUtf8() + "\r\n";
   }

@@ -31,10 +31,14 @@ struct SavedSong {
 
   SavedSong() {
     QDir(dir.path()).mkpath("Data");
-    QByteArray data = "Neon Avenue\r\nNight Drive\r\nCity Lights\r\nSynthwave\r\n 2024 \r\n"
-                      " 118 \r\n-1500 \r\n 1.5 \r\n 238.2 \r\n";
+    QByteArray data =
+        "Neon Avenue\r\nNight Drive\r\nCity Lights\r\nSynthwave\r\n 2024 \r\n"
+        " 118 \r\n-1500 \r\n 1.5 \r\n 238.2 \r\n";
     for (int cue = 1; cue <= 10; ++cue) {
-      data += QByteArray::number(cue * 21.37) + "\xFF" "Cue " + QByteArray::number(cue) + "\r\n";
+      data += QByteArray::number(cue * 21.37) +
+              "\xFF"
+              "Cue " +
+              QByteArray::number(cue) + "\r\n";
     }
     data += "Long intro, drop at the first minute\r\n";
     QFile file(dir.filePath("Data/neon avenue.dat"));
@@ -44,7 +48,9 @@ struct SavedSong {
     index = library.AddToPlayList("/music/Neon Avenue.mp3", kNoDeckLoad, ColumnFit::Later);
   }
 
-  SongContext Context() { return {songs, library, nullptr, [](int) {}}; }
+  SongContext Context() {
+    return {songs, library, nullptr, [](int) {}};
+  }
 };
 
 void BM_OpenPropertiesDialog(benchmark::State& state) {

@@ -24,10 +24,9 @@ public:
   int ReadLatest(float* destination, int frames) const override {
     for (int i = 0; i < frames; ++i) {
       const double t = (written_ + i) / 48000.0;
-      const float value = static_cast<float>(0.3 * std::sin(2 * M_PI * 110 * t) +
-                                             0.2 * std::sin(2 * M_PI * 1000 * t) +
-                                             0.1 * std::sin(2 * M_PI * 6000 * t) +
-                                             0.05 * ((i * 7919 % 200) / 100.0 - 1));
+      const float value = static_cast<float>(
+          0.3 * std::sin(2 * M_PI * 110 * t) + 0.2 * std::sin(2 * M_PI * 1000 * t) +
+          0.1 * std::sin(2 * M_PI * 6000 * t) + 0.05 * ((i * 7919 % 200) / 100.0 - 1));
       destination[2 * i] = destination[2 * i + 1] = value;
     }
     return frames;

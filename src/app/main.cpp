@@ -19,9 +19,7 @@
 namespace {
 
 // The command line is one text: everything after the program's name, as typed.
-QString CommandLineText(const QStringList& arguments) {
-  return arguments.mid(1).join(' ');
-}
+QString CommandLineText(const QStringList& arguments) { return arguments.mid(1).join(' '); }
 
 }  // namespace
 

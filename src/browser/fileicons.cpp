@@ -64,8 +64,8 @@ QString FileIcons::DefaultIconLocation(const QString& extension) const {
   RegistryValue location =
       registry_.RegReadValue(RegistryHive::ClassesRoot, extension + "\\DefaultIcon", "");
   if (location.IsEmpty()) {
-    location = registry_.RegReadValue(RegistryHive::ClassesRoot,
-                                      className.Text() + "\\DefaultIcon", "");
+    location =
+        registry_.RegReadValue(RegistryHive::ClassesRoot, className.Text() + "\\DefaultIcon", "");
   }
   return location.Text();
 }

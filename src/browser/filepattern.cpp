@@ -13,12 +13,15 @@ QString Wildcards(const QStringList& extensions) {
 }
 
 QVector<MediaTypeRow> BuildRows() {
-  const QString modern = Wildcards(playableformats::Extensions(playableformats::FormatFamily::Modern));
+  const QString modern =
+      Wildcards(playableformats::Extensions(playableformats::FormatFamily::Modern));
   return {
       {"Media Files (All Types)",
        "*.wav;*.snd;*.au;*.aif;*.aifc;*.aiff;*.mid;*.rmi;*.mp3;*.m3u;*.m1v;*.mp2;*.mpa;*.mpe;"
-       "*.mpeg;*.mov;*.qt;*.ra;*.rm;*.ram;*.rmm;*.avi;*.asf;*.asx;*.pls;" + modern},
-      {"Audio Files (*.wav;*.snd;*.au;*.aif;*.aifc;*.aiff)", "*.wav;*.snd;*.au;*.aif;*.aifc;*.aiff"},
+       "*.mpeg;*.mov;*.qt;*.ra;*.rm;*.ram;*.rmm;*.avi;*.asf;*.asx;*.pls;" +
+           modern},
+      {"Audio Files (*.wav;*.snd;*.au;*.aif;*.aifc;*.aiff)",
+       "*.wav;*.snd;*.au;*.aif;*.aifc;*.aiff"},
       {"MIDI Files (*.mid;*.rmi)", "*.mid;*.rmi"},
       {"MP3 Files (*.mp3;*.m3u)", "*.mp3;*.m3u"},
       {"MPEG Files (*.m1v;*.mp2;*.mpa;*.mpe;*.mpeg)", "*.m1v;*.mp2;*.mpa;*.mpe;*.mpeg"},

@@ -108,7 +108,7 @@ bool MediaBrowser::ChangeFolder(const QString& path) {
 
 void MediaBrowser::ShowFolderError(const QString& path) {
   const QFileInfo info(path);
-  const QString why = !info.exists() ? QStringLiteral("%1 does not exist.")
+  const QString why = !info.exists()  ? QStringLiteral("%1 does not exist.")
                       : !info.isDir() ? QStringLiteral("%1 is not a folder.")
                                       : QStringLiteral("%1 cannot be read: access is denied.");
   entries_ = {BrowserEntry{why.arg(path), {}, {}, {}, {}, 0}};
@@ -131,7 +131,8 @@ void MediaBrowser::ListFolder() {
       dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
   const QString prefix = FolderWithSeparator();
   for (const QString& name : folders) {
-    entries_.append(BrowserEntry{name, prefix + name, kFolderType, {}, {}, FileIcons::kClosedFolder});
+    entries_.append(
+        BrowserEntry{name, prefix + name, kFolderType, {}, {}, FileIcons::kClosedFolder});
   }
   float totalBytes = 0;
   AddFileEntries(prefix, totalBytes);
@@ -145,7 +146,8 @@ void MediaBrowser::ListFolder() {
 }
 
 void MediaBrowser::AddFileEntries(const QString& folderPath, float& totalBytes) {
-  const QFileInfoList files = QDir(folder_).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+  const QFileInfoList files =
+      QDir(folder_).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
   const DateTexts dates;
   for (const QFileInfo& file : files) {
     const QString name = file.fileName();

@@ -21,7 +21,9 @@ std::vector<TaggedShape> ConsoleShapes() {
       {"Shape18", QRect(9345, 120, 1080, 420), S::RoundedRectangle, tag},
       // Tagged at run time: the lower panel and the title banner.
       {"shpMixer1", QRect(720, 2760, 10020, 765), S::RoundedRectangle, {}},
-      {"shpMixer2", QRect(780, 3495, 9960, WindowOutline::kShortPanelTwips), S::RoundedRectangle,
+      {"shpMixer2",
+       QRect(780, 3495, 9960, WindowOutline::kShortPanelTwips),
+       S::RoundedRectangle,
        {}},
       {"shpMixer3", QRect(975, 2625, 9540, 1110), S::Rectangle, {}},
       {"shpBanner", QRect(3435, 0, 5625, 540), S::RoundedRectangle, {}},

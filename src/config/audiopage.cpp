@@ -37,8 +37,10 @@ QString AudioPage::CurrentStatus() const {
     return QStringLiteral("The players have no sound device of their own to choose.");
   }
   if (output_->OnNullOutput()) {
-    return QStringLiteral("No sound: %1. Korvel plays on silently; choose a device and press OK "
-                          "to resume sound.").arg(output_->NullOutputReason());
+    return QStringLiteral(
+               "No sound: %1. Korvel plays on silently; choose a device and press OK "
+               "to resume sound.")
+        .arg(output_->NullOutputReason());
   }
   return QStringLiteral("Sound plays through %1.")
       .arg(output_->Device().isEmpty() ? QStringLiteral("the default device")
@@ -66,19 +68,24 @@ QStringList AudioPage::BufferChoices() const {
   return choices;
 }
 
-QString AudioPage::ChosenDevice() const { return deviceIndex_ == 0 ? QString() : devices_[deviceIndex_]; }
+QString AudioPage::ChosenDevice() const {
+  return deviceIndex_ == 0 ? QString() : devices_[deviceIndex_];
+}
 
 AudioPage::Outcome AudioPage::Apply(PreferencesStore& store) {
   Outcome outcome;
   if (!output_) {
     return outcome;
   }
-  const bool changed = ChosenDevice() != output_->Device() || ChosenBufferMs() != output_->BufferMs();
+  const bool changed =
+      ChosenDevice() != output_->Device() || ChosenBufferMs() != output_->BufferMs();
   if (changed || output_->OnNullOutput()) {
     const QString why = output_->TryReopen(ChosenDevice(), ChosenBufferMs());
     if (!why.isEmpty()) {
-      status_ = QStringLiteral("No sound: %1. Korvel plays on silently; the settings stay as they "
-                               "were.").arg(why);
+      status_ = QStringLiteral(
+                    "No sound: %1. Korvel plays on silently; the settings stay as they "
+                    "were.")
+                    .arg(why);
       outcome.deviceOpened = false;
       return outcome;
     }

@@ -31,9 +31,9 @@ QString SwitchText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("
 
 QString PresetFileFilter() {
   QStringList patterns;
-  for (const char* classic : {"wav", "snd", "au", "aif", "aifc", "aiff", "mid", "rmi", "mp3", "m3u",
-                              "m1v", "mp2", "mpa", "mpe", "mpeg", "mov", "qt", "ra", "rm", "ram",
-                              "rmm", "avi", "asf", "asx"}) {
+  for (const char* classic :
+       {"wav", "snd", "au",   "aif", "aifc", "aiff", "mid", "rmi", "mp3", "m3u", "m1v", "mp2",
+        "mpa", "mpe", "mpeg", "mov", "qt",   "ra",   "rm",  "ram", "rmm", "avi", "asf", "asx"}) {
     patterns << QStringLiteral("*.%1").arg(QLatin1String(classic));
   }
   for (const QString& modern : playableformats::Extensions(playableformats::FormatFamily::Modern)) {

@@ -7,7 +7,8 @@ QString PreferencesStore::ReadSetting(const QString& section, const QString& key
   return backend_.Read(section, key).value_or(defaultText);
 }
 
-bool PreferencesStore::WriteSetting(const QString& section, const QString& key, const QString& text) {
+bool PreferencesStore::WriteSetting(const QString& section, const QString& key,
+                                    const QString& text) {
   return backend_.Write(section, key, text);
 }
 

@@ -71,9 +71,8 @@ bool Automix::TickDeck(int deck) {
   // The window keeps its ten seconds and always ends above the start point.
   const int armLow = std::max(kArmLowSeconds, crossfade);
   const int armHigh = std::max(kArmHighSeconds, crossfade + kArmHighSeconds - kArmLowSeconds);
-  const bool arms = decks_.NextArmed[deck] == 0 && secondsLeft > armLow &&
-                    secondsLeft <= armHigh && position < duration &&
-                    failedLoads_ < kMaxFailedLoads && !IsRunning(other);
+  const bool arms = decks_.NextArmed[deck] == 0 && secondsLeft > armLow && secondsLeft <= armHigh &&
+                    position < duration && failedLoads_ < kMaxFailedLoads && !IsRunning(other);
   if (!arms) {
     if (decks_.NextArmed[deck] == 1 && secondsLeft <= crossfade) {
       decks_.NextArmed[deck] = 0;

@@ -25,8 +25,8 @@ enum class PlayMode { Single, Continue, Shuffle };
 // start point thus always lies below the arming window, so a deck never arms again after starting
 // the other one. A song playing on the other deck is never replaced: a deck arms only while the
 // other deck does not run, and a deck already running at the start point is left running. At the
-// end of the list nothing is loaded and automix waits. A song that fails to load is skipped on the next tick; after
-// kMaxFailedLoads failures in a row automix stops arming until a song opens again.
+// end of the list nothing is loaded and automix waits. A song that fails to load is skipped on the
+// next tick; after kMaxFailedLoads failures in a row automix stops arming until a song opens again.
 //
 // Picks work on the playlist's displayed rows (sorted or with rows removed as they are) and load
 // the picked row's song. The played history, lvPlayed, keeps a pick from repeating a song as long

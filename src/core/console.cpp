@@ -36,12 +36,12 @@ void Console::ConnectPlayers() {
     if (!player) {
       continue;
     }
-    connect(player, &ServerPlayer::OpenComplete, this, [this, deck] { transport_.OpenComplete(deck); });
-    connect(player, &ServerPlayer::Timer, this,
-            [this, deck](double position) {
-              transport_.FollowDuration(deck);
-              timeDisplay_.Timer(deck, position);
-            });
+    connect(player, &ServerPlayer::OpenComplete, this,
+            [this, deck] { transport_.OpenComplete(deck); });
+    connect(player, &ServerPlayer::Timer, this, [this, deck](double position) {
+      transport_.FollowDuration(deck);
+      timeDisplay_.Timer(deck, position);
+    });
     connect(player, &ServerPlayer::Error, this, [this, deck](int code, const QString& description) {
       transport_.Error(deck, code, description);
     });

@@ -25,19 +25,19 @@ struct FadeRecord {
 // non-owning references that are cleared before the players are released.
 struct DeckState {
   std::array<ServerPlayer*, kDeckCount> DeckPlayers{};
-  std::array<int16_t, kDeckCount> DeckSong{};       // song table index of the deck's song; 0 none
+  std::array<int16_t, kDeckCount> DeckSong{};  // song table index of the deck's song; 0 none
   // The song the tap-tempo window edits: positive from a deck's tempo button, negated from the
   // properties dialog; 0 none.
   int16_t BPMSongIdx = 0;
   ServerPlayer* PresetPlayer = nullptr;
   std::array<bool, kDeckCount> DeckOpen{};
-  std::array<double, kDeckCount> DeckCuePos{};      // seconds Cue returns to
-  std::array<double, kDeckCount> DeckDuration{};    // seconds; 0 before the first open
-  std::array<int16_t, kDeckCount> NextArmed{};      // automix state
-  std::array<int16_t, kDeckCount> DeckCueIndex{};   // cue point (1 to 10) last jumped to
+  std::array<double, kDeckCount> DeckCuePos{};     // seconds Cue returns to
+  std::array<double, kDeckCount> DeckDuration{};   // seconds; 0 before the first open
+  std::array<int16_t, kDeckCount> NextArmed{};     // automix state
+  std::array<int16_t, kDeckCount> DeckCueIndex{};  // cue point (1 to 10) last jumped to
   std::array<FadeRecord, kDeckCount> FadeState{};
-  QString MarqueeText;                              // scrolled in the minimized caption
+  QString MarqueeText;  // scrolled in the minimized caption
   int16_t MarqueePos = 0;
-  int16_t LastPreset = 0;                           // 1 to 4, 0 none
-  int16_t LiveCrossfadeSeconds = 0;                 // copy of the preference XFading
+  int16_t LastPreset = 0;            // 1 to 4, 0 none
+  int16_t LiveCrossfadeSeconds = 0;  // copy of the preference XFading
 };

@@ -71,8 +71,8 @@ void DeckTimeDisplay::Timer(int deck, double positionSeconds) {
   }
 
   // The bar grows with elapsed time, or shrinks with remaining time.
-  const int x = static_cast<int>(
-      std::nearbyint(positionSeconds * ConsoleControls::kTimeBarTwips / duration));
+  const int x =
+      static_cast<int>(std::nearbyint(positionSeconds * ConsoleControls::kTimeBarTwips / duration));
   ConsoleControls::TimeBarFill fill;
   fill.painted = true;
   fill.fromTwips = remaining ? x : 0;

@@ -114,8 +114,8 @@ void DeckTransport::PlayButton(int deck) {
   controls_.SetTransportLamps(deck, false, true);
 
   const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
-  const QString once = song ? song->Artist + QStringLiteral(" - ") + song->Title
-                            : QStringLiteral(" - ");
+  const QString once =
+      song ? song->Artist + QStringLiteral(" - ") + song->Title : QStringLiteral(" - ");
   decks_.MarqueeText = once + kMarqueeGap + once;
 }
 

@@ -6,8 +6,8 @@
 #include <QDir>
 
 Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> playerFactory,
-                 const SessionFolders& folders, UserMessages& messages,
-                 const QString& commandLine, QObject* parent)
+                 const SessionFolders& folders, UserMessages& messages, const QString& commandLine,
+                 QObject* parent)
     : QObject(parent),
       store_(store),
       playerFactory_(std::move(playerFactory)),
@@ -151,4 +151,6 @@ void Session::StartLevelMeter() {
 
 void Session::StopLevelMeter() { levelMeter_.Stop(); }
 
-std::shared_ptr<AudioOutputControl> Session::AudioOutput() { return playerFactory_->OutputControl(); }
+std::shared_ptr<AudioOutputControl> Session::AudioOutput() {
+  return playerFactory_->OutputControl();
+}

@@ -156,10 +156,11 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
 
   for (const Step& step : steps) {
     if (const Result error = step()) {
-      messages.Show(kErrorTitle,
-                    "Korvel has been unable to load the saved settings or initialize the user UI. " +
-                        ErrorSuffix(error->number, error->text),
-                    UserMessages::Icon::Critical);
+      messages.Show(
+          kErrorTitle,
+          "Korvel has been unable to load the saved settings or initialize the user UI. " +
+              ErrorSuffix(error->number, error->text),
+          UserMessages::Icon::Critical);
       return;
     }
   }

@@ -299,12 +299,15 @@ QString AudioEngine::OutputDescription() const {
   if (deviceActive_ && device_) {
     return device_->Description();
   }
-  return options_.output == EngineOptions::Output::Offline ? QString("offline") : QString("no sound device");
+  return options_.output == EngineOptions::Output::Offline ? QString("offline")
+                                                           : QString("no sound device");
 }
 
 bool AudioEngine::DeviceResting() const { return deviceActive_ && device_->Suspended(); }
 
-std::uint64_t AudioEngine::NullOutputLatePeriods() const { return null_ ? null_->LatePeriods() : 0; }
+std::uint64_t AudioEngine::NullOutputLatePeriods() const {
+  return null_ ? null_->LatePeriods() : 0;
+}
 
 bool AudioEngine::OnNullOutput() const {
   return options_.output != EngineOptions::Output::Offline && !deviceActive_;
@@ -343,8 +346,9 @@ QString AudioEngine::TryReopen(const QString& device, int bufferMs) {
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       // Closed rather than left to start later: the user was told it does not play.
-      return GiveUpReopen(QString("the sound device did not start within %1 seconds")
-                              .arg(std::chrono::duration_cast<std::chrono::seconds>(kReopenWait).count()));
+      return GiveUpReopen(
+          QString("the sound device did not start within %1 seconds")
+              .arg(std::chrono::duration_cast<std::chrono::seconds>(kReopenWait).count()));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

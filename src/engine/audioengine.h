@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/mix/mixer.h"
 #include "engine/decode/mediaopener.h"
 #include "engine/decode/track.h"
 #include "engine/decode/trackreaper.h"
+#include "engine/mix/mixer.h"
 
 #include <QObject>
 #include <QString>
@@ -27,7 +27,7 @@ struct EngineOptions {
     Offline,  // nothing renders but RenderOffline (tests, benchmarks)
   };
   Output output = Output::Device;
-  QString device;   // PortAudio device name; empty picks one
+  QString device;    // PortAudio device name; empty picks one
   int bufferMs = 0;  // 0 picks one for the device
   int sampleRate = 48000;
   int nullPeriodFrames = 480;  // 10 ms at 48 kHz

@@ -38,11 +38,16 @@ std::vector<MixerDevice::Control> EngineMixerDevice::Controls() const {
 
 int EngineMixerDevice::SlotOf(std::int32_t id) {
   switch (id) {
-    case kMasterVolumeId: return MixLines::Master;
-    case kWaveId: return kWaveSlot;
-    case kBassId: return kBassSlot;
-    case kTrebleId: return kTrebleSlot;
-    default: break;
+    case kMasterVolumeId:
+      return MixLines::Master;
+    case kWaveId:
+      return kWaveSlot;
+    case kBassId:
+      return kBassSlot;
+    case kTrebleId:
+      return kTrebleSlot;
+    default:
+      break;
   }
   const int line = id - LineId(0);
   return line >= 0 && line < MixLines::kLineCount ? line : -1;
@@ -61,10 +66,18 @@ bool EngineMixerDevice::SetLevel(std::int32_t id, double fraction) {
   const double level = levels_[slot] = std::clamp(fraction, 0.0, 1.0);
   MixLines& lines = engine_->GetMixer().Lines();
   switch (slot) {
-    case kWaveSlot: lines.SetWaveGain(VolumeGain(level)); break;
-    case kBassSlot: lines.SetBassDb(static_cast<float>(ShelfDb(level))); break;
-    case kTrebleSlot: lines.SetTrebleDb(static_cast<float>(ShelfDb(level))); break;
-    default: lines.SetLineGain(slot, VolumeGain(level)); break;
+    case kWaveSlot:
+      lines.SetWaveGain(VolumeGain(level));
+      break;
+    case kBassSlot:
+      lines.SetBassDb(static_cast<float>(ShelfDb(level)));
+      break;
+    case kTrebleSlot:
+      lines.SetTrebleDb(static_cast<float>(ShelfDb(level)));
+      break;
+    default:
+      lines.SetLineGain(slot, VolumeGain(level));
+      break;
   }
   return true;
 }

@@ -1,9 +1,9 @@
 #include "engine/engineplayer.h"
 
 #include "engine/audioengine.h"
+#include "engine/decode/track.h"
 #include "engine/mix/channelcommand.h"
 #include "engine/realtimeguard.h"
-#include "engine/decode/track.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +15,10 @@ namespace {
 // -5 dB, a tenth -40 dB, the bottom silent.
 double GainOf(int volume) {
   const int span = ServerPlayer::kFullVolume - ServerPlayer::kSilentVolume;
-  const double fraction =
-      static_cast<double>(std::clamp(volume, ServerPlayer::kSilentVolume, ServerPlayer::kFullVolume) -
-                          ServerPlayer::kSilentVolume) / span;
+  const double fraction = static_cast<double>(std::clamp(volume, ServerPlayer::kSilentVolume,
+                                                         ServerPlayer::kFullVolume) -
+                                              ServerPlayer::kSilentVolume) /
+                          span;
   return fraction * fraction;
 }
 
@@ -180,8 +181,8 @@ bool EnginePlayer::SetRate(double speedFactor) {
   if (!IsUsable() || !std::isfinite(speedFactor) || speedFactor <= 0) {
     return false;
   }
-  return Send({ChannelCommand::Kind::SetSpeed, 0, nullptr,
-               std::clamp(speedFactor, kMinSpeed, kMaxSpeed)});
+  return Send(
+      {ChannelCommand::Kind::SetSpeed, 0, nullptr, std::clamp(speedFactor, kMinSpeed, kMaxSpeed)});
 }
 
 bool EnginePlayer::SetVolume(int volume) {

@@ -75,8 +75,8 @@ private:
   bool measuringLength_ = false;
 
   int state_ = Stopped;
-  std::uint64_t run_ = 0;       // sequence of the last Run command
-  bool atEnd_ = false;          // stopped by the end of the file
+  std::uint64_t run_ = 0;              // sequence of the last Run command
+  bool atEnd_ = false;                 // stopped by the end of the file
   std::optional<double> positionSet_;  // read back until the audio thread has it
   std::uint64_t positionSetSequence_ = 0;
 

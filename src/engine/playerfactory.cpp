@@ -11,10 +11,14 @@ namespace {
 // The engine mixer's line each kind of player plays on.
 int LineOf(PlayerRole role) {
   switch (role) {
-    case PlayerRole::Primary: return MixLines::DeckA;
-    case PlayerRole::Secondary: return MixLines::DeckB;
-    case PlayerRole::Presets: return MixLines::Presets;
-    case PlayerRole::Preview: return MixLines::Preview;
+    case PlayerRole::Primary:
+      return MixLines::DeckA;
+    case PlayerRole::Secondary:
+      return MixLines::DeckB;
+    case PlayerRole::Presets:
+      return MixLines::Presets;
+    case PlayerRole::Preview:
+      return MixLines::Preview;
   }
   return MixLines::kNoLine;
 }

@@ -36,7 +36,8 @@ StoredFile ReadStoredFile(const QString& path, qint64 maxBytes) {
     return {StoredFileState::Unreadable, {}, QStringLiteral("It is not a regular file.")};
   }
   if (info.size() > maxBytes) {
-    return {StoredFileState::Unreadable, {},
+    return {StoredFileState::Unreadable,
+            {},
             QStringLiteral("It is larger than %1 MB.").arg(maxBytes >> 20)};
   }
   QFile file(path);
@@ -49,7 +50,8 @@ StoredFile ReadStoredFile(const QString& path, qint64 maxBytes) {
     return {StoredFileState::Unreadable, {}, file.errorString()};
   }
   if (bytes.size() > maxBytes) {
-    return {StoredFileState::Unreadable, {},
+    return {StoredFileState::Unreadable,
+            {},
             QStringLiteral("It is larger than %1 MB.").arg(maxBytes >> 20)};
   }
   return {StoredFileState::Read, std::move(bytes), QString()};

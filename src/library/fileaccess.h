@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-
 // The few file operations the library's files need. Anything the user keeps is written to a
 // temporary file beside the target and renamed over it, so a crash or a full disk leaves the old
 // file whole.

@@ -14,10 +14,11 @@
 namespace {
 
 bool IsPls(const QStringList& lines, const QString& playlistPath) {
-  const auto firstUsed = std::find_if(lines.begin(), lines.end(),
-                                      [](const QString& line) { return !line.trimmed().isEmpty(); });
-  const bool header = firstUsed != lines.end() &&
-                      firstUsed->trimmed().compare(QLatin1String("[playlist]"), Qt::CaseInsensitive) == 0;
+  const auto firstUsed = std::find_if(
+      lines.begin(), lines.end(), [](const QString& line) { return !line.trimmed().isEmpty(); });
+  const bool header =
+      firstUsed != lines.end() &&
+      firstUsed->trimmed().compare(QLatin1String("[playlist]"), Qt::CaseInsensitive) == 0;
   return header || playlistPath.endsWith(QLatin1String("pls"), Qt::CaseInsensitive);
 }
 

@@ -11,7 +11,7 @@
 namespace {
 
 const char* const kCaptions[PlaylistModel::ColumnCount] = {"Title", "Artist", "Album", "Genre",
-                                                            "BPM"};
+                                                           "BPM"};
 
 // Text columns compare without regard to case, in the user's language order. The C locale
 // compares code points, where case matters, so there the language-neutral order is used.
@@ -45,8 +45,8 @@ PlaylistModel::PlaylistModel(QObject* parent) : QAbstractTableModel(parent) {}
 PlaylistModel::Row PlaylistModel::RowForSong(int songIndex, const SongRecord& song, int picture) {
   Row row;
   row.songIndex = songIndex;
-  row.texts = {song.Title, ProperCase(song.Artist), ProperCase(song.Album),
-               ProperCase(song.Genre), QString::number(static_cast<double>(song.BPM), 'f', 2)};
+  row.texts = {song.Title, ProperCase(song.Artist), ProperCase(song.Album), ProperCase(song.Genre),
+               QString::number(static_cast<double>(song.BPM), 'f', 2)};
   row.picture = picture;
   return row;
 }
@@ -55,8 +55,9 @@ QString PlaylistModel::KeyAt(int row) const { return RowKey(RowAt(row).songIndex
 
 int PlaylistModel::RowOfKey(const QString& key) const {
   const int songIndex = SongIndexFromKey(key);
-  const auto found = std::find_if(rows_.begin(), rows_.end(),
-                                  [songIndex](const Row& row) { return row.songIndex == songIndex; });
+  const auto found = std::find_if(rows_.begin(), rows_.end(), [songIndex](const Row& row) {
+    return row.songIndex == songIndex;
+  });
   return songIndex != 0 && found != rows_.end() ? static_cast<int>(found - rows_.begin()) : -1;
 }
 
@@ -84,8 +85,8 @@ void PlaylistModel::Clear() {
 }
 
 bool PlaylistModel::MoveRow(int row, int beforeRow) {
-  if (row < 0 || row >= RowCount() || beforeRow < 0 || beforeRow > RowCount() ||
-      beforeRow == row || beforeRow == row + 1) {
+  if (row < 0 || row >= RowCount() || beforeRow < 0 || beforeRow > RowCount() || beforeRow == row ||
+      beforeRow == row + 1) {
     return false;
   }
   beginMoveRows(QModelIndex(), row, row, QModelIndex(), beforeRow);

@@ -74,7 +74,8 @@ void ReadNumberLines(const QList<QByteArrayView>& lines, SongRecord& record) {
   if (count > 6 && ReadWhole(lines[6], record.Volume)) {
     // A volume the players would refuse (an edited or foreign file) would stop a deck's load
     // half way; the nearest volume they take keeps the song playable.
-    record.Volume = std::clamp(record.Volume, ServerPlayer::kSilentVolume, ServerPlayer::kFullVolume);
+    record.Volume =
+        std::clamp(record.Volume, ServerPlayer::kSilentVolume, ServerPlayer::kFullVolume);
   }
   if (count > 7) record.PunchIn = number(7);
   if (count > 8) record.PunchOut = number(8);
@@ -133,14 +134,10 @@ QString SongBaseName(const QString& filePath) {
 }
 
 QByteArray FormatSongData(const SongRecord& record) {
-  QStringList lines{OneLine(record.Title),
-                    OneLine(record.Artist),
-                    OneLine(record.Album),
-                    OneLine(record.Genre),
-                    NumberLine(record.Year, 15),
-                    NumberLine(record.BPM, 7),
-                    NumberLine(record.Volume, 15),
-                    NumberLine(record.PunchIn, 15),
+  QStringList lines{OneLine(record.Title),          OneLine(record.Artist),
+                    OneLine(record.Album),          OneLine(record.Genre),
+                    NumberLine(record.Year, 15),    NumberLine(record.BPM, 7),
+                    NumberLine(record.Volume, 15),  NumberLine(record.PunchIn, 15),
                     NumberLine(record.PunchOut, 15)};
   QByteArray bytes = EncodeLines(lines);
   for (int slot = 0; slot < SongRecord::kCuePoints; ++slot) {

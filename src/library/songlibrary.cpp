@@ -24,8 +24,8 @@ constexpr qint64 kMaxPlaylistBytes = 64 << 20;
 QString SetAside(const QString& path) {
   constexpr int kTries = 100;
   for (int attempt = 1; attempt <= kTries; ++attempt) {
-    const QString name = path + QLatin1String(".bak") +
-                         (attempt == 1 ? QString() : QString::number(attempt));
+    const QString name =
+        path + QLatin1String(".bak") + (attempt == 1 ? QString() : QString::number(attempt));
     if (QFileInfo::exists(name) || QFileInfo(name).isSymLink()) continue;
     return QFile::rename(path, name) ? name : QString();
   }
@@ -154,8 +154,8 @@ void SongLibrary::ShowArrivedTags() {
     const PlaylistModel::Row& shown = playlist_.RowAt(row);
     if (tagged.remove(shown.songIndex)) {
       const SongRecord& song = *songs_.Find(shown.songIndex);
-      playlist_.SetRowTexts(
-          row, PlaylistModel::RowForSong(shown.songIndex, song, shown.picture).texts);
+      playlist_.SetRowTexts(row,
+                            PlaylistModel::RowForSong(shown.songIndex, song, shown.picture).texts);
     }
   }
 }
@@ -223,7 +223,8 @@ PlaylistSaveResult SongLibrary::SaveDefaultPlaylist(const QString& path) {
   PlaylistSaveResult result;
   if (!unreadPlaylistPath_.isEmpty() && path == unreadPlaylistPath_) {
     result.file = {false, QStringLiteral("%1 could not be read at start-up, so it is left as it "
-                                         "was.").arg(path)};
+                                         "was.")
+                              .arg(path)};
     return result;
   }
   result.file = SaveFileAtomically(path, DefaultPlaylistContent(&result.leftOut));

@@ -13,16 +13,16 @@ struct SongRecord {
   QString Title;
   QString Artist;
   QString Album;
-  int16_t Year = 0;          // 0: not set
+  int16_t Year = 0;  // 0: not set
   QString Genre;
-  QString Comments;          // may hold line breaks
-  float BPM = 0;             // beats per minute; 0: not set
-  QString FilePath;          // the media file, as given (Linux paths are case-sensitive)
-  QString Folder;            // the file's parent folder with a trailing "/"
-  int32_t Volume = 0;        // the song's own volume, -6000 (quietest) to 0 (full)
+  QString Comments;    // may hold line breaks
+  float BPM = 0;       // beats per minute; 0: not set
+  QString FilePath;    // the media file, as given (Linux paths are case-sensitive)
+  QString Folder;      // the file's parent folder with a trailing "/"
+  int32_t Volume = 0;  // the song's own volume, -6000 (quietest) to 0 (full)
   // Cue points numbered 1 to 10 live at [0] to [9]; a time of 0 marks an empty slot.
   std::array<double, kCuePoints> CueTime{};
   std::array<QString, kCuePoints> CueDesc;
-  double PunchIn = 0;        // seconds; 0 is the start
-  double PunchOut = 0;       // seconds; 0 is none
+  double PunchIn = 0;   // seconds; 0 is the start
+  double PunchOut = 0;  // seconds; 0 is none
 };

@@ -7,11 +7,10 @@
 
 #include <taglib/fileref.h>
 #include <taglib/id3v2header.h>
-#include <taglib/tfile.h>
 #include <taglib/tbytevectorstream.h>
+#include <taglib/tfile.h>
 #include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
-
 
 namespace {
 

@@ -16,8 +16,8 @@ struct SongTags {
   QString artist;
   QString album;
   QString genre;
-  int16_t year = 0;           // 0: not tagged
-  float beatsPerMinute = 0;   // 0: not tagged
+  int16_t year = 0;          // 0: not tagged
+  float beatsPerMinute = 0;  // 0: not tagged
 };
 
 // The tags of the file at path; nothing when it is no regular file or holds no tag TagLib reads.

@@ -19,7 +19,13 @@ qsizetype DigitRun(QStringView text, qsizetype position) {
 
 bool StartsWord(QChar previous) {
   switch (previous.unicode()) {
-    case u' ': case u'\t': case u'\n': case u'\r': case u'\v': case u'\f': case u'\0':
+    case u' ':
+    case u'\t':
+    case u'\n':
+    case u'\r':
+    case u'\v':
+    case u'\f':
+    case u'\0':
       return true;
     default:
       return false;

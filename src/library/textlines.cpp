@@ -61,6 +61,4 @@ QByteArray EncodeLines(const QStringList& lines) {
   return bytes;
 }
 
-bool HoldsLineBreak(const QString& text) {
-  return text.contains(u'\n') || text.contains(u'\r');
-}
+bool HoldsLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }

@@ -83,7 +83,6 @@ void LevelMeter::Sample() {
     mono[i] = a + (b - a) * fraction;
     peak = std::max(peak, std::abs(mono[i]));
   }
-  const double peakDb =
-      peak > 0 ? std::max<double>(kSilentDb, 20 * std::log10(peak)) : kSilentDb;
+  const double peakDb = peak > 0 ? std::max<double>(kSilentDb, 20 * std::log10(peak)) : kSilentDb;
   emit dataReady(std::round(peakDb * resolution_) / resolution_, mono, captureRateHz_);
 }

@@ -62,7 +62,7 @@ private:
   QTimer tick_;
   QMetaObject::Connection pace_;
   QElapsedTimer sinceLook_;
-  int intervalMs_ = 31;     // the pace `quality` asks for
+  int intervalMs_ = 31;  // the pace `quality` asks for
   int looksWithoutNews_ = 0;
   int resolution_ = 10;
   int captureRateHz_ = 44100;

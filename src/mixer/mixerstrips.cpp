@@ -8,7 +8,7 @@ namespace {
 constexpr int kRightButton = 2;
 const char* const kDefaultLineNames[MixerStrips::kStripCount] = {nullptr, "Wave", "Bass", "Treble"};
 const char* const kDefaultControlNames[MixerStrips::kStripCount] = {"Master Volume", "Wave", "Bass",
-                                                                     "Treble"};
+                                                                    "Treble"};
 
 bool Offered(const MixerStrip& strip, int control) {
   const std::int32_t kind = strip.ControlKind(control);
@@ -27,10 +27,14 @@ MixerStrips::MixerStrips(MixerDevices& devices, QObject* parent)
 
 QString MixerStrips::FaderCaption(std::int32_t kind) {
   switch (kind) {
-    case MixerDevice::kVolume: return QStringLiteral("Volume Fader for the ");
-    case MixerDevice::kBass: return QStringLiteral("Bass Fader for the ");
-    case MixerDevice::kTreble: return QStringLiteral("Treble Fader for the ");
-    default: return QString();
+    case MixerDevice::kVolume:
+      return QStringLiteral("Volume Fader for the ");
+    case MixerDevice::kBass:
+      return QStringLiteral("Bass Fader for the ");
+    case MixerDevice::kTreble:
+      return QStringLiteral("Treble Fader for the ");
+    default:
+      return QString();
   }
 }
 

@@ -50,7 +50,8 @@ void SpectrumAnalysis::Configure(const SpectrumSettings& settings) {
 }
 
 double SpectrumAnalysis::BandEdgeHz(int edge) const {
-  const double top = std::clamp<double>(settings_.topFrequencyHz, kLowestHz * 2, settings_.sampleRateHz);
+  const double top =
+      std::clamp<double>(settings_.topFrequencyHz, kLowestHz * 2, settings_.sampleRateHz);
   return kLowestHz * std::pow(top / kLowestHz, static_cast<double>(edge) / settings_.bandCount);
 }
 

@@ -14,22 +14,22 @@ struct SpectrumSettings {
     kPeaks = 2,  // a short mark per band at its level, with a thin trace below
   };
 
-  QObject* surface = nullptr;       // the picture box drawn on (picFFT)
+  QObject* surface = nullptr;  // the picture box drawn on (picFFT)
   std::int16_t reserved4 = 0;
   std::int16_t reserved6 = 0;
   std::int32_t reserved8 = 0;
-  std::int16_t bandCount = 70;      // bands across the strip, spaced evenly in octaves
+  std::int16_t bandCount = 70;  // bands across the strip, spaced evenly in octaves
   std::int32_t reserved16 = 0;
-  std::int32_t fallPerFrame = 2;    // how far a band may fall per frame, in hundredths of its height
+  std::int32_t fallPerFrame = 2;  // how far a band may fall per frame, in hundredths of its height
   std::int32_t topFrequencyHz = 15500;  // the top of the highest band
   std::int16_t reserved28 = 0;
   std::int16_t reserved30 = 0;
   std::int16_t reserved32 = 0;
   std::int16_t reserved34 = 0;
-  std::int32_t displayMode = kBars;  // 0 or 2, switched by a double-click
-  std::int32_t sampleRateHz = 22050;  // the highest frequency analysed: half the capture rate
+  std::int32_t displayMode = kBars;     // 0 or 2, switched by a double-click
+  std::int32_t sampleRateHz = 22050;    // the highest frequency analysed: half the capture rate
   std::int16_t logarithmicLevels = -1;  // true (-1): levels shown in decibels
-  std::int16_t fftSize = 256;          // samples per analysis
+  std::int16_t fftSize = 256;           // samples per analysis
 
   // ConfigureSpectrum's values.
   static SpectrumSettings AtStartUp(QObject* surface) {

@@ -70,8 +70,8 @@ std::vector<MixerDevice::Control> AlsaMixerDevice::Controls() const {
   std::vector<Control> controls;
   for (std::size_t i = 0; i < elements_.size(); ++i) {
     const QString name = NameOf(elements_[i]);
-    controls.push_back({name + QStringLiteral(" Volume"), kControlIdBase + static_cast<std::int32_t>(i),
-                        KindOf(name), false, name});
+    controls.push_back({name + QStringLiteral(" Volume"),
+                        kControlIdBase + static_cast<std::int32_t>(i), KindOf(name), false, name});
   }
   return controls;
 }

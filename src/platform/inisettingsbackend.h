@@ -4,8 +4,8 @@
 
 #include <QString>
 
-// A settings file (INI, one group per section), ~/.config/Korvel/Korvel.ini for the program. Each write is
-// flushed at once; QSettings replaces the file through a temporary file, so a crash leaves
+// A settings file (INI, one group per section), ~/.config/Korvel/Korvel.ini for the program. Each
+// write is flushed at once; QSettings replaces the file through a temporary file, so a crash leaves
 // the old or the new file whole.
 class IniSettingsBackend : public SettingsBackend {
 public:

@@ -79,8 +79,9 @@ QString MixerStrip::ControlLineName(int index) const {
 }
 
 bool MixerStrip::SetSelectedId(std::int32_t id) {
-  const bool known = std::any_of(lines_.begin(), lines_.end(), [id](const auto& l) { return l.id == id; }) ||
-                     std::any_of(controls_.begin(), controls_.end(), [id](const auto& c) { return c.id == id; });
+  const bool known =
+      std::any_of(lines_.begin(), lines_.end(), [id](const auto& l) { return l.id == id; }) ||
+      std::any_of(controls_.begin(), controls_.end(), [id](const auto& c) { return c.id == id; });
   // An identifier the device does not know now (a card that is unplugged) stays the binding, so
   // saving it loses nothing; the fader moves nothing meanwhile.
   selectedId_ = id;

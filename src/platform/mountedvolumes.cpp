@@ -7,10 +7,10 @@ namespace {
 
 // Pseudo file systems hold no media.
 bool IsMediaVolume(const QStorageInfo& volume) {
-  static const QStringList kSystemTypes = {"proc", "sysfs", "tmpfs", "devtmpfs", "devpts",
-                                           "cgroup", "cgroup2", "overlay", "squashfs", "autofs",
-                                           "mqueue", "debugfs", "tracefs", "securityfs", "pstore",
-                                           "bpf", "configfs", "fusectl", "hugetlbfs", "nsfs"};
+  static const QStringList kSystemTypes = {"proc",   "sysfs",    "tmpfs",   "devtmpfs",   "devpts",
+                                           "cgroup", "cgroup2",  "overlay", "squashfs",   "autofs",
+                                           "mqueue", "debugfs",  "tracefs", "securityfs", "pstore",
+                                           "bpf",    "configfs", "fusectl", "hugetlbfs",  "nsfs"};
   return volume.isValid() && volume.isReady() &&
          !kSystemTypes.contains(QString::fromUtf8(volume.fileSystemType()));
 }

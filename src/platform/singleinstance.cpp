@@ -63,13 +63,13 @@ QString SingleInstance::ChoosePrivateFolder(const QStringList& folders,
   return QString();
 }
 
-SingleInstance::SingleInstance(const QStringList& folders, PrivacyCheck isPrivate,
-                               QObject* parent)
+SingleInstance::SingleInstance(const QStringList& folders, PrivacyCheck isPrivate, QObject* parent)
     : QObject(parent), folder_(ChoosePrivateFolder(folders, isPrivate)) {
   if (folder_.isEmpty()) {
-    qWarning("Korvel: no private folder for its instance lock (%s); it starts without "
-             "handing command lines to a running Korvel",
-             qPrintable(folders.join(", ")));
+    qWarning(
+        "Korvel: no private folder for its instance lock (%s); it starts without "
+        "handing command lines to a running Korvel",
+        qPrintable(folders.join(", ")));
     return;
   }
   lockPath_ = folder_ + "/korvel.lock";
@@ -98,9 +98,10 @@ bool SingleInstance::TryBecomePrimary() {
   QLocalServer::removeServer(socketPath_);
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_.listen(socketPath_)) {
-    qWarning("Korvel: cannot listen on %s (%s); later instances cannot hand over their command "
-             "lines",
-             qPrintable(socketPath_), qPrintable(server_.errorString()));
+    qWarning(
+        "Korvel: cannot listen on %s (%s); later instances cannot hand over their command "
+        "lines",
+        qPrintable(socketPath_), qPrintable(server_.errorString()));
   }
   return true;
 }

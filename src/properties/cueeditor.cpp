@@ -13,19 +13,27 @@ const QString kZeroTime = QStringLiteral("00:00:00");
 
 CueEditor::KeyAction CueEditor::ActionForKey(int key, Qt::KeyboardModifiers modifiers) {
   switch (key) {
-    case Qt::Key_Q: return KeyAction::MinuteUp;
-    case Qt::Key_A: return KeyAction::MinuteDown;
-    case Qt::Key_W: return KeyAction::SecondUp;
-    case Qt::Key_S: return KeyAction::SecondDown;
-    case Qt::Key_E: return KeyAction::HundredthUp;
-    case Qt::Key_D: return KeyAction::HundredthDown;
-    case Qt::Key_X: return KeyAction::PlayPause;
+    case Qt::Key_Q:
+      return KeyAction::MinuteUp;
+    case Qt::Key_A:
+      return KeyAction::MinuteDown;
+    case Qt::Key_W:
+      return KeyAction::SecondUp;
+    case Qt::Key_S:
+      return KeyAction::SecondDown;
+    case Qt::Key_E:
+      return KeyAction::HundredthUp;
+    case Qt::Key_D:
+      return KeyAction::HundredthDown;
+    case Qt::Key_X:
+      return KeyAction::PlayPause;
     case Qt::Key_Z: {
       const Qt::KeyboardModifiers held =
           modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
       return held == Qt::ControlModifier ? KeyAction::Back : KeyAction::StopCue;
     }
-    default: return KeyAction::None;
+    default:
+      return KeyAction::None;
   }
 }
 
@@ -114,16 +122,26 @@ void CueEditor::Back() {
 
 void CueEditor::DoKeyAction(KeyAction action) {
   switch (action) {
-    case KeyAction::MinuteUp: return Nudge(kMinuteStep);
-    case KeyAction::MinuteDown: return Nudge(-kMinuteStep);
-    case KeyAction::SecondUp: return Nudge(kSecondStep);
-    case KeyAction::SecondDown: return Nudge(-kSecondStep);
-    case KeyAction::HundredthUp: return Nudge(kHundredthStep);
-    case KeyAction::HundredthDown: return Nudge(-kHundredthStep);
-    case KeyAction::PlayPause: return PlayPause();
-    case KeyAction::Back: return Back();
-    case KeyAction::StopCue: return StopCue();
-    case KeyAction::None: return;
+    case KeyAction::MinuteUp:
+      return Nudge(kMinuteStep);
+    case KeyAction::MinuteDown:
+      return Nudge(-kMinuteStep);
+    case KeyAction::SecondUp:
+      return Nudge(kSecondStep);
+    case KeyAction::SecondDown:
+      return Nudge(-kSecondStep);
+    case KeyAction::HundredthUp:
+      return Nudge(kHundredthStep);
+    case KeyAction::HundredthDown:
+      return Nudge(-kHundredthStep);
+    case KeyAction::PlayPause:
+      return PlayPause();
+    case KeyAction::Back:
+      return Back();
+    case KeyAction::StopCue:
+      return StopCue();
+    case KeyAction::None:
+      return;
   }
 }
 

@@ -30,8 +30,18 @@ public:
   static constexpr double kHundredthStep = 0.01;
 
   // The dialog's keys (seen before its controls, and never while a text box has the focus).
-  enum class KeyAction { None, MinuteUp, MinuteDown, SecondUp, SecondDown, HundredthUp,
-                         HundredthDown, PlayPause, Back, StopCue };
+  enum class KeyAction {
+    None,
+    MinuteUp,
+    MinuteDown,
+    SecondUp,
+    SecondDown,
+    HundredthUp,
+    HundredthDown,
+    PlayPause,
+    Back,
+    StopCue
+  };
   // Q/A minutes, W/S seconds, E/D hundredths, X play or pause, Ctrl+Z alone back to the start,
   // any other Z stop at the cue position.
   static KeyAction ActionForKey(int key, Qt::KeyboardModifiers modifiers);

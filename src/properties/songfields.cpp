@@ -28,9 +28,13 @@ void SplitArtistFromTitle(SongTexts& texts) {
 }  // namespace
 
 SongTexts TextsForSong(const SongRecord& song) {
-  SongTexts texts{song.Title, song.Artist, song.Album, song.Genre,
+  SongTexts texts{song.Title,
+                  song.Artist,
+                  song.Album,
+                  song.Genre,
                   song.Year != 0 ? QString::number(song.Year) : QString(),
-                  BpmText(song.BPM), song.Comments};
+                  BpmText(song.BPM),
+                  song.Comments};
   SplitArtistFromTitle(texts);
   return texts;
 }
@@ -48,9 +52,7 @@ SongPoints PointsForSong(const SongRecord& song) {
   return points;
 }
 
-QString BpmText(double bpm) {
-  return QString::number(std::isfinite(bpm) ? bpm : 0.0, 'f', 2);
-}
+QString BpmText(double bpm) { return QString::number(std::isfinite(bpm) ? bpm : 0.0, 'f', 2); }
 
 int16_t YearFromText(const QString& text) {
   const double year = std::nearbyint(LeadingNumber(text));  // the default rounding: halves to even

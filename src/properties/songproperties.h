@@ -17,7 +17,8 @@ class ServerPlayer;
 // Lifecycle: made for a song (texts and points read at once, so the dialog opens without
 // waiting for the file) -> StartPreview hands the song to the preview player; its OpenComplete
 // gives a song without a punch-out its duration, which follows the duration when a later Timer
-// brings a corrected one (an MP3 whose open could only estimate its length) -> Save, any number of times until one succeeds
+// brings a corrected one (an MP3 whose open could only estimate its length) -> Save, any number of
+// times until one succeeds
 // -> ClosePreview (also on destruction) stops and releases the player.
 class SongProperties : public QObject {
   Q_OBJECT

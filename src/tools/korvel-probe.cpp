@@ -67,8 +67,8 @@ void AppendLittleEndian(QByteArray& bytes, std::uint32_t value, int size) {
 
 // The header of a 32-bit float stereo wave file holding `frames` frames.
 QByteArray FloatWavHeader(int sampleRate, std::uint64_t frames) {
-  const std::uint64_t dataBytes = std::min<std::uint64_t>(
-      frames * 8, std::numeric_limits<std::uint32_t>::max() - 64);
+  const std::uint64_t dataBytes =
+      std::min<std::uint64_t>(frames * 8, std::numeric_limits<std::uint32_t>::max() - 64);
   QByteArray header("RIFF");
   AppendLittleEndian(header, static_cast<std::uint32_t>(dataBytes + 50), 4);
   header += "WAVEfmt ";

@@ -30,7 +30,8 @@ public:
 class BrowserTest : public ::testing::Test {
 protected:
   BrowserTest() : store(settings), library(songs, dir.filePath("Data")) {
-    for (int index : {0, 3, 4}) images.icons.insert({registry.systemFolder + "/shell32.dll", index});
+    for (int index : {0, 3, 4})
+      images.icons.insert({registry.systemFolder + "/shell32.dll", index});
     root = QDir(dir.filePath("tree")).absolutePath();
     QDir().mkpath(root);
   }

@@ -56,7 +56,8 @@ protected:
 TEST_F(FileTypeLookupTest, StandardImagesComeFromTheModuleUnlessShellIconsOverridesTheFolders) {
   icons.LoadStandardIcons();
   EXPECT_EQ(icons.Keys(), QStringList({"openFolder", "closeFolder", "DefDoc"}));
-  EXPECT_EQ(images.appended, (QList<std::pair<QString, int>>{{kShell, 4}, {kShell, 3}, {kShell, 0}}));
+  EXPECT_EQ(images.appended,
+            (QList<std::pair<QString, int>>{{kShell, 4}, {kShell, 3}, {kShell, 0}}));
 
   const QString key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\explorer\\Shell Icons";
   registry.Set(RegistryHive::LocalMachine, key, "4", {RegistryType::Text, "C:\\f.ico,7", 0});
@@ -70,15 +71,15 @@ TEST_F(FileTypeLookupTest, StandardImagesComeFromTheModuleUnlessShellIconsOverri
 
 struct IconCase {
   const char* path;
-  int position;                 // in a list holding only the standard images before
-  const char* drawnFile;        // the icon drawn for it, when one is
+  int position;           // in a list holding only the standard images before
+  const char* drawnFile;  // the icon drawn for it, when one is
   int drawnIndex;
 };
 
 TEST_F(FileTypeLookupTest, FileIconsFollowTheLookupOrderAndFallBackToTheDocument) {
   const IconCase cases[] = {
       {"/music/a.mp3", 4, "C:\\WINDOWS\\system32\\shell32.dll", -154},  // %SystemRoot% expanded
-      {"/music/a.wav", 4, "C:\\apps\\rec.exe", 2},  // the extension's own DefaultIcon first
+      {"/music/a.wav", 4, "C:\\apps\\rec.exe", 2},   // the extension's own DefaultIcon first
       {"/music/a.mid", 4, "C:\\apps\\midi.ico", 0},  // no comma: icon 0
       {"/music/a.ico", 3, nullptr, 0},               // "%1"
       {"/music/a.avi", 3, nullptr, 0},               // quoted file
@@ -90,7 +91,8 @@ TEST_F(FileTypeLookupTest, FileIconsFollowTheLookupOrderAndFallBackToTheDocument
     icons.LoadStandardIcons();
     EXPECT_EQ(icons.GetFileIconIndex(c.path), c.position) << c.path;
     if (c.drawnFile) {
-      EXPECT_EQ(images.appended.value(3), std::make_pair(QString(c.drawnFile), c.drawnIndex)) << c.path;
+      EXPECT_EQ(images.appended.value(3), std::make_pair(QString(c.drawnFile), c.drawnIndex))
+          << c.path;
     } else {
       EXPECT_EQ(images.appended.size(), 3) << c.path;
     }
@@ -121,9 +123,9 @@ TEST_F(FileTypeLookupTest, ATakenKeyGetsAnXAppended) {
 TEST_F(FileTypeLookupTest, TypeNamesComeFromTheClassDescriptionOrFallBack) {
   const std::pair<const char*, const char*> cases[] = {
       {"a.mp3", "MP3 Format Sound"}, {"a.MP3", "MP3 Format Sound"},
-      {"a.asf", "ASFFile"},            // empty description: the class name
-      {"a.XYZ", "XYZ File"},           {"b.xyz", "xyz File"},
-      {"README", "README File"},       {"a.wav", "soundrec"},  // class without a description key
+      {"a.asf", "ASFFile"},  // empty description: the class name
+      {"a.XYZ", "XYZ File"},         {"b.xyz", "xyz File"},
+      {"README", "README File"},     {"a.wav", "soundrec"},  // class without a description key
   };
   for (const auto& [name, type] : cases) EXPECT_EQ(GetFileTypeName(reader, name), type) << name;
 }
@@ -133,8 +135,8 @@ TEST(IconLocationTest, SplitsAtTheFirstCommaAndReadsTheLeadingNumber) {
     const char* location;
     const char* file;
     int index;
-  } cases[] = {{"a.dll,4", "a.dll", 4},  {"a.dll,-154", "a.dll", -154}, {"a.dll", "a.dll", 0},
-               {"a.dll,x", "a.dll", 0},  {"a.dll,12abc", "a.dll", 12},  {"a,b,3", "a", 0}};
+  } cases[] = {{"a.dll,4", "a.dll", 4}, {"a.dll,-154", "a.dll", -154}, {"a.dll", "a.dll", 0},
+               {"a.dll,x", "a.dll", 0}, {"a.dll,12abc", "a.dll", 12},  {"a,b,3", "a", 0}};
   for (const auto& c : cases) {
     const IconLocation parsed = ParseIconLocation(c.location);
     EXPECT_EQ(parsed.file, c.file) << c.location;

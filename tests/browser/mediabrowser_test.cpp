@@ -70,7 +70,8 @@ TEST_F(ListingTest, ADriveThatCannotBeOpenedShowsWhyAndKeepsTheFolder) {
   browser->SelectDrive(0);
   browser->JumpToFavourite(0);
   ASSERT_EQ(browser->Entries().size(), 1);
-  EXPECT_TRUE(browser->Entries()[0].text.contains("does not exist")) << browser->Entries()[0].text.toStdString();
+  EXPECT_TRUE(browser->Entries()[0].text.contains("does not exist"))
+      << browser->Entries()[0].text.toStdString();
   EXPECT_EQ(browser->CurrentFolder(), "/");
   EXPECT_EQ(browser->Favourites().Entries().size(), 1);
   // The description is no file: nothing loads or drags.
@@ -274,7 +275,8 @@ TEST_F(LoadTest, ALinkBackUpTheTreeIsNotWalkedAgain) {
 }
 
 TEST_F(LoadTest, ALoadAskedForWhileOneRunsIsIgnored) {
-  for (int index = 0; index < 300; ++index) Write(QStringLiteral("%1.mp3").arg(index, 3, 10, QChar('0')));
+  for (int index = 0; index < 300; ++index)
+    Write(QStringLiteral("%1.mp3").arg(index, 3, 10, QChar('0')));
   Open(root);
   int progressReports = 0;
   // The status bar's progress comes from the load's event pass, where a second "Load" can arrive.
@@ -291,7 +293,8 @@ TEST_F(LoadTest, ALoadAskedForWhileOneRunsIsIgnored) {
 }
 
 TEST_F(LoadTest, AFolderOfMoreThan8192EntriesKeepsItsSelection) {
-  for (int index = 0; index < 8300; ++index) Write(QStringLiteral("many/%1.txt").arg(index, 5, 10, QChar('0')));
+  for (int index = 0; index < 8300; ++index)
+    Write(QStringLiteral("many/%1.txt").arg(index, 5, 10, QChar('0')));
   Write("many/sub/s.mp3");
   Open(root + "/many");
   browser->ChooseType(11);

@@ -1,5 +1,5 @@
-#include "chrome/lowerpanel.h"
 #include "chrome/windowoutline.h"
+#include "chrome/lowerpanel.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>

@@ -20,9 +20,9 @@ struct ConversionCase {
 
 TEST(SettingConversion, WholeNumbersFromStoredText) {
   const ConversionCase cases[] = {
-      {"5", 5, 0},       {"-1", -1, 0},       {" 3000 ", 3000, 0}, {"2.5", 2, 0},
-      {"3.5", 4, 0},     {"32767", 32767, 0}, {"32768", {}, 6},    {"-32769", {}, 6},
-      {"", {}, 13},      {"abc", {}, 13},     {"5x", {}, 13},      {"1e3", 1000, 0},
+      {"5", 5, 0},   {"-1", -1, 0},       {" 3000 ", 3000, 0}, {"2.5", 2, 0},
+      {"3.5", 4, 0}, {"32767", 32767, 0}, {"32768", {}, 6},    {"-32769", {}, 6},
+      {"", {}, 13},  {"abc", {}, 13},     {"5x", {}, 13},      {"1e3", 1000, 0},
   };
   for (const ConversionCase& c : cases) {
     const Converted<int16_t> result = ToInt16(c.text);

@@ -57,8 +57,9 @@ TEST_F(AudioPageTest, LostDeviceIsSaidAndStaysListedToBeTriedAgain) {
   EXPECT_EQ(opened.ChosenDevice(), "hw:Gone");
   EXPECT_EQ(opened.BufferChoices().last(), "30 ms");
   EXPECT_EQ(opened.ChosenBufferMs(), 30);
-  EXPECT_EQ(opened.StatusText(), "No sound: the sound device stopped. Korvel plays on silently; "
-                                 "choose a device and press OK to resume sound.");
+  EXPECT_EQ(opened.StatusText(),
+            "No sound: the sound device stopped. Korvel plays on silently; "
+            "choose a device and press OK to resume sound.");
 }
 
 TEST_F(AudioPageTest, OkReopensWithTheChosenDeviceAndBufferAndWritesTheKeys) {

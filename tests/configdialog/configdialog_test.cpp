@@ -102,9 +102,9 @@ TEST_F(ConfigDialogTest, ApplyWritesEveryKeyIncludingDisabledBoxes) {
   opened.FadeTimingMoved(100);
   opened.PresetChosen(3, "/s/x.ogg");
   EXPECT_EQ(opened.Apply(store), 0);
-  const QStringList expected = {"XFading",   "XFadingPos", "AutoFade", "AutoPunchIn",
-                                "StopOnPunchOut", "FadeTiming", "Preset0", "Preset1",
-                                "Preset2", "Preset3"};
+  const QStringList expected = {"XFading",        "XFadingPos", "AutoFade", "AutoPunchIn",
+                                "StopOnPunchOut", "FadeTiming", "Preset0",  "Preset1",
+                                "Preset2",        "Preset3"};
   EXPECT_EQ(settings.writes, expected);
   EXPECT_EQ(store.Read(prefs::XFading), "0");
   EXPECT_EQ(store.Read(prefs::AutoFade), "1");

@@ -68,9 +68,8 @@ TEST_F(AutomixTest, ContinueLoadsAtFifteenSecondsLeftAndStartsAtFive) {
   EXPECT_EQ(playlist.selected, RowKey(second));
   playerB.CompleteOpen(180);
 
-  const auto startedAt = StepUntil(kDeckA, *loadedAt, 200, [&] {
-    return playerB.State() == ServerPlayer::Running;
-  });
+  const auto startedAt =
+      StepUntil(kDeckA, *loadedAt, 200, [&] { return playerB.State() == ServerPlayer::Running; });
   ASSERT_TRUE(startedAt);
   EXPECT_EQ(*startedAt, 194.5);  // the first tick past 194 s: 5 whole seconds left
   EXPECT_EQ(decks.NextArmed[kDeckA], 0);
@@ -95,9 +94,8 @@ TEST_F(AutomixTest, CrossfadeLengthZeroStartsWithLessThanASecondLeft) {
   ContinueFromFirstOfTwo();
   StepUntil(kDeckA, 185, 186, [] { return false; });
   playerB.CompleteOpen(100);
-  const auto startedAt = StepUntil(kDeckA, 186, 200, [&] {
-    return playerB.State() == ServerPlayer::Running;
-  });
+  const auto startedAt =
+      StepUntil(kDeckA, 186, 200, [&] { return playerB.State() == ServerPlayer::Running; });
   ASSERT_TRUE(startedAt);
   EXPECT_EQ(*startedAt, 199.5);
 }
@@ -120,9 +118,8 @@ TEST_F(AutomixTest, LongCrossfadesArmOnceAndStartAtTheirLength) {
     ASSERT_TRUE(loadedAt);
     EXPECT_EQ(*loadedAt, 200 - (crossfade + 10) - 0.5);
     playerB.CompleteOpen(180);
-    const auto startedAt = StepUntil(kDeckA, *loadedAt, 200, [&] {
-      return playerB.State() == ServerPlayer::Running;
-    });
+    const auto startedAt =
+        StepUntil(kDeckA, *loadedAt, 200, [&] { return playerB.State() == ServerPlayer::Running; });
     ASSERT_TRUE(startedAt);
     EXPECT_EQ(*startedAt, 200 - crossfade - 0.5);
     StepUntil(kDeckA, *startedAt, 200, [] { return false; });

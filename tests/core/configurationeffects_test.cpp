@@ -1,5 +1,5 @@
-#include "config/configdialog.h"
 #include "core/configurationeffects.h"
+#include "config/configdialog.h"
 #include "support/sessionfixture.h"
 
 #include <gtest/gtest.h>

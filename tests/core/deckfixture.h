@@ -48,8 +48,8 @@ protected:
   // Adds a song with its row at the end of the displayed playlist; returns the song index.
   int AddRow(const QString& title, const QString& artist = "Artist") {
     const int index = SongIndexFromKey(AddSong(title, 0, -3000, artist));
-    rows.AppendRow(PlaylistModel::RowForSong(index, *songs.Find(index),
-                                             PlaylistModel::NewSongPicture));
+    rows.AppendRow(
+        PlaylistModel::RowForSong(index, *songs.Find(index), PlaylistModel::NewSongPicture));
     return index;
   }
 

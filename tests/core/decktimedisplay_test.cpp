@@ -12,8 +12,8 @@ TEST(DeckTimeTextTest, SplitsIntoMinutesSecondsAndHundredths) {
       {83.456, "01:23:45"},
       {150, "02:30:00"},
       {62 * 60 + 5.5, "62:05:50"},
-      {100 * 60 + 7.5, "100:07:50"},   // minutes are not limited to two digits
-      {-5.3, "00:-05:-30"},            // past the end: minus signs
+      {100 * 60 + 7.5, "100:07:50"},  // minutes are not limited to two digits
+      {-5.3, "00:-05:-30"},           // past the end: minus signs
       {-65.25, "-01:-05:-25"},
       {59.999, "00:59:99"},
   };

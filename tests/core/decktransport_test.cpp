@@ -160,7 +160,7 @@ TEST_F(DeckTransportTest, AnErrorShowsOnTheDeckSplitAfter45Characters) {
   const QString key = AddSong("Song");
   LoadOpen(kDeckB, key);
   console.Transport().LoadSong(key, kDeckB, DeckLoad::SongAndFile);  // an error answers a load
-  const QString description = QString(45, 'a') + "bcdef";  // 50 characters
+  const QString description = QString(45, 'a') + "bcdef";            // 50 characters
   playerB.RaiseError(-2147, description);
   EXPECT_FALSE(decks.DeckOpen[kDeckB]);
   EXPECT_EQ(controls.SongLine(kDeckB), "ERROR: -2147");

@@ -7,7 +7,6 @@
 #include "deckfixture.h"
 #include "support/memorysettings.h"
 
-
 namespace {
 
 constexpr int kPlain = 0;
@@ -64,14 +63,29 @@ TEST_F(KeyHandlerTest, SeekKeysMoveTheirDeckAndItsCuePosition) {
     int deck;
     double seconds;
   } cases[] = {
-      {'A', kPlain, kDeckA, -60}, {'Q', kPlain, kDeckA, 60},   {'S', kPlain, kDeckA, -1},
-      {'S', kShift, kDeckA, -10}, {'S', kCtrl, kDeckA, -1},    {'W', kPlain, kDeckA, 1},
-      {'W', kShift, kDeckA, 10},  {'D', kPlain, kDeckA, -0.01}, {'D', kShift, kDeckA, -0.1},
-      {'D', kCtrl, kDeckA, -0.01}, {'E', kPlain, kDeckA, 0.01}, {'E', kShift, kDeckA, 0.1},
-      {'H', kPlain, kDeckB, -60}, {'Y', kPlain, kDeckB, 60},   {'J', kPlain, kDeckB, -1},
-      {'J', kShift, kDeckB, -10}, {'J', kCtrl, kDeckB, -1},    {'U', kPlain, kDeckB, 1},
-      {'U', kShift, kDeckB, 10},  {'K', kPlain, kDeckB, -0.01}, {'K', kShift, kDeckB, -0.1},
-      {'I', kPlain, kDeckB, 0.01}, {'I', kCtrl, kDeckB, 0.01},
+      {'A', kPlain, kDeckA, -60},
+      {'Q', kPlain, kDeckA, 60},
+      {'S', kPlain, kDeckA, -1},
+      {'S', kShift, kDeckA, -10},
+      {'S', kCtrl, kDeckA, -1},
+      {'W', kPlain, kDeckA, 1},
+      {'W', kShift, kDeckA, 10},
+      {'D', kPlain, kDeckA, -0.01},
+      {'D', kShift, kDeckA, -0.1},
+      {'D', kCtrl, kDeckA, -0.01},
+      {'E', kPlain, kDeckA, 0.01},
+      {'E', kShift, kDeckA, 0.1},
+      {'H', kPlain, kDeckB, -60},
+      {'Y', kPlain, kDeckB, 60},
+      {'J', kPlain, kDeckB, -1},
+      {'J', kShift, kDeckB, -10},
+      {'J', kCtrl, kDeckB, -1},
+      {'U', kPlain, kDeckB, 1},
+      {'U', kShift, kDeckB, 10},
+      {'K', kPlain, kDeckB, -0.01},
+      {'K', kShift, kDeckB, -0.1},
+      {'I', kPlain, kDeckB, 0.01},
+      {'I', kCtrl, kDeckB, 0.01},
       {'S', ShiftBit | AltBit, kDeckA, -1},  // "Shift alone" means exactly Shift
   };
   for (const auto& c : cases) {
@@ -130,8 +144,10 @@ TEST_F(KeyHandlerTest, EditingBlockKeysStepTheVolumeOrWorkTheFaders) {
     int key;
     int deck;
     int step;
-  } steps[] = {{vk::kInsert, kDeckA, 125}, {vk::kDelete, kDeckA, -125},
-               {vk::kPageUp, kDeckB, 125}, {vk::kPageDown, kDeckB, -125}};
+  } steps[] = {{vk::kInsert, kDeckA, 125},
+               {vk::kDelete, kDeckA, -125},
+               {vk::kPageUp, kDeckB, 125},
+               {vk::kPageDown, kDeckB, -125}};
   for (const auto& s : steps) {
     ASSERT_FALSE(controls.TrySetVolumePosition(s.deck, 3000));
     Press(s.key);
@@ -217,8 +233,8 @@ TEST_F(KeyHandlerTest, UpAndDownMoveTheSelectionAndShowTheBannerInsideTheList) {
 
   // A song read from its data file shows the small saved picture beside its title.
   const int saved = SongIndexFromKey(AddSong("Kept"));
-  rows.AppendRow(PlaylistModel::RowForSong(saved, *songs.Find(saved),
-                                           PlaylistModel::SavedSongPicture));
+  rows.AppendRow(
+      PlaylistModel::RowForSong(saved, *songs.Find(saved), PlaylistModel::SavedSongPicture));
   Press(vk::kDown);
   EXPECT_EQ(banners.last(), qMakePair(QString("Kept"), true));
 }
@@ -293,7 +309,7 @@ TEST_F(KeyHandlerTest, TransportPicturesActAsTheirKeys) {
   EXPECT_EQ(playerB.Position(), 0);
   EXPECT_EQ(decks.DeckCuePos[kDeckB], 0);
   EXPECT_EQ(controls.TimeText(kDeckB), "00:00:00");  // refreshed like a key
-  decks.DeckOpen[kDeckA] = false;  // Back acts only on a deck with an open song
+  decks.DeckOpen[kDeckA] = false;                    // Back acts only on a deck with an open song
   keys.TransportClicked(kDeckA, ConsoleControls::ImgBack);
   EXPECT_NE(playerA.Position(), 0);
 }
@@ -362,16 +378,28 @@ TEST(VirtualKeyCodeTest, QtKeysBecomeVirtualKeysAndTheDigitRowGoesByPosition) {
     quint32 xkbKeycode;
     int expected;
   } cases[] = {
-      {Qt::Key_A, 0, 65},           {Qt::Key_Z, 0, 90},         {Qt::Key_1, 0, 49},
-      {Qt::Key_F9, 0, 120},         {Qt::Key_F12, 0, 123},      {Qt::Key_F5, 0, 116},
-      {Qt::Key_Return, 0, 13},      {Qt::Key_Enter, 0, 13},     {Qt::Key_PageUp, 0, 33},
-      {Qt::Key_PageDown, 0, 34},    {Qt::Key_Insert, 0, 45},    {Qt::Key_Delete, 0, 46},
-      {Qt::Key_Up, 0, 38},          {Qt::Key_Home, 0, 36},      {Qt::Key_QuoteLeft, 0, 192},
+      {Qt::Key_A, 0, 65},
+      {Qt::Key_Z, 0, 90},
+      {Qt::Key_1, 0, 49},
+      {Qt::Key_F9, 0, 120},
+      {Qt::Key_F12, 0, 123},
+      {Qt::Key_F5, 0, 116},
+      {Qt::Key_Return, 0, 13},
+      {Qt::Key_Enter, 0, 13},
+      {Qt::Key_PageUp, 0, 33},
+      {Qt::Key_PageDown, 0, 34},
+      {Qt::Key_Insert, 0, 45},
+      {Qt::Key_Delete, 0, 46},
+      {Qt::Key_Up, 0, 38},
+      {Qt::Key_Home, 0, 36},
+      {Qt::Key_QuoteLeft, 0, 192},
       {Qt::Key_twosuperior, 49, 192},  // French layout: the key left of 1 types a square
       {Qt::Key_Ampersand, 10, 49},     // French layout: the 1 key types "&"
       {Qt::Key_Exclam, 10, 49},        // Shift+1 on a US layout
-      {Qt::Key_Eacute, 11, 50},        {Qt::Key_Agrave, 19, 48},
-      {Qt::Key_Q, 24, 81},             {Qt::Key_Eacute, 0, 0},
+      {Qt::Key_Eacute, 11, 50},
+      {Qt::Key_Agrave, 19, 48},
+      {Qt::Key_Q, 24, 81},
+      {Qt::Key_Eacute, 0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(VirtualKeyCode(c.qtKey, c.xkbKeycode), c.expected) << c.qtKey;

@@ -1,5 +1,5 @@
-#include "config/preferencekeys.h"
 #include "core/session.h"
+#include "config/preferencekeys.h"
 #include "core/virtualkeys.h"
 #include "support/sessionfixture.h"
 #include "support/waitfor.h"

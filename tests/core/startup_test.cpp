@@ -1,7 +1,7 @@
+#include "core/startup.h"
 #include "config/preferencesstore.h"
 #include "core/consolecontrols.h"
 #include "core/deckstate.h"
-#include "core/startup.h"
 #include "support/fakeserverplayer.h"
 #include "support/memorysettings.h"
 #include "support/recordingmessages.h"
@@ -33,7 +33,8 @@ TEST_F(RestoreSettingsTest, NothingStoredGivesTheDefaults) {
   EXPECT_EQ(controls.TimeMode(kDeckA), 0);
   EXPECT_EQ(controls.TimeMode(kDeckB), 0);
   EXPECT_EQ(controls.TransportPicture(kDeckB, ConsoleControls::ImgPlay), 104);
-  EXPECT_EQ(controls.TransportPicture(kDeckA, ConsoleControls::ImgPlay), ConsoleControls::kNoPicture);
+  EXPECT_EQ(controls.TransportPicture(kDeckA, ConsoleControls::ImgPlay),
+            ConsoleControls::kNoPicture);
   EXPECT_EQ(controls.LitLevelLines(kDeckA), 6);
   EXPECT_EQ(controls.ArtistLine(kDeckA), "Loading UI Settings");
 }
@@ -77,7 +78,8 @@ TEST_F(RestoreSettingsTest, VolumeAboveTheSliderStopsTheRestoreThere) {
   EXPECT_FALSE(controls.VolumeLocked());
   EXPECT_EQ(controls.TimeMode(kDeckA), 2);
   EXPECT_EQ(controls.TimeMode(kDeckB), 0);
-  EXPECT_EQ(controls.TransportPicture(kDeckB, ConsoleControls::ImgCue), ConsoleControls::kNoPicture);
+  EXPECT_EQ(controls.TransportPicture(kDeckB, ConsoleControls::ImgCue),
+            ConsoleControls::kNoPicture);
 }
 
 TEST_F(RestoreSettingsTest, TextThatIsNoNumberStopsAtThatKey) {

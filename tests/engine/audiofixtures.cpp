@@ -26,8 +26,9 @@ QString Ffmpeg(const QString& name, const QStringList& arguments) {
   }
   // posix_spawn rather than QProcess: Qt starts its children with a clone() that
   // ThreadSanitizer cannot follow, and these fixtures are made under it too.
-  const QStringList words = QStringList{"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error",
-                                        "-y"} + arguments + QStringList{path};
+  const QStringList words =
+      QStringList{"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y"} + arguments +
+      QStringList{path};
   std::vector<QByteArray> bytes;
   for (const QString& word : words) {
     bytes.push_back(word.toLocal8Bit());
@@ -63,18 +64,18 @@ QString Sine(double frequencyHz, double seconds, int sampleRate) {
   const QString rate = sampleRate == 48000 ? QString() : QString("-%1").arg(sampleRate);
   return Ffmpeg(QString("sine-%1Hz-%2s%3.wav").arg(frequencyHz).arg(seconds).arg(rate),
                 {"-f", "lavfi", "-i",
-                 QString("aevalsrc=%1|%1:s=%3:d=%2").arg(tone).arg(seconds).arg(sampleRate),
-                 "-c:a", "pcm_f32le"});
+                 QString("aevalsrc=%1|%1:s=%3:d=%2").arg(tone).arg(seconds).arg(sampleRate), "-c:a",
+                 "pcm_f32le"});
 }
 
 QByteArray OneNoteMidi() {
   // Format 0, one track, 480 ticks per beat at the default 120 beats per minute: a note on
   // middle C, released after two beats (one second), then the end of the track.
   const QByteArray track = QByteArray::fromHex(
-      "00c000"          // program change: piano
-      "00903c64"        // note on, middle C
-      "8740803c40"      // two beats (960 ticks) later: note off
-      "00ff2f00");      // end of track
+      "00c000"      // program change: piano
+      "00903c64"    // note on, middle C
+      "8740803c40"  // two beats (960 ticks) later: note off
+      "00ff2f00");  // end of track
   QByteArray smf = QByteArray::fromHex("4d546864000000060000000101e0");  // MThd, 480 ticks
   smf += "MTrk";
   const int length = track.size();

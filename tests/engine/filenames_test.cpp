@@ -18,9 +18,15 @@
 namespace {
 
 TEST(FileNameBytes, EveryNameComesBackByteForByte) {
-  const QByteArray names[] = {
-      "plain.mp3", "caf\xc3\xa9.mp3", "caf\xe9.mp3", "\xff\xfe", "emoji \xf0\x9f\x8e\xb5.flac",
-      "half \xf0\x9f\x8e", "\xed\xa0\x80 surrogate bytes", "\xc0\xaf overlong", "\xe9\xf0\x9f\x8e\xb5\xe9"};
+  const QByteArray names[] = {"plain.mp3",
+                              "caf\xc3\xa9.mp3",
+                              "caf\xe9.mp3",
+                              "\xff\xfe",
+                              "emoji \xf0\x9f\x8e\xb5.flac",
+                              "half \xf0\x9f\x8e",
+                              "\xed\xa0\x80 surrogate bytes",
+                              "\xc0\xaf overlong",
+                              "\xe9\xf0\x9f\x8e\xb5\xe9"};
   for (const QByteArray& name : names) {
     EXPECT_EQ(FileNameBytes(FileNameFromBytes(name)), name) << name.toHex().toStdString();
   }

@@ -19,31 +19,37 @@ namespace {
 
 // One second of a 440 Hz tone, as FFmpeg arguments that write it in a given container.
 QStringList Tone(QStringList output) {
-  return QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1",
-                     "-af", "volume=0.5"} + output;
+  return QStringList{"-f",  "lavfi",     "-i", "sine=frequency=440:sample_rate=44100:duration=1",
+                     "-af", "volume=0.5"} +
+         output;
 }
 QStringList ToneWithVideo(QStringList output) {
-  return QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1",
-                     "-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=25",
-                     "-af", "volume=0.5", "-shortest"} + output;
+  return QStringList{
+             "-f",  "lavfi",      "-i",       "sine=frequency=440:sample_rate=44100:duration=1",
+             "-f",  "lavfi",      "-i",       "testsrc=duration=1:size=64x48:rate=25",
+             "-af", "volume=0.5", "-shortest"} +
+         output;
 }
 
 QString MakeFixture(const QString& extension) {
   const QString name = "tone." + extension;
   if (extension == "wav") return fixtures::Ffmpeg(name, Tone({"-f", "wav"}));
   if (extension == "snd" || extension == "au") return fixtures::Ffmpeg(name, Tone({"-f", "au"}));
-  if (extension == "aif" || extension == "aiff") return fixtures::Ffmpeg(name, Tone({"-f", "aiff"}));
+  if (extension == "aif" || extension == "aiff")
+    return fixtures::Ffmpeg(name, Tone({"-f", "aiff"}));
   if (extension == "aifc") return fixtures::Ffmpeg(name, Tone({"-f", "aiff", "-c:a", "pcm_s24be"}));
   if (extension == "mp3") return fixtures::Ffmpeg(name, Tone({"-f", "mp3", "-b:a", "128k"}));
   if (extension == "mp2" || extension == "mpa") return fixtures::Ffmpeg(name, Tone({"-f", "mp2"}));
   if (extension == "mpe" || extension == "mpeg") {
-    return fixtures::Ffmpeg(name, ToneWithVideo({"-f", "mpeg", "-c:v", "mpeg1video", "-c:a", "mp2"}));
+    return fixtures::Ffmpeg(name,
+                            ToneWithVideo({"-f", "mpeg", "-c:v", "mpeg1video", "-c:a", "mp2"}));
   }
   if (extension == "mov" || extension == "qt") {
     return fixtures::Ffmpeg(name, ToneWithVideo({"-f", "mov", "-c:v", "mpeg4", "-c:a", "aac"}));
   }
   if (extension == "avi") {
-    return fixtures::Ffmpeg(name, ToneWithVideo({"-f", "avi", "-c:v", "mpeg4", "-c:a", "pcm_s16le"}));
+    return fixtures::Ffmpeg(name,
+                            ToneWithVideo({"-f", "avi", "-c:v", "mpeg4", "-c:a", "pcm_s16le"}));
   }
   if (extension == "rm" || extension == "ra") {
     return fixtures::Ffmpeg(name, Tone({"-f", "rm", "-c:a", "ac3", "-ar", "44100"}));
@@ -82,8 +88,10 @@ QString MakeFixture(const QString& extension) {
     // An entry that exists but holds no sound is passed over, as a network entry is.
     MakeFixture("asf");
     fixtures::Write("notes.txt", "not media");
-    return fixtures::Write(name, "<asx version=\"3.0\"><entry><ref href=\"http://example.invalid/a.asf\"/>"
-                                 "<ref href=\"notes.txt\"/><ref href=\"tone.asf\"/></entry></asx>");
+    return fixtures::Write(
+        name,
+        "<asx version=\"3.0\"><entry><ref href=\"http://example.invalid/a.asf\"/>"
+        "<ref href=\"notes.txt\"/><ref href=\"tone.asf\"/></entry></asx>");
   }
   return {};
 }
@@ -138,8 +146,8 @@ TEST(PlayableFormats, DesktopEntryOffersEveryOne) {
 // is refused even inside a container it plays.
 TEST(CodecWhitelist, RefusesACodecOutsideIt) {
   const QString path = fixtures::Ffmpeg(
-      "g723.avi", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=1",
-                   "-c:a", "g723_1", "-b:a", "6300", "-f", "avi"});
+      "g723.avi", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=1", "-c:a",
+                   "g723_1", "-b:a", "6300", "-f", "avi"});
   ASSERT_FALSE(path.isEmpty()) << "ffmpeg could not make the fixture";
   OfflineEngine offline;
   EnginePlayer player(offline.engine);
@@ -194,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                    OpenErrorCode::FileNotFound},
         BrokenCase{"zero_bytes", [] { return fixtures::Write("empty.mp3", {}); },
                    OpenErrorCode::EmptyFile},
-        BrokenCase{"corrupt", [] { return fixtures::Write("corrupt.wav", QByteArray(5000, '\x5a')); },
+        BrokenCase{"corrupt",
+                   [] { return fixtures::Write("corrupt.wav", QByteArray(5000, '\x5a')); },
                    OpenErrorCode::UnsupportedFormat},
         BrokenCase{"truncated_in_its_header",
                    [] { return Truncated("truncated-header.wav", MakeFixture("wav"), 30); },
@@ -209,8 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
                    OpenErrorCode::DamagedFile},
         BrokenCase{"no_audio",
                    [] {
-                     return fixtures::Ffmpeg("video.m1v", {"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48",
-                                                           "-f", "mpeg1video"});
+                     return fixtures::Ffmpeg(
+                         "video.m1v", {"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48", "-f",
+                                       "mpeg1video"});
                    },
                    OpenErrorCode::NoAudioTrack},
         BrokenCase{"folder", [] { return fixtures::Folder(); }, OpenErrorCode::NotARegularFile},
@@ -218,10 +228,15 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return "concat:" + MakeFixture("wav") + "|" + MakeFixture("wav"); },
                    OpenErrorCode::FileNotFound},
         BrokenCase{"playlist_of_network_streams",
-                   [] { return fixtures::Write("remote.ram", "rtsp://radio.invalid/a.rm\nhttp://x.invalid/b.rm\n"); },
+                   [] {
+                     return fixtures::Write("remote.ram",
+                                            "rtsp://radio.invalid/a.rm\nhttp://x.invalid/b.rm\n");
+                   },
                    OpenErrorCode::NoLocalEntry},
-        BrokenCase{"corrupt_midi", [] { return fixtures::Write("corrupt.mid", QByteArray("MThd\0\0\0\6garbage", 15)); },
-                   OpenErrorCode::DamagedFile}),
+        BrokenCase{
+            "corrupt_midi",
+            [] { return fixtures::Write("corrupt.mid", QByteArray("MThd\0\0\0\6garbage", 15)); },
+            OpenErrorCode::DamagedFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

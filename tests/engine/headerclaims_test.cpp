@@ -34,10 +34,11 @@ void PutLittleEndian(QByteArray& bytes, int at, std::uint64_t value, int size) {
 }
 
 QString Mp3(const QString& name, int seconds, const char* bitRate, QStringList more = {}) {
-  return fixtures::Ffmpeg(name, QStringList{"-f", "lavfi", "-i",
-                                            QString("sine=frequency=440:sample_rate=44100:duration=%1")
-                                                .arg(seconds),
-                                            "-ac", "2", "-b:a", bitRate, "-f", "mp3"} + more);
+  return fixtures::Ffmpeg(
+      name, QStringList{"-f", "lavfi", "-i",
+                        QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds),
+                        "-ac", "2", "-b:a", bitRate, "-f", "mp3"} +
+                more);
 }
 
 QString Joined(const QString& name, const QStringList& parts) {
@@ -65,9 +66,10 @@ QString XingClaimMp3() {
 }
 
 QString Wav(const QString& name, QStringList more = {}) {
-  return fixtures::Ffmpeg(name, QStringList{"-f", "lavfi", "-i",
-                                            "sine=frequency=440:sample_rate=48000:duration=4",
-                                            "-ac", "2", "-f", "wav"} + more);
+  return fixtures::Ffmpeg(
+      name, QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4",
+                        "-ac", "2", "-f", "wav"} +
+                more);
 }
 
 // 4 s in an RF64 file whose ds64 chunk claims 2^40 frames.
@@ -143,7 +145,12 @@ TEST(MeasuredLength, ReachesDurationAfterTheOpen) {
 // One note held for 0x0FFFFFFF ticks of the slowest tempo at one tick a beat: thousands of
 // years, which the engine takes as its longest sound, a day.
 TEST(HeaderClaim, AbsurdMidiPlaysAsTheLongestSound) {
-  QByteArray track = QByteArray::fromHex("00ff5103ffffff" "00903c64" "ffffff7f" "803c00" "00ff2f00");
+  QByteArray track = QByteArray::fromHex(
+      "00ff5103ffffff"
+      "00903c64"
+      "ffffff7f"
+      "803c00"
+      "00ff2f00");
   QByteArray smf = QByteArray("MThd") + QByteArray::fromHex("00000006000000010001") + "MTrk";
   for (int shift : {24, 16, 8, 0}) smf += static_cast<char>((track.size() >> shift) & 0xff);
   smf += track;
@@ -161,8 +168,8 @@ TEST(HeaderClaim, AbsurdMidiPlaysAsTheLongestSound) {
 TEST(ShapeChange, PlaysOnAcrossAJoin) {
   const QString first = Mp3("stereo-3s.mp3", 3, "128k");
   const QString second = fixtures::Ffmpeg(
-      "mono-3s.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=3",
-                      "-ac", "1", "-b:a", "64k", "-f", "mp3"});
+      "mono-3s.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=3", "-ac",
+                      "1", "-b:a", "64k", "-f", "mp3"});
   const QString joined = Joined("joined.mp3", {first, second});
   std::vector<float> heard;
   const RenderOutcome outcome = RenderFile(joined, kRate, [&](const float* samples, int frames) {
@@ -219,7 +226,8 @@ public:
     const int count = static_cast<int>(std::clamp<std::int64_t>(end - next_, 0, frames));
     for (int i = 0; i < count; ++i) {
       stereo[2 * i] = stereo[2 * i + 1] =
-          0.5f * static_cast<float>(std::sin(kTwoPi * 1000.0 * static_cast<double>(next_ + i) / kRate));
+          0.5f *
+          static_cast<float>(std::sin(kTwoPi * 1000.0 * static_cast<double>(next_ + i) / kRate));
     }
     next_ += count;
     return count;

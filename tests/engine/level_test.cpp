@@ -62,8 +62,9 @@ TEST(Limiter, NoSamplePassesTheCeiling) {
   for (float peak : {1.0f, 2.0f, 8.0f, 1000.0f}) {
     std::vector<float> samples = Noise(peak, kRate / 4, static_cast<unsigned>(peak));
     limiter.Process(samples.data(), kRate / 4);
-    const float loudest = std::fabs(*std::max_element(
-        samples.begin(), samples.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); }));
+    const float loudest =
+        std::fabs(*std::max_element(samples.begin(), samples.end(),
+                                    [](float a, float b) { return std::fabs(a) < std::fabs(b); }));
     EXPECT_LE(loudest, Limiter::kCeiling) << peak;
   }
 }
@@ -71,11 +72,11 @@ TEST(Limiter, NoSamplePassesTheCeiling) {
 // Two decks at full volume playing full-scale tones: what automix does at every change.
 TEST(Limiter, TwoFullScaleDecksStayUnderTheCeilingWithoutAudibleDistortion) {
   const auto fullScaleTone = [](int frequencyHz) {
-    return fixtures::Ffmpeg(QString("full-scale-%1.wav").arg(frequencyHz),
-                            {"-f", "lavfi", "-i",
-                             QString("aevalsrc=sin(2*PI*%1*t)|sin(2*PI*%1*t):s=48000:d=3")
-                                 .arg(frequencyHz),
-                             "-c:a", "pcm_f32le"});
+    return fixtures::Ffmpeg(
+        QString("full-scale-%1.wav").arg(frequencyHz),
+        {"-f", "lavfi", "-i",
+         QString("aevalsrc=sin(2*PI*%1*t)|sin(2*PI*%1*t):s=48000:d=3").arg(frequencyHz), "-c:a",
+         "pcm_f32le"});
   };
   OfflineEngine offline;
   auto deckA = offline.Open(fullScaleTone(1000));

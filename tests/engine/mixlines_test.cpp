@@ -30,9 +30,7 @@ double Db(double ratio) { return 20 * std::log10(ratio); }
 
 class MixLinesTest : public ::testing::Test {
 protected:
-  MixLinesTest() : devices(offline.engine), strip(devices) {
-    strip.SetMixerId("0");
-  }
+  MixLinesTest() : devices(offline.engine), strip(devices) { strip.SetMixerId("0"); }
 
   std::unique_ptr<EnginePlayer> RunningTone(double frequencyHz) {
     auto player = offline.Open(fixtures::Sine(frequencyHz, 4));
@@ -80,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         ToneCase{"bass_top_lifts_the_lows", EngineMixerDevice::kBassId, 1.0, 40, 12.0, 0.5},
         ToneCase{"bass_quarter_lowers_the_lows", EngineMixerDevice::kBassId, 0.25, 40, -6.0, 0.3},
         ToneCase{"bass_leaves_the_highs", EngineMixerDevice::kBassId, 1.0, 5000, 0.0, 0.1},
-        ToneCase{"treble_bottom_lowers_the_highs", EngineMixerDevice::kTrebleId, 0.0, 15000, -12.0, 0.5},
+        ToneCase{"treble_bottom_lowers_the_highs", EngineMixerDevice::kTrebleId, 0.0, 15000, -12.0,
+                 0.5},
         ToneCase{"treble_leaves_the_lows", EngineMixerDevice::kTrebleId, 0.0, 100, 0.0, 0.1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -111,7 +110,8 @@ TEST_F(MixLinesTest, TheDeviceNamesWhatTheDefaultBindingsLookFor) {
   EXPECT_EQ(strip.LineName(4), "Preview");
   QStringList controls;
   for (int control = 0; control < strip.ControlCount(); ++control) {
-    controls << QStringLiteral("%1:%2").arg(strip.ControlName(control)).arg(strip.ControlKind(control));
+    controls
+        << QStringLiteral("%1:%2").arg(strip.ControlName(control)).arg(strip.ControlKind(control));
   }
   EXPECT_EQ(controls, QStringList({"Master Volume:0", "Wave:0", "Bass:4", "Treble:5"}));
   EXPECT_FALSE(strip.SetSelectedId(77));

@@ -80,7 +80,8 @@ TEST(Output, ReopenKeepsThePlayersPositionWhetherOrNotTheDeviceOpens) {
     EXPECT_FALSE(engine->OnNullOutput());
     EXPECT_EQ(engine->Options().bufferMs, 100);
   }
-  std::printf("reopened: %s\n", qPrintable(failure.isEmpty() ? engine->OutputDescription() : failure));
+  std::printf("reopened: %s\n",
+              qPrintable(failure.isEmpty() ? engine->OutputDescription() : failure));
   ASSERT_TRUE(WaitFor([&] { return player.Position() > beforeReopen + 0.3; }, 5000));
   EXPECT_EQ(player.State(), ServerPlayer::Running);
   EXPECT_LT(player.Position(), beforeFailure + 10.0) << "the position jumped";

@@ -8,8 +8,8 @@
 #include "engine/decode/metafile.h"
 #include "engine/decode/miditiming.h"
 #include "engine/decode/mpegaudioscan.h"
-#include "engine/realtimeguard.h"
 #include "engine/mix/spscqueue.h"
+#include "engine/realtimeguard.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,9 @@ TEST(Metafile, LocalEntriesInOrder) {
       {"list.rmm", ("--stop--\n" + url).toUtf8(), ""},
       {"list.ram", ("# note\n" + url + "\n").toUtf8(), target},
       {"list.ram", "missing.wav\n/etc\n", ""},
-      {"list.asx", "<ASX><Entry><Ref HREF='http://a.invalid/x'/><REF href=\"entry.wav\"/></Entry></ASX>", target},
+      {"list.asx",
+       "<ASX><Entry><Ref HREF='http://a.invalid/x'/><REF href=\"entry.wav\"/></Entry></ASX>",
+       target},
       {"list.asx", "<asx><ref href=\"e&amp;.wav\"/></asx>", ""},
   };
   for (const auto& c : cases) {
@@ -90,7 +92,11 @@ TEST(Metafile, LocalEntriesInOrder) {
 
 TEST(MidiTiming, ATempoOfZeroTakesTheShortestBeat) {
   // Tempo 0, one note of 480 ticks at 480 ticks a beat.
-  const QByteArray track = QByteArray::fromHex("00ff5103000000" "00903c64" "8360803c00" "00ff2f00");
+  const QByteArray track = QByteArray::fromHex(
+      "00ff5103000000"
+      "00903c64"
+      "8360803c00"
+      "00ff2f00");
   QByteArray smf = QByteArray("MThd") + QByteArray::fromHex("000000060000000101e0") + "MTrk";
   for (int shift : {24, 16, 8, 0}) smf += static_cast<char>((track.size() >> shift) & 0xff);
   const std::optional<MidiTiming> timing = MidiTiming::Parse(smf + track);
@@ -102,9 +108,9 @@ TEST(MidiTiming, ATempoOfZeroTakesTheShortestBeat) {
 TEST(MidiTiming, FollowsTempoChanges) {
   // 96 ticks per beat; tempo 120 bpm, at tick 192 a change to 60 bpm; last event at tick 384.
   const QByteArray track = QByteArray::fromHex(
-      "00ff510307a120"  // 500000 us per beat
+      "00ff510307a120"    // 500000 us per beat
       "8140ff51030f4240"  // 192 ticks later: 1000000 us per beat
-      "8140ff2f00");  // 192 ticks later: end
+      "8140ff2f00");      // 192 ticks later: end
   QByteArray smf = QByteArray::fromHex("4d546864000000060000000100604d54726b000000");
   smf += static_cast<char>(track.size());
   smf += track;
@@ -187,7 +193,8 @@ TEST(DecodeCache, MakesTheRestOfTheSongResidentWithoutTouchingWhatItHolds) {
   std::vector<float> copy(DecodeCache::kChunkFrames * 2 * 3);
   std::fill(samples.begin(), samples.end(), 3.0f);
   ASSERT_TRUE(cache.Store(2, samples.data(), DecodeCache::kChunkFrames, 0, 0, 0, 0));
-  ASSERT_EQ(cache.Copy(0, copy.data(), DecodeCache::kChunkFrames * 3), DecodeCache::kChunkFrames * 3);
+  ASSERT_EQ(cache.Copy(0, copy.data(), DecodeCache::kChunkFrames * 3),
+            DecodeCache::kChunkFrames * 3);
   for (int chunk = 0; chunk < 3; ++chunk) {
     EXPECT_EQ(copy[chunk * DecodeCache::kChunkFrames * 2], chunk + 1);
     EXPECT_EQ(copy[(chunk + 1) * DecodeCache::kChunkFrames * 2 - 1], chunk + 1);

@@ -17,7 +17,9 @@ public:
   explicit ToneInput(double cyclesPerFrame) : cyclesPerFrame_(cyclesPerFrame) {}
   static constexpr double kAmplitude = 0.5;
 
-  double At(double frame) const { return kAmplitude * std::sin(2 * M_PI * cyclesPerFrame_ * frame); }
+  double At(double frame) const {
+    return kAmplitude * std::sin(2 * M_PI * cyclesPerFrame_ * frame);
+  }
   double RightAt(double frame) const {
     return kAmplitude * std::cos(2 * M_PI * cyclesPerFrame_ * frame);
   }
@@ -105,8 +107,8 @@ TEST(ResamplerTest, OutputFollowsTheSteps) {
     const std::vector<float> out = Render(resampler, 1000, block.from, block.to);
     const double slope = (block.to - block.from) / 1000;
     for (int i = 0; i < 1000; ++i) {
-      ASSERT_NEAR(out[2 * i], tone.At(position), 2e-5) << "frame " << i << " of " << block.from
-                                                       << " to " << block.to;
+      ASSERT_NEAR(out[2 * i], tone.At(position), 2e-5)
+          << "frame " << i << " of " << block.from << " to " << block.to;
       ASSERT_NEAR(out[2 * i + 1], tone.RightAt(position), 2e-5) << "frame " << i;
       position += block.from + slope * (i + 0.5);
     }
@@ -133,16 +135,15 @@ TEST_P(ResamplerRatioTest, MatchesTheSameStepAsANumber) {
 
 // 44.1 kHz (and in lowest terms), 48 kHz on a 44.1 kHz output, 96, 88.2 (cut off lower), 24, 32
 // and 11.025 kHz on 48 kHz, and a ratio too fine for a grid.
-INSTANTIATE_TEST_SUITE_P(Ratios, ResamplerRatioTest,
-                         ::testing::Values(Resampler::Ratio{44100, 48000}, Resampler::Ratio{147, 160},
-                                           Resampler::Ratio{48000, 44100}, Resampler::Ratio{2, 1},
-                                           Resampler::Ratio{147, 80}, Resampler::Ratio{1, 2},
-                                           Resampler::Ratio{2, 3}, Resampler::Ratio{147, 640},
-                                           Resampler::Ratio{44100, 48001}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.inputFrames) + "_" +
-                                  std::to_string(info.param.outputFrames);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Ratios, ResamplerRatioTest,
+    ::testing::Values(Resampler::Ratio{44100, 48000}, Resampler::Ratio{147, 160},
+                      Resampler::Ratio{48000, 44100}, Resampler::Ratio{2, 1},
+                      Resampler::Ratio{147, 80}, Resampler::Ratio{1, 2}, Resampler::Ratio{2, 3},
+                      Resampler::Ratio{147, 640}, Resampler::Ratio{44100, 48001}),
+    [](const auto& info) {
+      return std::to_string(info.param.inputFrames) + "_" + std::to_string(info.param.outputFrames);
+    });
 
 TEST(ResamplerTest, BlocksOfAnySizeJoinSeamlessly) {
   constexpr Resampler::Ratio kStep{44100, 48000};
@@ -172,9 +173,9 @@ TEST(ResamplerTest, StepsOnAndOffTheGridJoinSeamlessly) {
     int frames;
     double from;
     double to;
-  } blocks[] = {{1000, kRatio, kRatio},  {333, normal, faster}, {517, faster, faster},
-                {301, faster, normal},    {7, kRatio, kRatio},  {1000, kRatio, kRatio},
-                {1000, kRatio, kRatio},   {256, normal, faster}, {256, faster, normal},
+  } blocks[] = {{1000, kRatio, kRatio}, {333, normal, faster}, {517, faster, faster},
+                {301, faster, normal},  {7, kRatio, kRatio},   {1000, kRatio, kRatio},
+                {1000, kRatio, kRatio}, {256, normal, faster}, {256, faster, normal},
                 {256, kRatio, kRatio}};
   ToneInput tone(0.004);
   ToneInput sameTone(0.004);
@@ -186,9 +187,9 @@ TEST(ResamplerTest, StepsOnAndOffTheGridJoinSeamlessly) {
     const bool byRatio = block.from == kRatio;
     const std::vector<float> out = byRatio ? Render(resampler, block.frames, kNormal)
                                            : Render(resampler, block.frames, block.from, block.to);
-    const std::vector<float> expected =
-        byRatio ? Render(byNumbers, block.frames, normal, normal)
-                : Render(byNumbers, block.frames, block.from, block.to);
+    const std::vector<float> expected = byRatio
+                                            ? Render(byNumbers, block.frames, normal, normal)
+                                            : Render(byNumbers, block.frames, block.from, block.to);
     for (std::size_t i = 0; i < out.size(); ++i, ++frame) {
       // One grid fraction of a frame at the tone's steepest slope.
       const double difference = out[i] - expected[i];
@@ -220,4 +221,3 @@ TEST(ResamplerTest, ARatioConsumesExactlyItsInputOverALongRun) {
 }
 
 }  // namespace
-

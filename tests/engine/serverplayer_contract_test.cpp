@@ -9,8 +9,8 @@
 #include "audiofixtures.h"
 
 #include "engine/audioengine.h"
-#include "engine/engineplayer.h"
 #include "engine/decode/openerror.h"
+#include "engine/engineplayer.h"
 #include "support/fakeserverplayer.h"
 #include "support/waitfor.h"
 
@@ -44,7 +44,11 @@ class Events {
 public:
   explicit Events(ServerPlayer& player) {
     QObject::connect(
-        &player, &ServerPlayer::OpenComplete, &context_, [this] { Seen(); ++opened; },
+        &player, &ServerPlayer::OpenComplete, &context_,
+        [this] {
+          Seen();
+          ++opened;
+        },
         Qt::DirectConnection);
     QObject::connect(
         &player, &ServerPlayer::Error, &context_,
@@ -104,8 +108,8 @@ public:
     QObject context;
     QObject::connect(&player, &ServerPlayer::Timer, &context,
                      [&](double at) { cameRound = cameRound || at < from; });
-    EXPECT_TRUE(WaitFor(
-        [&] { return player.State() != ServerPlayer::Running || cameRound; }, kEventWaitMs));
+    EXPECT_TRUE(WaitFor([&] { return player.State() != ServerPlayer::Running || cameRound; },
+                        kEventWaitMs));
   }
 
 private:
@@ -158,7 +162,8 @@ protected:
   }
 
   // A player with the media file open.
-  std::unique_ptr<ServerPlayer> OpenPlayer(const std::function<void(ServerPlayer&)>& meanwhile = {}) {
+  std::unique_ptr<ServerPlayer> OpenPlayer(
+      const std::function<void(ServerPlayer&)>& meanwhile = {}) {
     auto player = harness.Make();
     Events events(*player);
     Load(*player, events, harness.MediaFile(), [&] {
@@ -462,19 +467,37 @@ TEST(FakeServerPlayerTest, ScriptingAnEventTheEngineCouldNotRaiseFails) {
   } cases[] = {
       {"OpenComplete without a file name", [](FakeServerPlayer&) {},
        [](FakeServerPlayer& p) { p.CompleteOpen(10); }},
-      {"OpenComplete twice", [](FakeServerPlayer& p) { p.SetFileName("a.mp3"); p.CompleteOpen(10); },
+      {"OpenComplete twice",
+       [](FakeServerPlayer& p) {
+         p.SetFileName("a.mp3");
+         p.CompleteOpen(10);
+       },
        [](FakeServerPlayer& p) { p.CompleteOpen(10); }},
       {"Error after OpenComplete",
-       [](FakeServerPlayer& p) { p.SetFileName("a.mp3"); p.CompleteOpen(10); },
+       [](FakeServerPlayer& p) {
+         p.SetFileName("a.mp3");
+         p.CompleteOpen(10);
+       },
        [](FakeServerPlayer& p) { p.RaiseError(2, "late"); }},
-      {"OpenComplete after Close", [](FakeServerPlayer& p) { p.SetFileName("a.mp3"); p.Close(); },
+      {"OpenComplete after Close",
+       [](FakeServerPlayer& p) {
+         p.SetFileName("a.mp3");
+         p.Close();
+       },
        [](FakeServerPlayer& p) { p.CompleteOpen(10); }},
       {"Timer while opening", [](FakeServerPlayer& p) { p.SetFileName("a.mp3"); },
        [](FakeServerPlayer& p) { p.RaiseTimer(0); }},
-      {"Timer past the end", [](FakeServerPlayer& p) { p.SetFileName("a.mp3"); p.CompleteOpen(10); },
+      {"Timer past the end",
+       [](FakeServerPlayer& p) {
+         p.SetFileName("a.mp3");
+         p.CompleteOpen(10);
+       },
        [](FakeServerPlayer& p) { p.RaiseTimer(11); }},
       {"the end of a file that is not running",
-       [](FakeServerPlayer& p) { p.SetFileName("a.mp3"); p.CompleteOpen(10); },
+       [](FakeServerPlayer& p) {
+         p.SetFileName("a.mp3");
+         p.CompleteOpen(10);
+       },
        [](FakeServerPlayer& p) { p.FinishPlaying(); }},
   };
   for (const auto& c : cases) {

@@ -49,7 +49,8 @@ TEST_P(PitchTest, SpeedMovesThePitchCleanly) {
 INSTANTIATE_TEST_SUITE_P(Speeds, PitchTest,
                          ::testing::Values(PitchCase{1.04, -90, 48000}, PitchCase{0.84, -90, 48000},
                                            PitchCase{1.16, -90, 48000}, PitchCase{1.0, -90, 48000},
-                                           PitchCase{1.0, -90, 44100}, PitchCase{1.04, -90, 44100}));
+                                           PitchCase{1.0, -90, 44100},
+                                           PitchCase{1.04, -90, 44100}));
 
 // A CD-rate song whose pitch moved and came back plays as cleanly as one never moved.
 TEST_F(SoundTest, PitchBackAtNormalSpeedPlaysCleanly) {
@@ -96,8 +97,8 @@ TEST_F(SoundTest, LevelsSetBeforeTheStartHoldFromTheFirstSample) {
     ASSERT_TRUE(player->SetMute(muted));
     ASSERT_TRUE(player->Run());
     const std::vector<float> start = LeftOf(offline.Render(4800));
-    const float loudest = *std::max_element(start.begin(), start.end(),
-                                            [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+    const float loudest = *std::max_element(
+        start.begin(), start.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
     EXPECT_LE(std::fabs(loudest), muted ? 0.0f : 0.5f * 0.25f + 1e-4f) << "muted " << muted;
   }
 }
@@ -123,16 +124,22 @@ TEST_P(ClickTest, ChangeMakesNoClick) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ClickTest,
-    ::testing::Values(
-        ClickCase{"volume", [](EnginePlayer& p) { p.SetVolume(-3000); }, 1.0},
-        ClickCase{"volume to the bottom", [](EnginePlayer& p) { p.SetVolume(-6000); }, 1.0},
-        ClickCase{"mute", [](EnginePlayer& p) { p.SetMute(true); }, 1.0},
-        ClickCase{"rate up", [](EnginePlayer& p) { p.SetRate(1.16); }, 1.16},
-        ClickCase{"rate down", [](EnginePlayer& p) { p.SetRate(0.84); }, 1.0},
-        ClickCase{"seek", [](EnginePlayer& p) { p.SetPosition(2.00013); }, 1.0},
-        ClickCase{"pause", [](EnginePlayer& p) { p.Pause(); }, 1.0},
-        ClickCase{"stop", [](EnginePlayer& p) { p.Stop(); }, 1.0},
-        ClickCase{"start again", [](EnginePlayer& p) { p.Pause(); p.SetPosition(3.00007); p.Run(); }, 1.0}),
+    ::testing::Values(ClickCase{"volume", [](EnginePlayer& p) { p.SetVolume(-3000); }, 1.0},
+                      ClickCase{"volume to the bottom", [](EnginePlayer& p) { p.SetVolume(-6000); },
+                                1.0},
+                      ClickCase{"mute", [](EnginePlayer& p) { p.SetMute(true); }, 1.0},
+                      ClickCase{"rate up", [](EnginePlayer& p) { p.SetRate(1.16); }, 1.16},
+                      ClickCase{"rate down", [](EnginePlayer& p) { p.SetRate(0.84); }, 1.0},
+                      ClickCase{"seek", [](EnginePlayer& p) { p.SetPosition(2.00013); }, 1.0},
+                      ClickCase{"pause", [](EnginePlayer& p) { p.Pause(); }, 1.0},
+                      ClickCase{"stop", [](EnginePlayer& p) { p.Stop(); }, 1.0},
+                      ClickCase{"start again",
+                                [](EnginePlayer& p) {
+                                  p.Pause();
+                                  p.SetPosition(3.00007);
+                                  p.Run();
+                                },
+                                1.0}),
     [](const auto& info) {
       std::string name = info.param.name;
       std::replace(name.begin(), name.end(), ' ', '_');

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 // While it lives, no file of this process may grow beyond the given size: a write past it fails
 // (EFBIG) as a full disk would, so a save can be made to fail halfway, even as root.

@@ -7,16 +7,20 @@
 namespace {
 
 TEST(PlaylistFileFormatTest, PlsHoldsOnlyThePathsAndTheirCount) {
-  EXPECT_EQ(FormatPls({"/m/a.mp3", QStringLiteral("/m/é b.wav")}),
-            QByteArray("[playlist]\r\nFile1=/m/a.mp3\r\nFile2=/m/\xC3\xA9 b.wav\r\nNumberOfEntries=2\r\n"));
+  EXPECT_EQ(
+      FormatPls({"/m/a.mp3", QStringLiteral("/m/é b.wav")}),
+      QByteArray(
+          "[playlist]\r\nFile1=/m/a.mp3\r\nFile2=/m/\xC3\xA9 b.wav\r\nNumberOfEntries=2\r\n"));
   EXPECT_EQ(FormatPls({}), QByteArray("[playlist]\r\nNumberOfEntries=0\r\n"));
   // Blanks at either end of a path, or quotes around it, survive the reader's trimming.
   const QStringList odd{"/m/trailing blank.mp3 ", "\"quoted.mp3\"", "/m/\"inner\" quotes.mp3"};
-  EXPECT_EQ(FormatPls(odd), QByteArray("[playlist]\r\nFile1=\"/m/trailing blank.mp3 \"\r\n"
-                                       "File2=\"\"quoted.mp3\"\"\r\nFile3=/m/\"inner\" quotes.mp3\r\n"
-                                       "NumberOfEntries=3\r\n"));
-  EXPECT_EQ(ParsePlaylistFile(FormatPls(odd), "/p/list.pls"),
-            QStringList({"/m/trailing blank.mp3 ", "/p/\"quoted.mp3\"", "/m/\"inner\" quotes.mp3"}));
+  EXPECT_EQ(FormatPls(odd),
+            QByteArray("[playlist]\r\nFile1=\"/m/trailing blank.mp3 \"\r\n"
+                       "File2=\"\"quoted.mp3\"\"\r\nFile3=/m/\"inner\" quotes.mp3\r\n"
+                       "NumberOfEntries=3\r\n"));
+  EXPECT_EQ(
+      ParsePlaylistFile(FormatPls(odd), "/p/list.pls"),
+      QStringList({"/m/trailing blank.mp3 ", "/p/\"quoted.mp3\"", "/m/\"inner\" quotes.mp3"}));
 }
 
 TEST(PlaylistFileParseTest, EntriesAreReadByTheFileFormat) {
@@ -29,27 +33,41 @@ TEST(PlaylistFileParseTest, EntriesAreReadByTheFileFormat) {
       {"pls with titles and lengths",
        "[playlist]\r\nFile1=/m/one, two.mp3\r\nTitle1=My profile song\r\nLength1=200\r\n"
        "File2=/m/b.mp3\r\nNumberOfEntries=2\r\nVersion=2\r\n",
-       "/p/list.pls", {"/m/one, two.mp3", "/m/b.mp3"}},
-      {"pls entries by number", "[Playlist]\nfile2=/m/2.mp3\nFILE1=/m/1.mp3\nFile10=/m/10.mp3\n",
-       "/p/x.txt", {"/m/1.mp3", "/m/2.mp3", "/m/10.mp3"}},
+       "/p/list.pls",
+       {"/m/one, two.mp3", "/m/b.mp3"}},
+      {"pls entries by number",
+       "[Playlist]\nfile2=/m/2.mp3\nFILE1=/m/1.mp3\nFile10=/m/10.mp3\n",
+       "/p/x.txt",
+       {"/m/1.mp3", "/m/2.mp3", "/m/10.mp3"}},
       {"pls without header, by name", "File1=/m/a.mp3\n", "/p/LIST.PLS", {"/m/a.mp3"}},
-      {"pls with relative and empty entries", "[playlist]\nFile1=sub/a.mp3\nFile2=\nFile3=../b.mp3\n",
-       "/p/q/list.pls", {"/p/q/sub/a.mp3", "/p/b.mp3"}},
-      {"m3u", "#EXTM3U\r\n#EXTINF:123,Artist - Title\r\n/music/a.mp3\r\n\r\n   \r\nrel/b.ogg\r\n",
-       "/p/list.m3u", {"/music/a.mp3", "/p/rel/b.ogg"}},
-      {"m3u8 with a byte-order mark", "\xEF\xBB\xBF/m/caf\xC3\xA9.mp3\n", "/p/list.m3u8",
+      {"pls with relative and empty entries",
+       "[playlist]\nFile1=sub/a.mp3\nFile2=\nFile3=../b.mp3\n",
+       "/p/q/list.pls",
+       {"/p/q/sub/a.mp3", "/p/b.mp3"}},
+      {"m3u",
+       "#EXTM3U\r\n#EXTINF:123,Artist - Title\r\n/music/a.mp3\r\n\r\n   \r\nrel/b.ogg\r\n",
+       "/p/list.m3u",
+       {"/music/a.mp3", "/p/rel/b.ogg"}},
+      {"m3u8 with a byte-order mark",
+       "\xEF\xBB\xBF/m/caf\xC3\xA9.mp3\n",
+       "/p/list.m3u8",
        {QStringLiteral("/m/café.mp3")}},
       {"m3u from Windows", "/m/caf\xE9.mp3\r\n", "/p/list.m3u", {QStringLiteral("/m/café.mp3")}},
-      {"urls", "file:///m/with%20space.mp3\nfile://localhost/m/b.mp3\nhttp://radio/stream\n"
-               "https://x/y.mp3\nsmb://server/share/z.mp3\nfile://otherhost/c.mp3\nLive: 1999.mp3\n"
-               ":/skin/console.svg\n",
-       "/p/list.m3u", {"/m/with space.mp3", "/m/b.mp3", "/p/Live: 1999.mp3", "/p/:/skin/console.svg"}},
+      {"urls",
+       "file:///m/with%20space.mp3\nfile://localhost/m/b.mp3\nhttp://radio/stream\n"
+       "https://x/y.mp3\nsmb://server/share/z.mp3\nfile://otherhost/c.mp3\nLive: 1999.mp3\n"
+       ":/skin/console.svg\n",
+       "/p/list.m3u",
+       {"/m/with space.mp3", "/m/b.mp3", "/p/Live: 1999.mp3", "/p/:/skin/console.svg"}},
       {"pls from other programs: blanks and quotes around the paths",
-       "[playlist]\r\nFile1= /m/a.mp3\r\n  File2 =\t\"/m/b c.mp3\"  \r\nFile3=\"rel/d.ogg\"\r\n", "/p/list.pls",
+       "[playlist]\r\nFile1= /m/a.mp3\r\n  File2 =\t\"/m/b c.mp3\"  \r\nFile3=\"rel/d.ogg\"\r\n",
+       "/p/list.pls",
        {"/m/a.mp3", "/m/b c.mp3", "/p/rel/d.ogg"}},
       {"m3u from other programs: indented comments, blanks and quotes",
-       "#EXTM3U\n  #EXTINF:123,Artist - Title\n\t/m/a.mp3  \n \"/m/b c.mp3\"\n\t# a note\n\"rel/d.ogg\"\n",
-       "/p/list.m3u", {"/m/a.mp3", "/m/b c.mp3", "/p/rel/d.ogg"}},
+       "#EXTM3U\n  #EXTINF:123,Artist - Title\n\t/m/a.mp3  \n \"/m/b c.mp3\"\n\t# a "
+       "note\n\"rel/d.ogg\"\n",
+       "/p/list.m3u",
+       {"/m/a.mp3", "/m/b c.mp3", "/p/rel/d.ogg"}},
       {"no entries", "#EXTM3U\n# nothing\n", "/p/list.m3u", {}},
       {"empty", "", "/p/list.pls", {}},
   };

@@ -8,8 +8,8 @@ namespace {
 
 using Row = PlaylistModel::Row;
 
-Row row(int songIndex, const QString& title, const QString& artist = {}, const QString& bpm = "0.00",
-        int picture = PlaylistModel::NoPicture) {
+Row row(int songIndex, const QString& title, const QString& artist = {},
+        const QString& bpm = "0.00", int picture = PlaylistModel::NoPicture) {
   Row r;
   r.songIndex = songIndex;
   r.texts = {title, artist, {}, {}, bpm};

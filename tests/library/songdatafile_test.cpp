@@ -28,9 +28,10 @@ SongRecord Parsed(const QByteArray& content) {
 }
 
 TEST(SongDataFormatTest, ASongWithoutCuesOrCommentIsTenLinesTheLastOneEmpty) {
-  EXPECT_EQ(FormatSongData(SosRecord()),
-            QByteArray("Sos\r\nAbba\r\n\r\nPop\r\n 1975 \r\n 128.5 \r\n-3000 \r\n .5 \r\n 181.25 \r\n"
-                       "\r\n"));
+  EXPECT_EQ(
+      FormatSongData(SosRecord()),
+      QByteArray("Sos\r\nAbba\r\n\r\nPop\r\n 1975 \r\n 128.5 \r\n-3000 \r\n .5 \r\n 181.25 \r\n"
+                 "\r\n"));
 }
 
 TEST(SongDataFormatTest, NumbersAndCueLinesAreWrittenInTheirFixedForms) {
@@ -74,16 +75,16 @@ TEST(SongDataParseTest, ReadsAsFarAsTheContentGoes) {
       {"empty", "", "", 0, 0, 0, 0, ""},
       {"title only", "Song", "Song", 0, 0, 0, 0, ""},
       {"ends early", "Song\r\nA\r\nB\r\nG\r\n 2001 \r\n 99", "Song", 2001, 99, 0, 0, ""},
-      {"year not a number", "S\r\n\r\n\r\n\r\nnineteen\r\n 128 \r\n-10 \r\n 0 \r\n 5 \r\nc\r\n", "S",
-       0, 128, -10, 5, "c"},
+      {"year not a number", "S\r\n\r\n\r\n\r\nnineteen\r\n 128 \r\n-10 \r\n 0 \r\n 5 \r\nc\r\n",
+       "S", 0, 128, -10, 5, "c"},
       {"year out of range", "S\r\n\r\n\r\n\r\n 99999 \r\n", "S", 0, 0, 0, 0, ""},
       {"LF only", "S\n\n\n\n 1999 \n 90 \n-5 \n 1 \n 2 \nnote\n", "S", 1999, 90, -5, 2, "note"},
       {"binary", QByteArray("\x00\x01\xFE\r\n\x00", 6), QString::fromLatin1("\x00\x01\xFE", 3), 0,
        0, 0, 0, ""},
       {"overlong line", QByteArray(100000, 'x') + "\r\n\r\n\r\n\r\n 7 ", QString(100000, 'x'), 7, 0,
        0, 0, ""},
-      {"huge numbers", "\r\n\r\n\r\n\r\n 1e300 \r\n 1e300 \r\n 1e300 \r\n 1e300 \r\n 1e999 \r\n", "",
-       0, 0, 0, 0, ""},
+      {"huge numbers", "\r\n\r\n\r\n\r\n 1e300 \r\n 1e300 \r\n 1e300 \r\n 1e300 \r\n 1e999 \r\n",
+       "", 0, 0, 0, 0, ""},
       // The players take -6000 to 0: a volume beyond is read as the nearest they take.
       {"volume above full", "S\r\n\r\n\r\n\r\n\r\n\r\n 9000 \r\n", "S", 0, 0, 0, 0, ""},
       {"volume below silent", "S\r\n\r\n\r\n\r\n\r\n\r\n-7000 \r\n", "S", 0, 0, -6000, 0, ""},
@@ -103,7 +104,12 @@ TEST(SongDataParseTest, ReadsAsFarAsTheContentGoes) {
 TEST(SongDataParseTest, CueLinesBeyondTheTenthAreIgnoredAndTheCommentFollowsThem) {
   QByteArray content = "T\r\n\r\n\r\n\r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n";
   for (int cue = 1; cue <= 12; ++cue) {
-    content += QByteArray::number(cue) + "\xFF" "cue " + QByteArray::number(cue) + "\xFF" "x\r\n";
+    content += QByteArray::number(cue) +
+               "\xFF"
+               "cue " +
+               QByteArray::number(cue) +
+               "\xFF"
+               "x\r\n";
   }
   content += "the end\r\n";
   const SongRecord song = Parsed(content);
@@ -113,8 +119,8 @@ TEST(SongDataParseTest, CueLinesBeyondTheTenthAreIgnoredAndTheCommentFollowsThem
 }
 
 TEST(SongDataParseTest, AFileFromWindowsKeepsItsAccents) {
-  const SongRecord song =
-      Parsed("Caf\xE9\r\n\r\n\r\n\r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n1\xFFpr\xEAt\r\nd\xE9j\xE0\r\n");
+  const SongRecord song = Parsed(
+      "Caf\xE9\r\n\r\n\r\n\r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n1\xFFpr\xEAt\r\nd\xE9j\xE0\r\n");
   EXPECT_EQ(song.Title, QStringLiteral("Café"));
   EXPECT_EQ(song.CueDesc[0], QStringLiteral("prêt"));
   EXPECT_EQ(song.Comments, QStringLiteral("déjà"));
@@ -161,16 +167,18 @@ TEST_F(SongDataFileTest, AOneLineCommentGivesExactlyTheClassicFile) {
   song.CueDesc[0] = "Go";
   song.Comments = "great opener";
   ASSERT_TRUE(files().Write(song).saved);
-  EXPECT_EQ(ReadFile(files().PathFor("abba - sos")),
-            QByteArray("Sos\r\nAbba\r\n\r\nPop\r\n 1975 \r\n 128.5 \r\n-3000 \r\n .5 \r\n 181.25 \r\n"
-                       "1.5\xFFGo\r\ngreat opener\r\n"));
+  EXPECT_EQ(
+      ReadFile(files().PathFor("abba - sos")),
+      QByteArray("Sos\r\nAbba\r\n\r\nPop\r\n 1975 \r\n 128.5 \r\n-3000 \r\n .5 \r\n 181.25 \r\n"
+                 "1.5\xFFGo\r\ngreat opener\r\n"));
   SongRecord read;
   files().Read("abba - sos", read);
   EXPECT_EQ(read.Comments, "great opener");
 }
 
 TEST_F(SongDataFileTest, CommentsKeepEveryLineBreakTheyHold) {
-  for (const QString& comment : {QString("\n"), QString("a\n"), QString("\na\n\nb"), QString("x")}) {
+  for (const QString& comment :
+       {QString("\n"), QString("a\n"), QString("\na\n\nb"), QString("x")}) {
     SongRecord song = SosRecord();
     song.Comments = comment;
     ASSERT_TRUE(files().Write(song).saved);

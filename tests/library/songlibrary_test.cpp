@@ -1,5 +1,5 @@
-#include "library/commandline.h"
 #include "library/songlibrary.h"
+#include "library/commandline.h"
 
 #include "filesizelimit.h"
 #include "libraryfixture.h"
@@ -108,15 +108,16 @@ TEST_F(AddingSongsTest, ASavedMp3ComesBackWithItsDataFileAndTheSavedIcon) {
   EXPECT_EQ(library.Playlist().RowAt(1).texts[PlaylistModel::ColBPM], "124.00");
 
   // Another folder, another extension, one base name: the same data file.
-  const int other = library.AddToPlayList(dir.filePath("two/MIX.MP3"), kNoDeckLoad, ColumnFit::Later);
+  const int other =
+      library.AddToPlayList(dir.filePath("two/MIX.MP3"), kNoDeckLoad, ColumnFit::Later);
   EXPECT_EQ(Song(other).Title, "Saved Title");
   EXPECT_EQ(Song(other).Folder, dir.filePath("two") + "/");
 }
 
 TEST_F(AddingSongsTest, SongsAddedInABatchFindTheirDataFilesAsSingleAddsDo) {
   WriteFile("Data/kept.dat", "Kept\r\n");
-  WriteFile("Data/.dat", "Nameless\r\n");  // the data file of an empty base name
-  QDir(dir.path()).mkpath("Data/folder.dat");  // a folder is no data file
+  WriteFile("Data/.dat", "Nameless\r\n");       // the data file of an empty base name
+  QDir(dir.path()).mkpath("Data/folder.dat");   // a folder is no data file
   WriteFile("Data/upper.DAT", "Not mine\r\n");  // a name Read would not find
   const QStringList files{WriteFile("a/kept.mp3"), WriteFile("b/.mp3"), WriteFile("c/folder.mp3"),
                           WriteFile("d/other.mp3"), WriteFile("e/upper.mp3")};
@@ -233,8 +234,9 @@ TEST_F(DefaultPlaylistTest, TheRowsComeBackInTheirOrderWithTheirSavedData) {
   edited.Title = "Edited";
   ASSERT_TRUE(library.DataFiles().Write(edited).saved);
   ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).file.saved);
-  EXPECT_EQ(ReadFile(kvldpl), QByteArray("/music/Caf\xC3\xA9/a - first.MP3\r\n/music/b - second.mp3\r\n"
-                                         "/music/gone.wav\r\n"));
+  EXPECT_EQ(ReadFile(kvldpl),
+            QByteArray("/music/Caf\xC3\xA9/a - first.MP3\r\n/music/b - second.mp3\r\n"
+                       "/music/gone.wav\r\n"));
 
   SongTable nextRun;
   SongLibrary next(nextRun, dir.filePath("Data"));
@@ -274,7 +276,8 @@ TEST_F(DefaultPlaylistTest, AMissingFileOnlyFitsTheColumns) {
 
 TEST_F(DefaultPlaylistTest, AFailedSaveLeavesTheOldPlaylistWhole) {
   const QString kvldpl = WriteFile("kvldpl.dat", "/m/old.mp3\r\n");
-  for (int i = 0; i < 50; ++i) library.AddToPlayList(QString("/m/new %1.mp3").arg(i), kNoDeckLoad, ColumnFit::Later);
+  for (int i = 0; i < 50; ++i)
+    library.AddToPlayList(QString("/m/new %1.mp3").arg(i), kNoDeckLoad, ColumnFit::Later);
   PlaylistSaveResult result;
   {
     FileSizeLimit diskFull(100);
@@ -287,7 +290,8 @@ TEST_F(DefaultPlaylistTest, AFailedSaveLeavesTheOldPlaylistWhole) {
 
 TEST_F(DefaultPlaylistTest, LinesBeyondTheTableAreKeptAndWrittenBackAfterTheRows) {
   QByteArray lines;
-  for (int i = 0; i < SongTable::kCapacity; ++i) lines += "/m/" + QByteArray::number(i) + ".wav\r\n";
+  for (int i = 0; i < SongTable::kCapacity; ++i)
+    lines += "/m/" + QByteArray::number(i) + ".wav\r\n";
   // The lines beyond keep their bytes exactly, whatever their line ends and code page.
   const QByteArray beyond = "/m/late one.mp3\n\r\n/m/caf\xE9.wav\r\n/m/last.ogg";
   const QString kvldpl = WriteFile("kvldpl.dat", lines + beyond);
@@ -363,8 +367,9 @@ TEST_F(DefaultPlaylistTest, AnUnreadableFileThatCannotBeSetAsideIsNeverReplaced)
   WriteFile("kvldpl.dat.bak");
   for (int taken = 2; taken <= 100; ++taken) WriteFile(QString("kvldpl.dat.bak%1").arg(taken));
   QString keptAs = "unset";
-  QObject::connect(&library, &SongLibrary::defaultPlaylistUnreadable,
-                   [&keptAs](const QString&, const QString&, const QString& kept) { keptAs = kept; });
+  QObject::connect(
+      &library, &SongLibrary::defaultPlaylistUnreadable,
+      [&keptAs](const QString&, const QString&, const QString& kept) { keptAs = kept; });
   library.LoadDefaultPlaylist(kvldpl);
   EXPECT_TRUE(keptAs.isEmpty());
   library.AddToPlayList("/m/new.mp3", kNoDeckLoad, ColumnFit::Later);

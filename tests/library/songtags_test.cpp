@@ -11,13 +11,16 @@ namespace {
 // A tenth of a second of silence in the given kind of file, made by ffmpeg with its arguments
 // for the codec and the tags.
 QString TinyFile(const QString& name, const QStringList& arguments) {
-  return fixtures::Ffmpeg(name, QStringList{"-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono",
-                                            "-t", "0.1"} + arguments);
+  return fixtures::Ffmpeg(
+      name, QStringList{"-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono", "-t", "0.1"} + arguments);
 }
 
-const QStringList kFullTags{"-metadata", "title=Tagged Title",  "-metadata", "artist=Tagged Artist",
-                            "-metadata", "album=Tagged Album",  "-metadata", "genre=tagged genre",
-                            "-metadata", "date=1999-05-01",     "-metadata", "TBPM=128",
+const QStringList kFullTags{"-metadata", "title=Tagged Title",
+                            "-metadata", "artist=Tagged Artist",
+                            "-metadata", "album=Tagged Album",
+                            "-metadata", "genre=tagged genre",
+                            "-metadata", "date=1999-05-01",
+                            "-metadata", "TBPM=128",
                             "-metadata", "BPM=128"};
 const QStringList kNoTags{"-map_metadata", "-1", "-fflags", "+bitexact"};
 
@@ -53,9 +56,11 @@ TEST_F(SongTagsTest, TagsWinOverTheFileNameAndADataFileOverBoth) {
     const QString tagged = TinyFile("file artist - file title." + ext, kind.codec + kFullTags);
     const QString bare = TinyFile("bare artist - bare title." + ext, kind.codec + kNoTags);
     const QString saved = TinyFile("saved " + ext + "." + ext, kind.codec + kFullTags);
-    ASSERT_FALSE(tagged.isEmpty() || bare.isEmpty() || saved.isEmpty()) << "ffmpeg made no " << kind.extension;
+    ASSERT_FALSE(tagged.isEmpty() || bare.isEmpty() || saved.isEmpty())
+        << "ffmpeg made no " << kind.extension;
     files << tagged << bare << saved;
-    WriteFile("Data/saved " + ext + ".dat", "Saved Title\r\nSaved Artist\r\n\r\n\r\n 0 \r\n 0 \r\n-1200 \r\n");
+    WriteFile("Data/saved " + ext + ".dat",
+              "Saved Title\r\nSaved Artist\r\n\r\n\r\n 0 \r\n 0 \r\n-1200 \r\n");
   }
   library.AddFileList(files, kNoDeckLoad);
   // At once, before any tag arrives: every row has the names of its file name or data file.
@@ -116,7 +121,8 @@ QByteArray BrokenTagFile(const char* kind) {
       {"truncated id3v2", id3Header + QByteArray("\x7F\x7F\x7F\x7F", 4) + frames},
       // A frame claiming 2 GB inside a small tag.
       {"2 GB frame", id3Header + QByteArray("\x00\x00\x00\x20", 4) + "TIT2" +
-                         QByteArray("\x7F\xFF\xFF\xFF\x00\x00", 6) + "Lying" + QByteArray(11, '\0')},
+                         QByteArray("\x7F\xFF\xFF\xFF\x00\x00", 6) + "Lying" +
+                         QByteArray(11, '\0')},
       // FLAC whose Vorbis comment block claims more bytes than the file holds.
       {"flac block past the end", "fLaC" + QByteArray("\x04\xFF\xFF\xF0", 4) + "comment"},
   };

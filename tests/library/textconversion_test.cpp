@@ -10,10 +10,10 @@ TEST(LeadingNumberTest, TakesTheLongestDecimalPrefix) {
     const char* text;
     double value;
   } cases[] = {
-      {" 1999 ", 1999}, {"-3000 ", -3000}, {" .5 ", 0.5},   {"-.5", -0.5},    {"128.5abc", 128.5},
-      {"\t 7", 7},      {"1.", 1},         {"+4", 4},       {"1e3", 1000},    {"2E-2x", 0.02},
-      {"12e", 12},      {"12e+", 12},      {"", 0},         {"abc", 0},       {".", 0},
-      {"-", 0},         {"- 5", 0},        {"1e999", 0},    {"0x10", 0},      {"1,5", 1},
+      {" 1999 ", 1999}, {"-3000 ", -3000}, {" .5 ", 0.5}, {"-.5", -0.5}, {"128.5abc", 128.5},
+      {"\t 7", 7},      {"1.", 1},         {"+4", 4},     {"1e3", 1000}, {"2E-2x", 0.02},
+      {"12e", 12},      {"12e+", 12},      {"", 0},       {"abc", 0},    {".", 0},
+      {"-", 0},         {"- 5", 0},        {"1e999", 0},  {"0x10", 0},   {"1,5", 1},
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(LeadingNumber(QString::fromLatin1(c.text)), c.value) << c.text;
@@ -64,7 +64,9 @@ TEST(TextLinesTest, ReadsUtf8AndFallsBackToWindows1252PerLine) {
   EXPECT_EQ(DecodeLines("caf\xC3\xA9\r\ncaf\xE9\r\n"),
             QStringList({QStringLiteral("café"), QStringLiteral("café")}));
   // Only the file's own byte-order mark is dropped; one inside the text stays.
-  EXPECT_EQ(DecodeLines("\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b"),
+  EXPECT_EQ(DecodeLines("\xEF\xBB\xBF"
+                        "a\n\xEF\xBB\xBF"
+                        "b"),
             QStringList({QStringLiteral("a"), QStringLiteral("\uFEFFb")}));
   EXPECT_EQ(EncodeLines({QStringLiteral("café"), QString()}), QByteArray("caf\xC3\xA9\r\n\r\n"));
   EXPECT_TRUE(HoldsLineBreak("a\nb"));

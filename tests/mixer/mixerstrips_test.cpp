@@ -1,5 +1,5 @@
-#include "config/preferencesstore.h"
 #include "mixer/mixerstrips.h"
+#include "config/preferencesstore.h"
 #include "support/fakemixerdevice.h"
 #include "support/memorysettings.h"
 
@@ -118,9 +118,9 @@ TEST_F(MixerStripsTest, TheChooserListsLinesAndOfferedControlsWithTheBindingTick
     texts << entry.text;
     if (entry.ticked) ticked << entry.text;
   }
-  EXPECT_EQ(texts, QStringList({"Speakers", "Wave Out", "CD Audio",
-                                "Volume Fader for the Speakers", "Volume Fader for the Wave Out",
-                                "Bass Fader for the Speakers", "Treble Fader for the Speakers"}));
+  EXPECT_EQ(texts, QStringList({"Speakers", "Wave Out", "CD Audio", "Volume Fader for the Speakers",
+                                "Volume Fader for the Wave Out", "Bass Fader for the Speakers",
+                                "Treble Fader for the Speakers"}));
   EXPECT_EQ(ticked, QStringList({"Bass Fader for the Speakers"}));
 }
 

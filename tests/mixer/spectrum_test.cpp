@@ -14,7 +14,8 @@ namespace {
 std::vector<float> Sine(double frequencyHz, int sampleRateHz, int count, double amplitude = 0.5) {
   std::vector<float> samples(count);
   for (int i = 0; i < count; ++i) {
-    samples[i] = static_cast<float>(amplitude * std::sin(2 * M_PI * frequencyHz * i / sampleRateHz));
+    samples[i] =
+        static_cast<float>(amplitude * std::sin(2 * M_PI * frequencyHz * i / sampleRateHz));
   }
   return samples;
 }
@@ -43,8 +44,10 @@ TEST_P(SpectrumToneTest, ATonesBandIsTheLoudestAndFarBandsStayDark) {
   EXPECT_NEAR(levels[band], 0.9, 0.05);
   EXPECT_EQ(*std::max_element(levels.begin(), levels.end()), levels[band]);
   for (int far = 0; far < static_cast<int>(levels.size()); ++far) {
-    const double octaves = std::abs(std::log2(GetParam()) -
-                                    std::log2(SpectrumAnalysis::kLowestHz * std::pow(15500 / SpectrumAnalysis::kLowestHz, (far + 0.5) / 70)));
+    const double octaves =
+        std::abs(std::log2(GetParam()) -
+                 std::log2(SpectrumAnalysis::kLowestHz *
+                           std::pow(15500 / SpectrumAnalysis::kLowestHz, (far + 0.5) / 70)));
     if (octaves > 2.5) {
       EXPECT_LT(levels[far], 0.2) << "band " << far;
     }

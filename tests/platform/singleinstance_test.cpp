@@ -1,5 +1,5 @@
-#include "platform/localpath.h"
 #include "platform/singleinstance.h"
+#include "platform/localpath.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>

@@ -162,17 +162,15 @@ TEST_P(CueKeyTest, MapsTheDialogKeys) {
 using Action = CueEditor::KeyAction;
 INSTANTIATE_TEST_SUITE_P(
     Keys, CueKeyTest,
-    ::testing::Values(KeyCase{Qt::Key_Q, {}, Action::MinuteUp},
-                      KeyCase{Qt::Key_A, {}, Action::MinuteDown},
-                      KeyCase{Qt::Key_W, {}, Action::SecondUp},
-                      KeyCase{Qt::Key_S, {}, Action::SecondDown},
-                      KeyCase{Qt::Key_E, {}, Action::HundredthUp},
-                      KeyCase{Qt::Key_D, {}, Action::HundredthDown},
-                      KeyCase{Qt::Key_X, {}, Action::PlayPause},
-                      KeyCase{Qt::Key_Z, Qt::ControlModifier, Action::Back},
-                      KeyCase{Qt::Key_Z, {}, Action::StopCue},
-                      KeyCase{Qt::Key_Z, Qt::ShiftModifier, Action::StopCue},
-                      KeyCase{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, Action::StopCue},
-                      KeyCase{Qt::Key_P, {}, Action::None}));
+    ::testing::Values(
+        KeyCase{Qt::Key_Q, {}, Action::MinuteUp}, KeyCase{Qt::Key_A, {}, Action::MinuteDown},
+        KeyCase{Qt::Key_W, {}, Action::SecondUp}, KeyCase{Qt::Key_S, {}, Action::SecondDown},
+        KeyCase{Qt::Key_E, {}, Action::HundredthUp}, KeyCase{Qt::Key_D, {}, Action::HundredthDown},
+        KeyCase{Qt::Key_X, {}, Action::PlayPause},
+        KeyCase{Qt::Key_Z, Qt::ControlModifier, Action::Back},
+        KeyCase{Qt::Key_Z, {}, Action::StopCue},
+        KeyCase{Qt::Key_Z, Qt::ShiftModifier, Action::StopCue},
+        KeyCase{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, Action::StopCue},
+        KeyCase{Qt::Key_P, {}, Action::None}));
 
 }  // namespace

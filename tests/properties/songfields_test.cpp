@@ -28,8 +28,7 @@ TEST_P(ArtistSplitTest, OpensWithTheArtistSplitOffTheTitle) {
 INSTANTIATE_TEST_SUITE_P(
     Titles, ArtistSplitTest,
     ::testing::Values(SplitCase{"Artist - Song", "", "Artist", "Song"},
-                      SplitCase{"A-B", "", "A", "B"},
-                      SplitCase{"A - B-C", "", "A", "B-C"},
+                      SplitCase{"A-B", "", "A", "B"}, SplitCase{"A - B-C", "", "A", "B-C"},
                       SplitCase{"Artist - Song", "Someone", "Someone", "Artist - Song"},
                       SplitCase{"Plain", "", "", "Plain"}));
 
@@ -57,8 +56,8 @@ TEST_P(YearTest, SavesTheNumberAtTheStartOfTheBox) {
 INSTANTIATE_TEST_SUITE_P(
     Boxes, YearTest,
     ::testing::Values(YearCase{"", 0}, YearCase{"1999", 1999}, YearCase{"1999.5", 2000},
-                      YearCase{"1998.5", 1998}, YearCase{" 1975 live", 1975},
-                      YearCase{"abc", 0}, YearCase{"-5", -5},
+                      YearCase{"1998.5", 1998}, YearCase{" 1975 live", 1975}, YearCase{"abc", 0},
+                      YearCase{"-5", -5},
                       // Beyond the record's range the year is held at its ends.
                       YearCase{"40000", 32767}, YearCase{"-99999", -32768},
                       YearCase{"1e300", 32767}));

@@ -70,7 +70,7 @@ TEST_F(TapTempoTest, ResetClearsTheMeasurementAndTheSafetyBar) {
 TEST_F(TapTempoTest, ZeroAndNegativeIntervalsAreIgnored) {
   TapEvery(0.5, 10);
   const double before = meter.CurrentTempo();
-  meter.Tap();  // the same instant again
+  meter.Tap();     // the same instant again
   clock.Set(0.2);  // past midnight
   meter.Tap();
   EXPECT_EQ(meter.BeatCount(), 10);

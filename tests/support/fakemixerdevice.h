@@ -27,8 +27,10 @@ public:
 
 private:
   bool Knows(std::int32_t id) const {
-    for (const Line& line : lines) if (line.id == id) return true;
-    for (const Control& control : controls) if (control.id == id) return true;
+    for (const Line& line : lines)
+      if (line.id == id) return true;
+    for (const Control& control : controls)
+      if (control.id == id) return true;
     return false;
   }
 };

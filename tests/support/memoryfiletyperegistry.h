@@ -21,8 +21,7 @@ public:
   QString WindowsFolder() const override { return windowsFolder; }
   QString SystemFolder() const override { return systemFolder; }
 
-  void Set(RegistryHive hive, const QString& keyPath, const QString& valueName,
-           RegistryData data) {
+  void Set(RegistryHive hive, const QString& keyPath, const QString& valueName, RegistryData data) {
     values_[Path(hive, keyPath, valueName)] = std::move(data);
   }
   // A text as the default value of a key under the classes root, stored with its terminating
@@ -54,6 +53,6 @@ public:
   }
   void AppendBlank() override { appended.append({QString(), -1}); }
 
-  QSet<std::pair<QString, int>> icons;       // the icons that can be extracted
+  QSet<std::pair<QString, int>> icons;      // the icons that can be extracted
   QList<std::pair<QString, int>> appended;  // the image list's content, in order
 };

@@ -26,8 +26,8 @@ protected:
 
   // The session, made once; it takes the fake factory.
   Session& MakeSession(const QString& commandLine = QString()) {
-    session = std::make_unique<Session>(store, std::move(ownedFactory_), folders, messages,
-                                        commandLine);
+    session =
+        std::make_unique<Session>(store, std::move(ownedFactory_), folders, messages, commandLine);
     return *session;
   }
 

@@ -1,6 +1,6 @@
+#include "core/console.h"
 #include "chrome/lowerpanel.h"
 #include "config/preferencesstore.h"
-#include "core/console.h"
 #include "core/ui/frmmain.h"
 #include "core/ui/picturebutton.h"
 #include "library/ui/playlistview.h"
@@ -48,7 +48,8 @@ protected:
 TEST_F(ConsoleWindowTest, ThreeFilesDroppedOnDeckBWithCtrlAreAddedAndTheFirstIsLoaded) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(MediaFile("one - first.mp3")),
-                QUrl::fromLocalFile(MediaFile("two.mp3")), QUrl::fromLocalFile(MediaFile("three.wav"))});
+                QUrl::fromLocalFile(MediaFile("two.mp3")),
+                QUrl::fromLocalFile(MediaFile("three.wav"))});
   Drop(DeckArea(kDeckB), &data, Qt::ControlModifier);
 
   EXPECT_EQ(session->Library().Playlist().RowCount(), 3);
@@ -106,8 +107,8 @@ TEST_F(ConsoleWindowTest, TheTransportPicturesPlayTheDeck) {
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(play, &press);
   EXPECT_EQ(play->Picture(), ":/transport/103.svg");
-  QMouseEvent release(QEvent::MouseButtonRelease, centre, play->mapToGlobal(centre),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, play->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(play, &release);
   EXPECT_EQ(play->Picture(), ":/transport/104.svg");
   EXPECT_EQ(Player(kDeckA).State(), ServerPlayer::Running);

@@ -88,8 +88,8 @@ TEST_F(frmBrowserTest, NeverSmallerThanItsLeastSize) {
   auto window = Start();
   window->OpenBrowser();
   frmBrowser* browser = window->Browser();
-  EXPECT_EQ(browser->size(), QSize(TwipsToPixels(frmBrowser::kWidthTwips),
-                                   TwipsToPixels(frmBrowser::kHeightTwips)));
+  EXPECT_EQ(browser->size(),
+            QSize(TwipsToPixels(frmBrowser::kWidthTwips), TwipsToPixels(frmBrowser::kHeightTwips)));
   browser->resize(100, 100);
   EXPECT_EQ(browser->size(), QSize(TwipsToPixels(frmBrowser::kMinWidthTwips),
                                    TwipsToPixels(frmBrowser::kMinHeightTwips)));

@@ -1,5 +1,5 @@
-#include "chrome/ui/frmmenus.h"
 #include "config/ui/frmconfig.h"
+#include "chrome/ui/frmmenus.h"
 #include "support/fakeaudiooutput.h"
 #include "support/mainwindowfixture.h"
 
@@ -78,14 +78,16 @@ TEST_F(frmConfigTest, AudioPageSaysTheDeviceWasLostAndOkOnOneThatOpensResumesSou
   auto* devices = dialog->findChild<QComboBox*>("cmbAudioDevice");
   auto* status = dialog->findChild<QLabel*>("lblAudioStatus");
   EXPECT_EQ(devices->count(), 3);
-  EXPECT_TRUE(status->text().startsWith("No sound: the sound device stopped.")) << status->text().toStdString();
+  EXPECT_TRUE(status->text().startsWith("No sound: the sound device stopped."))
+      << status->text().toStdString();
 
   devices->setCurrentIndex(2);
   emit devices->activated(2);
   dialog->findChild<QPushButton*>("cmdOK")->click();
   EXPECT_TRUE(dialog->isVisible());  // the page says why; nothing is lost
   EXPECT_EQ(dialog->findChild<QTabBar*>("tsPages")->currentIndex(), 3);
-  EXPECT_TRUE(status->text().contains("could not be opened (busy)")) << status->text().toStdString();
+  EXPECT_TRUE(status->text().contains("could not be opened (busy)"))
+      << status->text().toStdString();
   EXPECT_TRUE(output->onNull);
   EXPECT_EQ(store.Read(prefs::AudioDevice), "");
 

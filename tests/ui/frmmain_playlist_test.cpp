@@ -16,7 +16,7 @@ using frmMainPlaylistTest = MainWindowFixture;
 TEST_F(frmMainPlaylistTest, StartUpBringsBackTheLastPlaylistHiddenInTheLowerPanel) {
   WriteTestFile(folders.defaultPlaylistPath, "/music/Kept Song.mp3\r\n/music/new - one.mp3\r\n");
   WriteTestFile(folders.songDataFolder + "/kept song.dat",
-            "Kept Title\r\nArtist\r\n\r\n\r\n 0 \r\n 126 \r\n-100 \r\n 0 \r\n 0 \r\n\r\n");
+                "Kept Title\r\nArtist\r\n\r\n\r\n 0 \r\n 126 \r\n-100 \r\n 0 \r\n 0 \r\n\r\n");
   auto window = Start();
   PlaylistView& list = window->PlayList();
   const PlaylistModel& rows = session->Library().Playlist();

@@ -26,7 +26,6 @@ protected:
               [](QSlider* a, QSlider* b) { return a->x() < b->x(); });
     return sliders.value(deck);
   }
-
 };
 
 TEST_F(frmMainTest, StartsAfterItsTickWithThePlayersAndStoredSettings) {
@@ -116,8 +115,8 @@ TEST_F(frmMainTest, ADoubleClickOnTheClosePictureEndsTheSessionAndClosesTheWindo
   const QPointF at(close->width() / 2.0, close->height() / 2.0);
   QMouseEvent press(QEvent::MouseButtonPress, at, close->mapToGlobal(at), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, close->mapToGlobal(at),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, close->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(close, &press);
   QApplication::sendEvent(close, &doubleClick);
   EXPECT_TRUE(session->IsShutDown());

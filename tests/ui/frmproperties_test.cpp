@@ -1,10 +1,10 @@
+#include "properties/ui/frmproperties.h"
 #include "core/deckstate.h"
 #include "core/ui/deckfaderview.h"
 #include "core/ui/frmmain.h"
 #include "library/ui/playlistview.h"
 #include "properties/songproperties.h"
 #include "properties/ui/frmbpm.h"
-#include "properties/ui/frmproperties.h"
 #include "support/mainwindowfixture.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +116,10 @@ TEST_F(frmPropertiesTest, OkSavesACuePointSetWhileThePreviewPlays) {
 
   EXPECT_TRUE(WaitFor([&] { return window->findChild<frmProperties*>() == nullptr; }));
   const QByteArray data = ReadTestFile(folders.songDataFolder + "/artist - song.dat");
-  EXPECT_TRUE(data.contains("42.5\xFF" "Drop\r\n")) << data.toStdString();
+  EXPECT_TRUE(
+      data.contains("42.5\xFF"
+                    "Drop\r\n"))
+      << data.toStdString();
   EXPECT_EQ(session->Library().Playlist().RowAt(0).picture, PlaylistModel::SavedSongPicture);
   EXPECT_EQ(session->Songs().Find(song)->Artist, "Artist");
 }

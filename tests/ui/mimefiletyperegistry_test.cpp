@@ -1,8 +1,8 @@
 // The file-type registry and image list on Linux, over the real shared MIME database and icon
 // theme: the same lookups the browser makes, answered as the registry's layout says.
+#include "platform/ui/mimefiletyperegistry.h"
 #include "browser/fileicons.h"
 #include "browser/filetypename.h"
-#include "platform/ui/mimefiletyperegistry.h"
 #include "platform/ui/themeiconimages.h"
 #include "support/testfiles.h"
 
@@ -20,15 +20,18 @@ TEST(MimeFileTypeRegistryTest, ExtensionsNameMimeTypesWithCommentsAndThemeIcons)
   EXPECT_EQ(reader.RegReadValue(RegistryHive::ClassesRoot, ".FLAC", "").Text(), "audio/flac");
   EXPECT_TRUE(reader.RegReadValue(RegistryHive::ClassesRoot, ".nosuchkind", "").IsEmpty());
   EXPECT_TRUE(reader.RegReadValue(RegistryHive::ClassesRoot, ".mp3\\DefaultIcon", "").IsEmpty());
-  const QString icon = reader.RegReadValue(RegistryHive::ClassesRoot, "audio/mpeg\\DefaultIcon", "").Text();
+  const QString icon =
+      reader.RegReadValue(RegistryHive::ClassesRoot, "audio/mpeg\\DefaultIcon", "").Text();
   EXPECT_TRUE(QIcon::hasThemeIcon(icon)) << icon.toStdString();
   EXPECT_FALSE(GetFileTypeName(reader, "a.mp3").isEmpty());
   EXPECT_NE(GetFileTypeName(reader, "a.mp3"), "mp3 File");
   EXPECT_EQ(GetFileTypeName(reader, "a.NoSuchKind"), "NoSuchKind File");
   // No override of the folder images.
-  EXPECT_TRUE(reader.RegReadValue(RegistryHive::LocalMachine,
-                                  "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\explorer\\Shell Icons",
-                                  "4").IsEmpty());
+  EXPECT_TRUE(
+      reader
+          .RegReadValue(RegistryHive::LocalMachine,
+                        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\explorer\\Shell Icons", "4")
+          .IsEmpty());
 }
 
 TEST(ThemeIconImagesTest, DrawsThemeIconsStandardImagesAndImageFilesOnly) {

@@ -1,9 +1,9 @@
+#include "library/ui/playlistview.h"
 #include "chrome/ui/frmmenus.h"
 #include "library/songlibrary.h"
 #include "library/songloader.h"
 #include "library/songtable.h"
 #include "library/ui/playlistmenu.h"
-#include "library/ui/playlistview.h"
 #include "support/recordingmessages.h"
 #include "support/testfiles.h"
 #include "support/waitfor.h"
@@ -139,10 +139,10 @@ TEST_F(PlaylistViewTest, ShowsItsColumnsSongIconsAndTheSortMarkerOfTheClickedHea
   EXPECT_EQ(Titles(), QStringList({"", "Sos", "La Grange"}));
   EXPECT_EQ(Marker(0), PlaylistModel::NoMarker);
   EXPECT_EQ(Marker(1), PlaylistModel::AscendingMarker);
-  EXPECT_FALSE(view->model()->headerData(1, Qt::Horizontal, Qt::DecorationRole)
-                   .value<QIcon>().isNull());
-  EXPECT_TRUE(view->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole)
-                  .value<QIcon>().isNull());
+  EXPECT_FALSE(
+      view->model()->headerData(1, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull());
+  EXPECT_TRUE(
+      view->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull());
 }
 
 TEST_F(PlaylistViewTest, TheRightButtonSelectsTheRowUnderItAndAsksForTheMenu) {
@@ -230,10 +230,10 @@ TEST_F(PlaylistViewTest, TheMenuEntriesActOnTheList) {
   for (QAction* action : menus.MnuPlayList()->actions()) {
     entries.append(action->objectName() + (action->isSeparator() ? "" : " " + action->text()));
   }
-  EXPECT_EQ(entries, QStringList({"mnuPlayListAdd Add...", "mnuPlayListSave &Save...",
-                                  "mnuPlayListSep03", "mnuPlayListClear &Clear",
-                                  "mnuPlayListSep01", "mnuPlayListRemove &Remove",
-                                  "mnuPlayListSep02", "mnuPlayListProperties &Properties"}));
+  EXPECT_EQ(entries,
+            QStringList({"mnuPlayListAdd Add...", "mnuPlayListSave &Save...", "mnuPlayListSep03",
+                         "mnuPlayListClear &Clear", "mnuPlayListSep01", "mnuPlayListRemove &Remove",
+                         "mnuPlayListSep02", "mnuPlayListProperties &Properties"}));
   auto trigger = [&menus](const char* name) {
     menus.MnuPlayList()->findChild<QAction*>(name)->trigger();
   };
@@ -290,7 +290,8 @@ TEST_F(PlaylistViewTest, SaveWritesThePlsFileTheUserChoseAndReportsWhatWentWrong
 
 TEST_F(PlaylistViewTest, TheSavedPlaylistsNoticesSayWhatBecameOfItsLines) {
   QByteArray lines;
-  for (int i = 0; i < SongTable::kCapacity + 8; ++i) lines += "/m/" + QByteArray::number(i) + ".wav\n";
+  for (int i = 0; i < SongTable::kCapacity + 8; ++i)
+    lines += "/m/" + QByteArray::number(i) + ".wav\n";
   library.LoadDefaultPlaylist(WriteTestFile(dir.filePath("kvldpl.dat"), lines));
   QApplication::processEvents();
   ASSERT_EQ(messages.shown.size(), 1u);

@@ -59,21 +59,18 @@ TEST(SpectrumDrawing, ChangesOnlyThePixelsOfTheBarsThatMoved) {
   QImage picture(40, 10, QImage::Format_RGB32);
   picture.fill(SpectrumStrip::kBackground);
   std::vector<float> levels{0.0f, 0.5f, 0.0f, 1.0f};  // bands of 10 columns
-  EXPECT_EQ(SpectrumAnalyser::Draw(picture, levels, SpectrumSettings::kBars),
-            QRect(10, 0, 30, 10));
+  EXPECT_EQ(SpectrumAnalyser::Draw(picture, levels, SpectrumSettings::kBars), QRect(10, 0, 30, 10));
   const QImage first = picture;
   EXPECT_TRUE(SpectrumAnalyser::Draw(picture, levels, SpectrumSettings::kBars).isEmpty());
   EXPECT_EQ(picture, first);
 
   levels[1] = 0.7f;  // band 1 grows by two rows
-  EXPECT_EQ(SpectrumAnalyser::Draw(picture, levels, SpectrumSettings::kBars),
-            QRect(10, 3, 10, 2));
+  EXPECT_EQ(SpectrumAnalyser::Draw(picture, levels, SpectrumSettings::kBars), QRect(10, 3, 10, 2));
   EXPECT_EQ(picture.pixelColor(15, 3), SpectrumAnalyser::kBar);
   EXPECT_EQ(picture.pixelColor(15, 2), SpectrumStrip::kBackground);
 
   // Peak marks: the lit rows move to the top two, the rest of each bar is traced.
-  EXPECT_EQ(SpectrumAnalyser::Draw(picture, levels, SpectrumSettings::kPeaks),
-            QRect(10, 2, 30, 8));
+  EXPECT_EQ(SpectrumAnalyser::Draw(picture, levels, SpectrumSettings::kPeaks), QRect(10, 2, 30, 8));
   EXPECT_EQ(picture.pixelColor(15, 4), SpectrumAnalyser::kBar);
   EXPECT_EQ(picture.pixelColor(15, 5), SpectrumAnalyser::kTrace);
   EXPECT_EQ(picture.pixelColor(35, 9), SpectrumAnalyser::kTrace);

@@ -38,8 +38,8 @@ TEST(TimeDigitsTest, ANewTextRepaintsOnlyTheCharactersThatChanged) {
     const char* text;
     Repainted repainted;
   } steps[] = {
-      {"00:01:27", RightEnd},      // the hundredths
-      {"00:02:27", Middle},        // a digit in the middle
+      {"00:01:27", RightEnd},  // the hundredths
+      {"00:02:27", Middle},    // a digit in the middle
       {"00:02:27", Nothing},
       {"-01:-05:-25", WholeLine},  // another width
   };

@@ -28,11 +28,16 @@ QVariant BrowserEntryModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       switch (index.column()) {
-        case ColName: return entry.text;
-        case ColType: return entry.type;
-        case ColSize: return entry.size;
-        case ColModified: return entry.modified;
-        default: return QVariant();
+        case ColName:
+          return entry.text;
+        case ColType:
+          return entry.type;
+        case ColSize:
+          return entry.size;
+        case ColModified:
+          return entry.modified;
+        default:
+          return QVariant();
       }
     case Qt::DecorationRole:
       return index.column() == ColName && entry.image > 0 ? QVariant(images_.Image(entry.image))

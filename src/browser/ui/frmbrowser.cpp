@@ -109,9 +109,9 @@ void frmBrowser::BuildControls() {
   chkLoadRecursevly_->setObjectName("chkLoadRecursevly");
   chkVerify_ = new QCheckBox("Verify Files", this);
   chkVerify_->setObjectName("chkVerify");
-  for (QWidget* widget : {static_cast<QWidget*>(cmdLoadFiles_), static_cast<QWidget*>(cmdClose_),
-                          static_cast<QWidget*>(chkLoadRecursevly_),
-                          static_cast<QWidget*>(chkVerify_)}) {
+  for (QWidget* widget :
+       {static_cast<QWidget*>(cmdLoadFiles_), static_cast<QWidget*>(cmdClose_),
+        static_cast<QWidget*>(chkLoadRecursevly_), static_cast<QWidget*>(chkVerify_)}) {
     widget->setFont(BrowserFont());
   }
   sbStatusInfo_ = new QWidget(this);
@@ -137,8 +137,8 @@ void frmBrowser::BuildToolbar() {
   const auto add = [this](const char* key, const char* icon, const QString& toolTip) {
     // Themes without the full-colour icon mostly have its symbolic one.
     const QString name = icon;
-    const QIcon image = QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name)
-                                                  : QIcon::fromTheme(name + "-symbolic");
+    const QIcon image =
+        QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon::fromTheme(name + "-symbolic");
     QAction* action = tbFolderMan_->addAction(image, toolTip);
     action->setObjectName(key);
     action->setToolTip(toolTip);
@@ -188,9 +188,8 @@ void frmBrowser::BuildEntryViews() {
     view->setDragDropMode(QAbstractItemView::DragOnly);
     view->viewport()->installEventFilter(this);
     lvFiles_->addWidget(view);
-    connect(view, &QAbstractItemView::doubleClicked, browser_.get(), [this](const QModelIndex&) {
-      browser_->OpenFocused();
-    });
+    connect(view, &QAbstractItemView::doubleClicked, browser_.get(),
+            [this](const QModelIndex&) { browser_->OpenFocused(); });
   }
   // Both views show one selection.
   detailsView_->setSelectionModel(listView_->selectionModel());
@@ -249,11 +248,13 @@ void frmBrowser::ShowSelection() {
   QItemSelection rows;
   const QVector<bool>& selected = browser_->Selection();
   for (int row = 0; row < selected.size(); ++row) {
-    if (selected[row]) rows.select(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+    if (selected[row])
+      rows.select(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
   }
   selection->select(rows, QItemSelectionModel::ClearAndSelect);
   if (browser_->FocusedEntry() >= 0) {
-    selection->setCurrentIndex(model_->index(browser_->FocusedEntry(), 0), QItemSelectionModel::NoUpdate);
+    selection->setCurrentIndex(model_->index(browser_->FocusedEntry(), 0),
+                               QItemSelectionModel::NoUpdate);
   }
   showingSelection_ = false;
 }
@@ -266,7 +267,8 @@ void frmBrowser::ShowStatus() {
 void frmBrowser::ViewSelectionChanged() {
   if (showingSelection_) return;
   QVector<int> rows;
-  for (const QModelIndex& index : listView_->selectionModel()->selectedRows()) rows.append(index.row());
+  for (const QModelIndex& index : listView_->selectionModel()->selectedRows())
+    rows.append(index.row());
   browser_->SetSelection(rows);
 }
 
@@ -366,7 +368,8 @@ void frmBrowser::PlaceControls() {
   PlaceInTwips(lblDrive_, kDriveLabelPlace);
   PlaceInTwips(drvDrives_, kDrivesPlace);
   PlaceInTwips(tbFolderMan_, kToolbarPlace);
-  PlaceInTwips(lvFiles_, QRect(kEntriesPlace.left(), kEntriesPlace.top(), width - 225, height - 2505));
+  PlaceInTwips(lvFiles_,
+               QRect(kEntriesPlace.left(), kEntriesPlace.top(), width - 225, height - 2505));
   const int loadTop = height - 1980;
   const int closeTop = loadTop + 375;
   const int buttonLeft = width - 1560;

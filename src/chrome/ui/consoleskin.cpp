@@ -15,8 +15,7 @@ const QPixmap& ConsoleSkin::Picture(const QSize& pixels) {
   return picture_;
 }
 
-const QPixmap& ConsoleSkin::Face(const QPainterPath& outline, const QSize& size,
-                                 qreal pixelRatio) {
+const QPixmap& ConsoleSkin::Face(const QPainterPath& outline, const QSize& size, qreal pixelRatio) {
   const QSize pixels = (QSizeF(size) * pixelRatio).toSize();
   if (face_.size() == pixels && face_.devicePixelRatio() == pixelRatio && faceOutline_ == outline) {
     return face_;
@@ -54,7 +53,8 @@ void ConsoleSkin::Paint(QPainter& painter, const QRegion& exposed, const QPainte
   }
   const QPixmap& face = Face(outline, size, pixelRatio);
   for (const QRect& part : exposed) {
-    painter.drawPixmap(QRectF(part), face, QRectF(QPointF(part.topLeft()) * pixelRatio,
-                                          QSizeF(part.size()) * pixelRatio));
+    painter.drawPixmap(
+        QRectF(part), face,
+        QRectF(QPointF(part.topLeft()) * pixelRatio, QSizeF(part.size()) * pixelRatio));
   }
 }

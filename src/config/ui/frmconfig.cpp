@@ -39,8 +39,7 @@ protected:
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor grey(0x80, 0x80, 0x80);
     DrawEllipse(painter, picture_.shp1LeftTwips, picture_.greyed ? grey : QColor(0, 0, 0xFF));
-    DrawEllipse(painter, picture_.shp2LeftTwips,
-                picture_.greyed ? grey : QColor(0xC0, 0x80, 0x20));
+    DrawEllipse(painter, picture_.shp2LeftTwips, picture_.greyed ? grey : QColor(0xC0, 0x80, 0x20));
   }
 
 private:
@@ -130,7 +129,8 @@ QWidget* frmConfig::BuildPlayerPage() {
   page->setFont(DialogFont(8));
   auto* frame = Placed(new QLabel(page), "Frame1", QRect(75, 75, 4185, 2715));
   frame->setFrameShape(QFrame::StyledPanel);
-  auto* title = Placed(new QLabel("Crossfading Options", frame), "Frame1Title", QRect(150, 0, 2400, 240));
+  auto* title =
+      Placed(new QLabel("Crossfading Options", frame), "Frame1Title", QRect(150, 0, 2400, 240));
   title->setAutoFillBackground(true);
   picture2_ = new CrossfadePictureView(frame);
   PlaceInTwips(picture2_, QRect(225, 300, 3045, 660));
@@ -161,12 +161,10 @@ QWidget* frmConfig::BuildPlayerPage() {
     logic_.XFadingPointChosen(index);
     Refresh();
   });
-  connect(chkAutofade_, &QCheckBox::clicked, this, [this](bool checked) {
-    Warn(logic_.AutoFadeClicked(checked));
-  });
-  connect(chkStopOnPunchOut_, &QCheckBox::clicked, this, [this](bool checked) {
-    Warn(logic_.StopOnPunchOutClicked(checked));
-  });
+  connect(chkAutofade_, &QCheckBox::clicked, this,
+          [this](bool checked) { Warn(logic_.AutoFadeClicked(checked)); });
+  connect(chkStopOnPunchOut_, &QCheckBox::clicked, this,
+          [this](bool checked) { Warn(logic_.StopOnPunchOutClicked(checked)); });
   connect(chkAutoPunchIn_, &QCheckBox::clicked, this,
           [this](bool checked) { logic_.AutoPunchInClicked(checked); });
   return page;
@@ -176,7 +174,8 @@ QWidget* frmConfig::BuildMixerPage() {
   QWidget* page = Page("picMixer");
   page->setFont(DialogFont(8));
   lblxFadeTiming_ = Placed(new QLabel(page), "lblxFadeTiming", QRect(165, 180, 3000, 240));
-  sldfadeTiming_ = Placed(new QSlider(Qt::Horizontal, page), "sldfadeTiming", QRect(30, 405, 2250, 360));
+  sldfadeTiming_ =
+      Placed(new QSlider(Qt::Horizontal, page), "sldfadeTiming", QRect(30, 405, 2250, 360));
   sldfadeTiming_->setRange(ConfigDialog::kFadeTimingMinMs, ConfigDialog::kFadeTimingMaxMs);
   sldfadeTiming_->setSingleStep(1);
   sldfadeTiming_->setPageStep(10);
@@ -201,7 +200,8 @@ QWidget* frmConfig::BuildPresetsPage() {
   for (int preset = 0; preset < ConfigDialog::kPresetCount; ++preset) {
     Placed(new QLabel(QStringLiteral("Preset %1 (F%2)").arg(preset + 1).arg(preset + 9), page),
            "Label1", QRect(90, labelTops[preset], 3000, 240));
-    QLineEdit* field = Placed(new QLineEdit(page), "txtSample", QRect(90, fieldTops[preset], 3315, 315));
+    QLineEdit* field =
+        Placed(new QLineEdit(page), "txtSample", QRect(90, fieldTops[preset], 3315, 315));
     field->setReadOnly(true);
     field->setProperty("preset", preset);
     field->installEventFilter(this);
@@ -284,7 +284,8 @@ void frmConfig::Accept() {
     // The decks still take the new values; the user learns they will not come back next time.
     messages_.Show(QStringLiteral("Korvel"),
                    QStringLiteral("%1 of the configuration's settings could not be saved; they "
-                                  "hold until Korvel closes.").arg(failed),
+                                  "hold until Korvel closes.")
+                       .arg(failed),
                    UserMessages::Icon::Warning);
   }
   if (applied_) {

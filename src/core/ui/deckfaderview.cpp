@@ -18,14 +18,20 @@ struct FaderPlaces {
   const char* faderTips[3];
 };
 const FaderPlaces kPlaces[kDeckCount] = {
-    {QRect(1590, 4125, 1890, 285), QRect(1635, 3930, 1200, 195),
-     QRect(1635, 5235, 1875, 285), QRect(1680, 5040, 1200, 195), QRect(3675, 5250, 360, 255),
+    {QRect(1590, 4125, 1890, 285),
+     QRect(1635, 3930, 1200, 195),
+     QRect(1635, 5235, 1875, 285),
+     QRect(1680, 5040, 1200, 195),
+     QRect(3675, 5250, 360, 255),
      QRect(1065, 5220, 405, 285),
      {QRect(2505, 4605, 270, 270), QRect(2865, 4605, 270, 270), QRect(3225, 4605, 270, 270)},
      "Match to Player B BPM",
      {"Fade Out", "Mute", ""}},
-    {QRect(7995, 4125, 1890, 285), QRect(8040, 3930, 1200, 195),
-     QRect(8040, 5235, 1875, 285), QRect(8085, 5040, 1200, 195), QRect(10095, 5235, 360, 255),
+    {QRect(7995, 4125, 1890, 285),
+     QRect(8040, 3930, 1200, 195),
+     QRect(8040, 5235, 1875, 285),
+     QRect(8085, 5040, 1200, 195),
+     QRect(10095, 5235, 360, 255),
      QRect(7485, 5235, 405, 285),
      {QRect(8880, 4605, 270, 270), QRect(9240, 4605, 270, 270), QRect(9600, 4605, 270, 270)},
      "Match to Player A BPM",
@@ -59,7 +65,8 @@ DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* windo
   for (int i = 0; i < 3; ++i) {
     btnFaders_[i] = Button("btnFaders", kFaderPictures[i], at.faders[i], at.faderTips[i]);
     const int index = deck * 3 + i;
-    connect(btnFaders_[i], &PictureButton::clicked, this, [this, index] { emit faderClicked(index); });
+    connect(btnFaders_[i], &PictureButton::clicked, this,
+            [this, index] { emit faderClicked(index); });
   }
   imgMatchBPM_ = Button("imgMatchBPM", "match", at.match, at.matchTip);
   connect(imgMatchBPM_, &PictureButton::clicked, this, [this] { emit matchTempoClicked(deck_); });
@@ -68,9 +75,10 @@ DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* windo
 
   // The volume slider is a view of the deck's volume position; the user's moves go to the
   // player at once (scroll), every change relights the level lines (through the model).
-  connect(&controls_, &ConsoleControls::volumePositionChanged, this, [this](int deck, int position) {
-    if (deck == deck_) sldVolume_->setValue(position);
-  });
+  connect(&controls_, &ConsoleControls::volumePositionChanged, this,
+          [this](int deck, int position) {
+            if (deck == deck_) sldVolume_->setValue(position);
+          });
   // The slider's range is the volume's range: no position it reports is refused.
   connect(sldVolume_, &QSlider::valueChanged, this, [this](int position) {
     [[maybe_unused]] const auto refused = controls_.TrySetVolumePosition(deck_, position);
@@ -81,9 +89,7 @@ DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* windo
           [this] { emit pitchScrolled(deck_, sldPitch_->sliderPosition()); });
 }
 
-void DeckFaderView::Place(QWidget* widget, const QRect& twips) {
-  PlaceInTwips(widget, twips);
-}
+void DeckFaderView::Place(QWidget* widget, const QRect& twips) { PlaceInTwips(widget, twips); }
 
 QSlider* DeckFaderView::Slider(const char* name, const QRect& twips) {
   auto* slider = new QSlider(Qt::Horizontal, window_);

@@ -29,19 +29,36 @@ struct DeckPlaces {
   QRect transport[3];
 };
 const DeckPlaces kPlaces[kDeckCount] = {
-    {QRect(735, 525, 4995, 2925), QRect(930, 705, 3960, 285), QRect(930, 945, 3960, 240),
-     QRect(930, 1185, 3960, 240), QRect(1605, 1695, 735, 300), QRect(1005, 1695, 570, 165),
-     QRect(1005, 1845, 570, 165), QRect(5310, 930, 210, 285), QRect(5310, 1170, 210, 285),
-     QRect(2340, 1455, 2550, 675), QRect(1155, 2130, 3855, 180), QRect(1155, 2063, 3855, 300),
+    {QRect(735, 525, 4995, 2925),
+     QRect(930, 705, 3960, 285),
+     QRect(930, 945, 3960, 240),
+     QRect(930, 1185, 3960, 240),
+     QRect(1605, 1695, 735, 300),
+     QRect(1005, 1695, 570, 165),
+     QRect(1005, 1845, 570, 165),
+     QRect(5310, 930, 210, 285),
+     QRect(5310, 1170, 210, 285),
+     QRect(2340, 1455, 2550, 675),
+     QRect(1155, 2130, 3855, 180),
+     QRect(1155, 2063, 3855, 300),
      QRect(1005, 2115, 180, 210),
      // Level line i at y = 2220 - 60 * i, from x 5130 to 5505.
      QRect(5130, 2220 - 570, 375, 600),
      {QRect(735, 2820, 600, 600), QRect(1350, 2820, 600, 600), QRect(2010, 2820, 600, 600)}},
-    {QRect(5730, 525, 5070, 2925), QRect(5985, 705, 3885, 285), QRect(5985, 945, 3960, 240),
-     QRect(5985, 1185, 3960, 240), QRect(6675, 1695, 735, 300), QRect(6075, 1695, 570, 165),
-     QRect(6075, 1845, 570, 165), QRect(10290, 930, 210, 285), QRect(10290, 1170, 210, 285),
-     QRect(7395, 1455, 2550, 675), QRect(6225, 2130, 3855, 180), QRect(6225, 2063, 3855, 300),
-     QRect(6075, 2115, 180, 210), QRect(10185, 2235 - 570, 375, 600),
+    {QRect(5730, 525, 5070, 2925),
+     QRect(5985, 705, 3885, 285),
+     QRect(5985, 945, 3960, 240),
+     QRect(5985, 1185, 3960, 240),
+     QRect(6675, 1695, 735, 300),
+     QRect(6075, 1695, 570, 165),
+     QRect(6075, 1845, 570, 165),
+     QRect(10290, 930, 210, 285),
+     QRect(10290, 1170, 210, 285),
+     QRect(7395, 1455, 2550, 675),
+     QRect(6225, 2130, 3855, 180),
+     QRect(6225, 2063, 3855, 300),
+     QRect(6075, 2115, 180, 210),
+     QRect(10185, 2235 - 570, 375, 600),
      {QRect(5730, 2820, 600, 600), QRect(6345, 2820, 600, 600), QRect(6990, 2820, 600, 600)}},
 };
 
@@ -213,7 +230,8 @@ void DeckView::Bind() {
   connect(&controls_, &ConsoleControls::statusChanged, this, forThisDeck(refreshStatus));
   connect(&controls_, &ConsoleControls::lampsChanged, this, forThisDeck(refreshLamps));
   connect(&controls_, &ConsoleControls::timeModeChanged, this, forThisDeck(refreshTimeMode));
-  connect(&controls_, &ConsoleControls::transportPictureChanged, this, forThisDeck(refreshPictures));
+  connect(&controls_, &ConsoleControls::transportPictureChanged, this,
+          forThisDeck(refreshPictures));
   connect(&controls_, &ConsoleControls::timeTextChanged, this,
           forThisDeck([this] { lblTime_->SetText(controls_.TimeText(deck_)); }));
   connect(&controls_, &ConsoleControls::timeBarChanged, this,

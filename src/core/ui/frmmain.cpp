@@ -8,10 +8,9 @@
 #include "chrome/windowoutline.h"
 #include "config/ui/frmconfig.h"
 #include "core/configurationeffects.h"
-#include "core/session.h"
 #include "core/deckdrop.h"
+#include "core/session.h"
 #include "core/shiftstate.h"
-#include "core/virtualkeys.h"
 #include "core/ui/consolecolours.h"
 #include "core/ui/deckfaderview.h"
 #include "core/ui/deckview.h"
@@ -19,6 +18,7 @@
 #include "core/ui/showbusy.h"
 #include "core/ui/timerhold.h"
 #include "core/ui/twips.h"
+#include "core/virtualkeys.h"
 #include "library/songtable.h"
 #include "library/ui/playlistmenu.h"
 #include "library/ui/playlistview.h"
@@ -74,7 +74,8 @@ const QRect kSavedItemPlace(150, 150, 240, 240);
 // The key's position where the platform reports it as an xkb keycode (X11, Wayland), else 0.
 quint32 XkbKeycode(const QKeyEvent& key) {
   const QString platform = QGuiApplication::platformName();
-  const bool xkb = platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+  const bool xkb =
+      platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
   return xkb ? key.nativeScanCode() : 0;
 }
 
@@ -147,7 +148,6 @@ void frmMain::BuildControls() {
   playModeLayout->addWidget(tbVolLock_);
   playModeLayout->addStretch();
   PlaceInTwips(tbPlayMode_, kPlayModePlace);
-
 }
 
 void frmMain::BuildChrome() {
@@ -473,10 +473,12 @@ void frmMain::DestroyBrowser() {
 }
 
 void frmMain::OpenConfiguration() {
-  auto* dialog = new frmConfig(session_.Store(), session_.Messages(), session_.AudioOutput(),
-                               [this](int fadeTimingMs) {
-    ApplyConfiguration(session_.Store(), fadeTimingMs, session_.Controls(), session_.Decks());
-  }, this);
+  auto* dialog = new frmConfig(
+      session_.Store(), session_.Messages(), session_.AudioOutput(),
+      [this](int fadeTimingMs) {
+        ApplyConfiguration(session_.Store(), fadeTimingMs, session_.Controls(), session_.Decks());
+      },
+      this);
   dialog->open();
 }
 

@@ -21,8 +21,8 @@ void MarkStrip::paintEvent(QPaintEvent*) {
   for (const ConsoleControls::StripMark& mark : marks_) {
     const QColor colour = mark.kind == ConsoleControls::StripMark::Punch ? consolecolours::PunchMark
                                                                          : consolecolours::CueMark;
-    painter.fillRect(QRectF(mark.leftTwips * scale, 0, (mark.rightTwips - mark.leftTwips) * scale,
-                            height()),
-                     colour);
+    painter.fillRect(
+        QRectF(mark.leftTwips * scale, 0, (mark.rightTwips - mark.leftTwips) * scale, height()),
+        colour);
   }
 }

@@ -6,9 +6,10 @@
 class QSvgRenderer;
 
 // A picture on the console that acts as a button: click, double click, and the buttons' down
-// and up events. A double click is one click followed by doubleClicked, never two clicks. Its pictures are SVG resources drawn at the button's size, so they stay crisp
-// at any scale. It shows the picture it was last given (none at first); a button given a
-// pressed picture as well shows that one while a mouse button is held on it.
+// and up events. A double click is one click followed by doubleClicked, never two clicks. Its
+// pictures are SVG resources drawn at the button's size, so they stay crisp at any scale. It shows
+// the picture it was last given (none at first); a button given a pressed picture as well shows
+// that one while a mouse button is held on it.
 class PictureButton : public QWidget {
   Q_OBJECT
 public:

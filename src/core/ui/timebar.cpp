@@ -28,8 +28,10 @@ QRect TimeBar::FillRect() const {
     return {};
   }
   const qreal scale = qreal(width()) / ConsoleControls::kTimeBarTwips;
-  const qreal left = std::clamp(std::min(fill_.fromTwips, fill_.toTwips) * scale, 0.0, qreal(width()));
-  const qreal right = std::clamp(std::max(fill_.fromTwips, fill_.toTwips) * scale, 0.0, qreal(width()));
+  const qreal left =
+      std::clamp(std::min(fill_.fromTwips, fill_.toTwips) * scale, 0.0, qreal(width()));
+  const qreal right =
+      std::clamp(std::max(fill_.fromTwips, fill_.toTwips) * scale, 0.0, qreal(width()));
   return QRect(QPoint(qRound(left), 0), QPoint(qRound(right) - 1, height() - 1));
 }
 

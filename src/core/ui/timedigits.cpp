@@ -34,8 +34,8 @@ const TimeDigits::Glyph& TimeDigits::GlyphOf(QChar character) {
   QPainter painter(&glyph.picture);
   painter.setFont(font());
   painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(QRectF(kEdgePixels, 0, glyph.advance, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString(character));
+  painter.drawText(QRectF(kEdgePixels, 0, glyph.advance, height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, QString(character));
   return *glyphs_.insert(character, glyph);
 }
 

@@ -16,10 +16,10 @@ constexpr std::int64_t MaxFramesAt(int sampleRate) { return kMaxSoundSeconds * s
 
 // What a decoder knows once its file is open.
 struct StreamInfo {
-  int sampleRate = 0;             // frames per second of the decoded sound
-  std::int64_t frameCount = 0;    // best length known at open; decoding finds the real end
-  bool lengthEstimated = false;   // frameCount is a guess that MeasureLength() makes good
-  QString formatDescription;      // for people: container and codec
+  int sampleRate = 0;            // frames per second of the decoded sound
+  std::int64_t frameCount = 0;   // best length known at open; decoding finds the real end
+  bool lengthEstimated = false;  // frameCount is a guess that MeasureLength() makes good
+  QString formatDescription;     // for people: container and codec
 };
 
 // Why the sound of an open file stopped before its end.

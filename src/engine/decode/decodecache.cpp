@@ -48,8 +48,9 @@ DecodeCache::DecodeCache(std::int64_t frameLimit, std::size_t budgetBytes)
     : chunkCapacity_(std::max<std::int64_t>(1, ChunksFor(frameLimit))),
       slotCount_(static_cast<int>(std::max<std::int64_t>(
           4, std::min(static_cast<std::int64_t>(budgetBytes / kChunkBytes), chunkCapacity_)))),
-      indexBlocks_(new std::atomic<std::atomic<std::int32_t>*>[(chunkCapacity_ + kIndexBlockChunks - 1) /
-                                                                kIndexBlockChunks]),
+      indexBlocks_(
+          new std::atomic<std::atomic<std::int32_t>*>[(chunkCapacity_ + kIndexBlockChunks - 1) /
+                                                      kIndexBlockChunks]),
       slots_(new Slot[slotCount_]),
       samples_(AllocateSamples(static_cast<std::size_t>(slotCount_) * kChunkBytes)) {
   for (std::int64_t i = 0; i * kIndexBlockChunks < chunkCapacity_; ++i) {
@@ -105,12 +106,13 @@ int DecodeCache::Copy(std::int64_t frame, float* destination, int frames) const 
       slot.readers.fetch_sub(1, std::memory_order_release);
       break;
     }
-    const int take = std::min(frames - copied,
-                              slot.validFrames.load(std::memory_order_relaxed) - offset);
+    const int take =
+        std::min(frames - copied, slot.validFrames.load(std::memory_order_relaxed) - offset);
     if (take > 0) {
-      std::memcpy(destination + 2 * copied,
-                  samples_.get() + (static_cast<std::size_t>(slotIndex) * kChunkFrames + offset) * 2,
-                  static_cast<std::size_t>(take) * 2 * sizeof(float));
+      std::memcpy(
+          destination + 2 * copied,
+          samples_.get() + (static_cast<std::size_t>(slotIndex) * kChunkFrames + offset) * 2,
+          static_cast<std::size_t>(take) * 2 * sizeof(float));
     }
     slot.readers.fetch_sub(1, std::memory_order_release);
     if (take <= 0) {
@@ -147,10 +149,12 @@ int DecodeCache::FindSlotToFill(std::int64_t focusChunk, std::int64_t keepFrom,
   std::int64_t victimDistance = -1;
   for (int i = 0; i < slotCount_; ++i) {
     const std::int64_t chunk = slots_[i].chunk.load(std::memory_order_relaxed);
-    if ((chunk >= keepFrom && chunk < keepUntil) || (chunk >= playChunk - 1 && chunk <= playChunk + 2)) {
+    if ((chunk >= keepFrom && chunk < keepUntil) ||
+        (chunk >= playChunk - 1 && chunk <= playChunk + 2)) {
       continue;
     }
-    const std::int64_t distance = chunk < focusChunk ? (focusChunk - chunk) * 3 : chunk - focusChunk;
+    const std::int64_t distance =
+        chunk < focusChunk ? (focusChunk - chunk) * 3 : chunk - focusChunk;
     if (distance > victimDistance) {
       victim = i;
       victimDistance = distance;

@@ -71,14 +71,14 @@ bool IsPcm(AVCodecID id) { return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC
 bool IsPlayedCodec(AVCodecID id) {
   static constexpr AVCodecID kPlayed[] = {
       AV_CODEC_ID_ADPCM_IMA_QT, AV_CODEC_ID_ADPCM_IMA_WAV, AV_CODEC_ID_ADPCM_MS,
-      AV_CODEC_ID_GSM_MS,       AV_CODEC_ID_MACE3,        AV_CODEC_ID_MACE6,
-      AV_CODEC_ID_QDM2,         AV_CODEC_ID_MP1,          AV_CODEC_ID_MP2,
-      AV_CODEC_ID_MP3,          AV_CODEC_ID_AC3,          AV_CODEC_ID_RA_144,
-      AV_CODEC_ID_RA_288,       AV_CODEC_ID_COOK,         AV_CODEC_ID_SIPR,
-      AV_CODEC_ID_ATRAC3,       AV_CODEC_ID_WMAV1,        AV_CODEC_ID_WMAV2,
-      AV_CODEC_ID_WMAPRO,       AV_CODEC_ID_WMALOSSLESS,  AV_CODEC_ID_WMAVOICE,
-      AV_CODEC_ID_FLAC,         AV_CODEC_ID_VORBIS,       AV_CODEC_ID_OPUS,
-      AV_CODEC_ID_AAC,          AV_CODEC_ID_ALAC,         AV_CODEC_ID_WAVPACK,
+      AV_CODEC_ID_GSM_MS,       AV_CODEC_ID_MACE3,         AV_CODEC_ID_MACE6,
+      AV_CODEC_ID_QDM2,         AV_CODEC_ID_MP1,           AV_CODEC_ID_MP2,
+      AV_CODEC_ID_MP3,          AV_CODEC_ID_AC3,           AV_CODEC_ID_RA_144,
+      AV_CODEC_ID_RA_288,       AV_CODEC_ID_COOK,          AV_CODEC_ID_SIPR,
+      AV_CODEC_ID_ATRAC3,       AV_CODEC_ID_WMAV1,         AV_CODEC_ID_WMAV2,
+      AV_CODEC_ID_WMAPRO,       AV_CODEC_ID_WMALOSSLESS,   AV_CODEC_ID_WMAVOICE,
+      AV_CODEC_ID_FLAC,         AV_CODEC_ID_VORBIS,        AV_CODEC_ID_OPUS,
+      AV_CODEC_ID_AAC,          AV_CODEC_ID_ALAC,          AV_CODEC_ID_WAVPACK,
   };
   return IsPcm(id) || std::find(std::begin(kPlayed), std::end(kPlayed), id) != std::end(kPlayed);
 }
@@ -218,13 +218,13 @@ std::optional<OpenError> FfmpegDecoder::OpenCodec() {
     return MakeOpenError(OpenErrorCode::UnsupportedFormat, "no decoder for its sound");
   }
   if (!IsPlayedCodec(codec->id)) {
-    return MakeOpenError(OpenErrorCode::UnsupportedFormat,
-                         QString("its sound is %1, which Korvel does not play")
-                             .arg(QString::fromUtf8(codec->name)));
+    return MakeOpenError(
+        OpenErrorCode::UnsupportedFormat,
+        QString("its sound is %1, which Korvel does not play").arg(QString::fromUtf8(codec->name)));
   }
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
-    format_->streams[i]->discard = static_cast<int>(i) == streamIndex_ ? AVDISCARD_DEFAULT
-                                                                        : AVDISCARD_ALL;
+    format_->streams[i]->discard =
+        static_cast<int>(i) == streamIndex_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   }
   AVStream* stream = format_->streams[streamIndex_];
   codec_.reset(avcodec_alloc_context3(codec));
@@ -252,13 +252,12 @@ std::optional<OpenError> FfmpegDecoder::OpenCodec() {
   } else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) {
     info_.frameCount = av_rescale(format_->duration, info_.sampleRate, AV_TIME_BASE);
   }
-  info_.formatDescription = QString("%1, %2, %3 Hz")
-                                .arg(QString::fromUtf8(format_->iformat->long_name
-                                                           ? format_->iformat->long_name
-                                                           : format_->iformat->name),
-                                     QString::fromUtf8(codec->long_name ? codec->long_name
-                                                                        : codec->name))
-                                .arg(info_.sampleRate);
+  info_.formatDescription =
+      QString("%1, %2, %3 Hz")
+          .arg(QString::fromUtf8(format_->iformat->long_name ? format_->iformat->long_name
+                                                             : format_->iformat->name),
+               QString::fromUtf8(codec->long_name ? codec->long_name : codec->name))
+          .arg(info_.sampleRate);
   return std::nullopt;
 }
 
@@ -284,8 +283,8 @@ void FfmpegDecoder::BoundLengthByFile() {
       [fd = fd_](std::uint64_t offset, std::uint8_t* buffer, std::size_t bytes) -> std::size_t {
         std::size_t filled = 0;
         while (filled < bytes) {
-          const ssize_t got = ::pread(fd, buffer + filled, bytes - filled,
-                                      static_cast<off_t>(offset + filled));
+          const ssize_t got =
+              ::pread(fd, buffer + filled, bytes - filled, static_cast<off_t>(offset + filled));
           if (got < 0 && errno == EINTR) {
             continue;
           }
@@ -327,8 +326,7 @@ std::optional<std::int64_t> FfmpegDecoder::MeasureLength() {
 bool FfmpegDecoder::LengthHeaderFitsFile(std::int64_t fileBytes) const {
   constexpr double kLowestKbps = 8;
   constexpr double kHighestKbps = 448;
-  if (format_->duration_estimation_method != AVFMT_DURATION_FROM_STREAM ||
-      info_.frameCount <= 0) {
+  if (format_->duration_estimation_method != AVFMT_DURATION_FROM_STREAM || info_.frameCount <= 0) {
     return false;
   }
   const double seconds = static_cast<double>(info_.frameCount) / info_.sampleRate;
@@ -485,9 +483,9 @@ bool FfmpegDecoder::PrepareConverter() {
     av_channel_layout_copy(&input, &frame->ch_layout);
   }
   SwrContext* converter = nullptr;
-  const int result = swr_alloc_set_opts2(&converter, &stereo, AV_SAMPLE_FMT_FLT, info_.sampleRate,
-                                         &input, static_cast<AVSampleFormat>(frame->format), rate,
-                                         0, nullptr);
+  const int result =
+      swr_alloc_set_opts2(&converter, &stereo, AV_SAMPLE_FMT_FLT, info_.sampleRate, &input,
+                          static_cast<AVSampleFormat>(frame->format), rate, 0, nullptr);
   av_channel_layout_uninit(&input);
   converter_.reset(converter);
   if (result < 0 || swr_init(converter) < 0) {
@@ -522,8 +520,7 @@ bool FfmpegDecoder::ConvertFrame() {
   pending_.resize(static_cast<std::size_t>(room) * 2);
   auto* output = reinterpret_cast<std::uint8_t*>(pending_.data());
   const int converted = swr_convert(converter_.get(), &output, room,
-                                    const_cast<const std::uint8_t**>(frame->extended_data),
-                                    frames);
+                                    const_cast<const std::uint8_t**>(frame->extended_data), frames);
   if (converted <= 0) {
     pending_.clear();
     if (converted < 0) {

@@ -81,8 +81,8 @@ private:
 
   std::vector<float> pending_;  // converted frames not yet handed out
   std::size_t pendingFrame_ = 0;
-  std::int64_t nextFrame_ = 0;       // file frame index of the next converted frame
-  std::int64_t seekTarget_ = -1;     // after a seek: frames before it are dropped
+  std::int64_t nextFrame_ = 0;    // file frame index of the next converted frame
+  std::int64_t seekTarget_ = -1;  // after a seek: frames before it are dropped
   bool flushing_ = false;
   bool ended_ = false;
   int consecutiveErrors_ = 0;

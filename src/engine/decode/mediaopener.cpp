@@ -48,7 +48,8 @@ public:
     fd_ = ::open(FileNameBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
       if (errno != ENOENT && errno != ENOTDIR) {
-        return MakeOpenError(OpenErrorCode::UnreadableFile, QString::fromLocal8Bit(std::strerror(errno)));
+        return MakeOpenError(OpenErrorCode::UnreadableFile,
+                             QString::fromLocal8Bit(std::strerror(errno)));
       }
       // A name read from UTF-8 text that held bytes of another encoding has lost them.
       return MakeOpenError(path.contains(QChar::ReplacementCharacter) ? OpenErrorCode::NameNotUtf8
@@ -70,12 +71,14 @@ public:
     QByteArray data(static_cast<int>(bytes), Qt::Uninitialized);
     qint64 filled = 0;
     while (filled < bytes) {
-      const ssize_t got = ::pread(fd_, data.data() + filled, static_cast<std::size_t>(bytes - filled), filled);
+      const ssize_t got =
+          ::pread(fd_, data.data() + filled, static_cast<std::size_t>(bytes - filled), filled);
       if (got < 0 && errno == EINTR) {
         continue;
       }
       if (got < 0) {
-        error = MakeOpenError(OpenErrorCode::UnreadableFile, QString::fromLocal8Bit(std::strerror(errno)));
+        error = MakeOpenError(OpenErrorCode::UnreadableFile,
+                              QString::fromLocal8Bit(std::strerror(errno)));
         return std::nullopt;
       }
       if (got == 0) {

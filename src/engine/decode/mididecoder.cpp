@@ -40,8 +40,8 @@ MidiDecoder::~MidiDecoder() {
   }
 }
 
-std::unique_ptr<MidiDecoder> MidiDecoder::Open(const QByteArray& smf,
-                                               const QString& soundFontPath, OpenError& error) {
+std::unique_ptr<MidiDecoder> MidiDecoder::Open(const QByteArray& smf, const QString& soundFontPath,
+                                               OpenError& error) {
   KORVEL_ASSERT_NOT_REALTIME();
   QuietFluidSynthOnce();
   std::optional<MidiTiming> timing = MidiTiming::Parse(smf);
@@ -71,11 +71,12 @@ std::unique_ptr<MidiDecoder> MidiDecoder::Open(const QByteArray& smf,
   }
   decoder->info_.sampleRate = kSampleRate;
   // However long its notes are held, the sound of a MIDI file ends at the longest a track plays.
-  const double seconds = std::min(timing->DurationSeconds() + kReleaseSeconds,
-                                  static_cast<double>(kMaxSoundSeconds));
+  const double seconds =
+      std::min(timing->DurationSeconds() + kReleaseSeconds, static_cast<double>(kMaxSoundSeconds));
   decoder->info_.frameCount = static_cast<std::int64_t>(std::ceil(seconds * kSampleRate));
-  decoder->info_.formatDescription =
-      QString("MIDI (General MIDI, %1), %2 Hz").arg(QFileInfo(soundFontPath).fileName()).arg(kSampleRate);
+  decoder->info_.formatDescription = QString("MIDI (General MIDI, %1), %2 Hz")
+                                         .arg(QFileInfo(soundFontPath).fileName())
+                                         .arg(kSampleRate);
   return decoder;
 }
 
@@ -99,8 +100,8 @@ bool MidiDecoder::StartPlayerAt(std::int64_t tick) {
 
 int MidiDecoder::Read(float* interleavedStereo, int frames) {
   KORVEL_ASSERT_NOT_REALTIME();
-  const int wanted = static_cast<int>(
-      std::clamp<std::int64_t>(info_.frameCount - nextFrame_, 0, frames));
+  const int wanted =
+      static_cast<int>(std::clamp<std::int64_t>(info_.frameCount - nextFrame_, 0, frames));
   if (wanted > 0) {
     fluid_synth_write_float(synth_, wanted, interleavedStereo, 0, 2, interleavedStereo, 1, 2);
     CleanSamples(interleavedStereo, wanted * 2);

@@ -208,8 +208,8 @@ QByteArray ExtractStandardMidi(const QByteArray& data) {
   while (at + 8 <= data.size()) {
     const QByteArray id = data.mid(at, 4);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData() + at + 4);
-    const qint64 length = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
-                          (static_cast<qint64>(bytes[3]) << 24);
+    const qint64 length =
+        bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<qint64>(bytes[3]) << 24);
     if (id == "data") {
       return data.mid(at + 8, static_cast<int>(std::min<qint64>(length, data.size() - at - 8)));
     }

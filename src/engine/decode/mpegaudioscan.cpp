@@ -30,12 +30,11 @@ bool ParseHeader(const std::uint8_t* at, FrameHeader& header) {
   if (at[0] != 0xff || (at[1] & 0xe0) != 0xe0) {
     return false;
   }
-  const int version = (at[1] >> 3) & 3;  // 0: MPEG-2.5, 1: reserved, 2: MPEG-2, 3: MPEG-1
+  const int version = (at[1] >> 3) & 3;    // 0: MPEG-2.5, 1: reserved, 2: MPEG-2, 3: MPEG-1
   const int layerBits = (at[1] >> 1) & 3;  // 1: layer III, 2: layer II, 3: layer I
   const int bitRateIndex = at[2] >> 4;
   const int rateIndex = (at[2] >> 2) & 3;
-  if (version == 1 || layerBits == 0 || bitRateIndex == 0 || bitRateIndex == 15 ||
-      rateIndex == 3) {
+  if (version == 1 || layerBits == 0 || bitRateIndex == 0 || bitRateIndex == 15 || rateIndex == 3) {
     return false;
   }
   const int layer = 4 - layerBits;

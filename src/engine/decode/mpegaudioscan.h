@@ -17,7 +17,8 @@
 // read costs more than a window of memory. A read that gives nothing where the file should hold
 // more ends the scan there: the file was cut short. The scan goes a window at a time, so its
 // caller can do other work, or give up, between steps.
-using ReadAt = std::function<std::size_t(std::uint64_t offset, std::uint8_t* buffer, std::size_t bytes)>;
+using ReadAt =
+    std::function<std::size_t(std::uint64_t offset, std::uint8_t* buffer, std::size_t bytes)>;
 
 class MpegAudioScan {
 public:

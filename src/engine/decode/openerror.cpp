@@ -15,12 +15,12 @@ OpenError MakeOpenError(OpenErrorCode code, const QString& detail) {
       return {code, "The file cannot be read (" + detail + ")"};
     case OpenErrorCode::UnsupportedFormat:
       return {code, detail.isEmpty() ? QString("Unknown or unsupported file format")
-                                      : "Unknown or unsupported file format (" + detail + ")"};
+                                     : "Unknown or unsupported file format (" + detail + ")"};
     case OpenErrorCode::NoAudioTrack:
       return {code, "No audio track in this file"};
     case OpenErrorCode::DamagedFile:
       return {code, detail.isEmpty() ? QString("The file is damaged")
-                                      : "The file is damaged (" + detail + ")"};
+                                     : "The file is damaged (" + detail + ")"};
     case OpenErrorCode::NoLocalEntry:
       return {code, "The playlist names no local media file"};
     case OpenErrorCode::SoundFontMissing:
@@ -28,8 +28,10 @@ OpenError MakeOpenError(OpenErrorCode code, const QString& detail) {
     case OpenErrorCode::EngineBusy:
       return {code, "The playback engine is too busy to take the file; try again"};
     case OpenErrorCode::NameNotUtf8:
-      return {code, "The file name is not valid UTF-8, so Korvel cannot find it again: rename "
-                    "the file (for example with convmv -f latin1 -t utf8): " + detail};
+      return {code,
+              "The file name is not valid UTF-8, so Korvel cannot find it again: rename "
+              "the file (for example with convmv -f latin1 -t utf8): " +
+                  detail};
   }
   return {code, detail};
 }

@@ -36,9 +36,7 @@ Track::Track(const QString& path, std::size_t cacheBytes, MediaOpener openMedia,
 Track::~Track() {
   KORVEL_ASSERT_NOT_REALTIME();
   abort_.store(true);
-  {
-    std::lock_guard<std::mutex> lock(wakeMutex_);
-  }
+  { std::lock_guard<std::mutex> lock(wakeMutex_); }
   wake_.notify_all();
   thread_.join();
 }
@@ -142,8 +140,7 @@ void Track::FillLoop() {
     // Until playback arrives where a jump sends it, decoding works from there.
     const std::int64_t focusChunk = lastSeekChunk_ >= 0 ? lastSeekChunk_ : playChunk;
     const std::optional<std::int64_t> next = NextChunkToDecode(focusChunk);
-    if (measuringLength_.load(std::memory_order_relaxed) &&
-        LeadAllowsMeasuring(next, focusChunk)) {
+    if (measuringLength_.load(std::memory_order_relaxed) && LeadAllowsMeasuring(next, focusChunk)) {
       MeasureLength();
       continue;
     }
@@ -245,9 +242,8 @@ void Track::DecodeChunk(std::int64_t chunk, std::int64_t focusChunk, std::int64_
     lengthFrames_.store(decoderFrame_, std::memory_order_release);  // more than it states
   }
   const std::int64_t ahead = std::max(1, cache_->SlotCount() * 3 / 4);
-  if (frames > 0 &&
-      !cache_->Store(chunk, chunkBuffer_.data(), frames, focusChunk,
-                     focusChunk - kKeepBehindChunks, focusChunk + ahead, playChunk)) {
+  if (frames > 0 && !cache_->Store(chunk, chunkBuffer_.data(), frames, focusChunk,
+                                   focusChunk - kKeepBehindChunks, focusChunk + ahead, playChunk)) {
     // Every slot holds sound about to be played: wait for playback to move on.
     std::unique_lock<std::mutex> lock(wakeMutex_);
     wake_.wait_for(lock, kIdleWait);
@@ -261,10 +257,11 @@ void Track::MarkEnd(std::int64_t endFrame) {
 
 void Track::Fail(const QString& reason, std::int64_t atFrame) {
   if (!decodeFailed_.load(std::memory_order_relaxed)) {
-    decodeError_ = MakeOpenError(OpenErrorCode::DamagedFile,
-                                 QString("its sound cannot be decoded after %1 s: %2")
-                                     .arg(static_cast<double>(atFrame) / info_.sampleRate, 0, 'f', 1)
-                                     .arg(reason));
+    decodeError_ =
+        MakeOpenError(OpenErrorCode::DamagedFile,
+                      QString("its sound cannot be decoded after %1 s: %2")
+                          .arg(static_cast<double>(atFrame) / info_.sampleRate, 0, 'f', 1)
+                          .arg(reason));
     decodeFailed_.store(true, std::memory_order_release);
   }
   MarkEnd(atFrame);

@@ -42,7 +42,7 @@ public:
   // Any thread. The outcome is published with release ordering after what the open found, so
   // a reader that sees Open may read Info() and one that sees Failed may read Error().
   OpenState State() const { return state_.load(std::memory_order_acquire); }
-  const StreamInfo& Info() const { return info_; }  // when Open
+  const StreamInfo& Info() const { return info_; }   // when Open
   const OpenError& Error() const { return error_; }  // when Failed
 
   // Any thread, when Open: the length as best known now. It starts as the file states it (or
@@ -99,11 +99,11 @@ private:
   std::atomic<std::int64_t> playFocus_{0};
   std::mutex wakeMutex_;
   std::condition_variable wake_;
-  std::int64_t seekFocus_ = 0;         // guarded by wakeMutex_
-  std::uint64_t seekRequests_ = 0;     // guarded by wakeMutex_
+  std::int64_t seekFocus_ = 0;          // guarded by wakeMutex_
+  std::uint64_t seekRequests_ = 0;      // guarded by wakeMutex_
   std::uint64_t seekRequestsSeen_ = 0;  // loader only
-  std::int64_t lastSeekChunk_ = -1;    // loader only: where a jump sends playback
-  std::int64_t decoderFrame_ = 0;      // loader only: where the decoder reads next
+  std::int64_t lastSeekChunk_ = -1;     // loader only: where a jump sends playback
+  std::int64_t decoderFrame_ = 0;       // loader only: where the decoder reads next
   std::vector<float> chunkBuffer_;
   std::thread thread_;
 };

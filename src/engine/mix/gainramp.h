@@ -4,7 +4,8 @@
 // jumping, so a change of level never clicks. Audio thread only.
 class GainRamp {
 public:
-  GainRamp(float initial, int rampFrames) : current_(initial), target_(initial), rampFrames_(rampFrames) {}
+  GainRamp(float initial, int rampFrames)
+      : current_(initial), target_(initial), rampFrames_(rampFrames) {}
 
   void SetTarget(float target) {
     if (target == target_) {

@@ -22,7 +22,8 @@ int MasterTap::ReadLatest(float* destination, int frames) const {
   frames = std::min(frames, kCapacityFrames / 2);
   for (int attempt = 0; attempt < 2; ++attempt) {
     const std::uint64_t end = written_.load(std::memory_order_acquire);
-    const int count = static_cast<int>(std::min<std::uint64_t>(end, static_cast<std::uint64_t>(frames)));
+    const int count =
+        static_cast<int>(std::min<std::uint64_t>(end, static_cast<std::uint64_t>(frames)));
     const std::uint64_t begin = end - count;
     for (int i = 0; i < count; ++i) {
       const std::size_t slot = ((begin + i) % kCapacityFrames) * 2;

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-Mixer::Mixer(int sampleRate)
-    : sampleRate_(sampleRate), lines_(sampleRate), limiter_(sampleRate) {
+Mixer::Mixer(int sampleRate) : sampleRate_(sampleRate), lines_(sampleRate), limiter_(sampleRate) {
   for (auto& channel : channels_) {
     channel = std::make_unique<MixerChannel>(sampleRate);
   }

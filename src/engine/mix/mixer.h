@@ -36,7 +36,9 @@ public:
   MixLines& Lines() { return lines_; }
   // Every command posted has reached the audio thread, and the render after it left every
   // channel quiet: the output plays silence until the next command.
-  bool IsQuiet() const { return quietThrough_.load(std::memory_order_acquire) + 1 == nextSequence_; }
+  bool IsQuiet() const {
+    return quietThrough_.load(std::memory_order_acquire) + 1 == nextSequence_;
+  }
   // Which output renders; the others get silence. Returns once no render of another output is
   // under way.
   void SetActiveOutput(int outputId);

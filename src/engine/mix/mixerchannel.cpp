@@ -200,7 +200,8 @@ void MixerChannel::Read(float* interleavedStereo, int frames) {
     const int wanted = static_cast<int>(std::min<std::int64_t>(frames - filled, end - readFrame_));
     const int copied = track_->Cache().Copy(readFrame_, interleavedStereo + 2 * filled, wanted);
     if (copied < wanted) {
-      std::fill(interleavedStereo + 2 * (filled + copied), interleavedStereo + 2 * (filled + wanted), 0.0f);
+      std::fill(interleavedStereo + 2 * (filled + copied),
+                interleavedStereo + 2 * (filled + wanted), 0.0f);
       starvations_.fetch_add(1, std::memory_order_relaxed);
     }
     readFrame_ += wanted;

@@ -60,7 +60,7 @@ private:
   bool loop_ = false;
   std::int64_t pendingSeek_ = -1;
   std::uint64_t run_ = 0;
-  double position_ = 0;        // input frame heard at the next output frame
+  double position_ = 0;         // input frame heard at the next output frame
   std::int64_t readFrame_ = 0;  // next input frame handed to the resampler
   GainRamp volume_{1.0f, kLevelRampFrames};
   GainRamp mute_{1.0f, kLevelRampFrames};

@@ -25,7 +25,9 @@ public:
   explicit MixLines(int sampleRate);
 
   // Any thread.
-  void AssignChannel(int channel, int line) { channelLine_[channel].store(line, std::memory_order_relaxed); }
+  void AssignChannel(int channel, int line) {
+    channelLine_[channel].store(line, std::memory_order_relaxed);
+  }
   void SetLineGain(int line, float gain) { lineGain_[line].store(gain, std::memory_order_relaxed); }
   void SetWaveGain(float gain) { waveGain_.store(gain, std::memory_order_relaxed); }
   void SetBassDb(float gainDb) { bassDb_.store(gainDb, std::memory_order_relaxed); }

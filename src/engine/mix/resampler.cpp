@@ -122,9 +122,9 @@ struct GridStep {
 // Writes output frames [from, to) of a block whose step starts at `stepFrom` and grows by `slope`
 // per frame, until the history in [0, filled) runs out; returns the frames written.
 KORVEL_WIDEST_VECTORS
-int Interpolate(const float* table, const float* leftHistory, const float* rightHistory,
-                int filled, Position& position, float* interleavedStereo, int from, int to,
-                double stepFrom, double slope) {
+int Interpolate(const float* table, const float* leftHistory, const float* rightHistory, int filled,
+                Position& position, float* interleavedStereo, int from, int to, double stepFrom,
+                double slope) {
   constexpr int kTaps = Resampler::kTaps;
   for (int i = from; i < to; ++i) {
     if (position.next + kTaps / 2 >= filled) {

@@ -86,6 +86,6 @@ private:
   std::vector<float> right_;
   std::vector<float> interleaved_;
   int filled_ = 0;
-  int next_ = 0;          // the frame at or before the next output's position
+  int next_ = 0;         // the frame at or before the next output's position
   double fraction_ = 0;  // how far past next_ that position lies, in [0, 1)
 };

@@ -59,7 +59,9 @@ void ShelfFilter::Process(float* interleavedStereo, int frames) {
   }
   // A flat filter's state decays to denormals and never quite to 0: let it rest.
   if (currentDb_ == 0 && targetDb_ == 0 &&
-      std::abs(state_[0][0]) + std::abs(state_[1][0]) + std::abs(state_[0][1]) + std::abs(state_[1][1]) < 1e-12) {
+      std::abs(state_[0][0]) + std::abs(state_[1][0]) + std::abs(state_[0][1]) +
+              std::abs(state_[1][1]) <
+          1e-12) {
     state_[0][0] = state_[0][1] = state_[1][0] = state_[1][1] = 0;
   }
 }

@@ -30,7 +30,9 @@ void DeviceOutput::Render(float* interleavedStereo, int frames) {
 
 void DeviceOutput::Fail(const QString& why) { Publish(Status::Failed, why); }
 
-void DeviceOutput::MarkRunning(const QString& description) { Publish(Status::Running, description); }
+void DeviceOutput::MarkRunning(const QString& description) {
+  Publish(Status::Running, description);
+}
 
 // The description first: whoever sees the new status reads the text that goes with it.
 void DeviceOutput::Publish(Status status, const QString& description) {

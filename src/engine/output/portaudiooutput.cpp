@@ -58,8 +58,8 @@ unsigned long FramesPerPeriod(const QString& deviceName, int milliseconds, int s
   return static_cast<unsigned long>(sampleRate) * milliseconds / 2000;
 }
 
-int StreamCallback(const void*, void* output, unsigned long frames,
-                   const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self) {
+int StreamCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                   PaStreamCallbackFlags, void* self) {
   static_cast<PortAudioOutput*>(self)->OnCallback(static_cast<float*>(output),
                                                   static_cast<int>(frames));
   return paContinue;
@@ -129,19 +129,21 @@ void PortAudioOutput::Run(QString device, int bufferMs) {
   parameters.sampleFormat = paFloat32;
   parameters.suggestedLatency = milliseconds / 1000.0;
   PaError error = Pa_OpenStream(&stream, nullptr, &parameters, SampleRate(),
-                                FramesPerPeriod(name, milliseconds, SampleRate()),
-                                paClipOff, &StreamCallback, this);
+                                FramesPerPeriod(name, milliseconds, SampleRate()), paClipOff,
+                                &StreamCallback, this);
   if (error == paNoError) {
     Pa_SetStreamFinishedCallback(stream, &StreamFinished);
     // ALSA's callback thread asks for real-time scheduling itself when told to; it keeps its
     // normal priority where that is not allowed.
-    if (const PaHostApiInfo* host = Pa_GetHostApiInfo(info->hostApi); host && host->type == paALSA) {
+    if (const PaHostApiInfo* host = Pa_GetHostApiInfo(info->hostApi);
+        host && host->type == paALSA) {
       PaAlsa_EnableRealtimeScheduling(stream, 1);
     }
     error = Pa_StartStream(stream);
   }
   if (error != paNoError) {
-    Fail(QString("the sound device \"%1\" could not be opened (%2)").arg(name, Pa_GetErrorText(error)));
+    Fail(QString("the sound device \"%1\" could not be opened (%2)")
+             .arg(name, Pa_GetErrorText(error)));
     if (stream) {
       Pa_CloseStream(stream);
     }
@@ -184,7 +186,8 @@ void PortAudioOutput::ServeRequests(void* stream, std::unique_lock<std::mutex>& 
     library.unlock();
     if (!stopped) {
       if (error != paNoError && error != paStreamIsNotStopped) {
-        Fail(QString("the sound device could not be started again (%1)").arg(Pa_GetErrorText(error)));
+        Fail(QString("the sound device could not be started again (%1)")
+                 .arg(Pa_GetErrorText(error)));
       } else {
         SetSuspended(false);
       }

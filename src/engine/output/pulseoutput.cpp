@@ -20,7 +20,8 @@ QString ServerError(pa_context* context, const char* what) {
 }  // namespace
 
 PulseOutput::PulseOutput(std::shared_ptr<Mixer> mixer, int outputId, int bufferMs)
-    : DeviceOutput(std::move(mixer), outputId), bufferMs_(bufferMs > 0 ? bufferMs : kDefaultBufferMs) {
+    : DeviceOutput(std::move(mixer), outputId),
+      bufferMs_(bufferMs > 0 ? bufferMs : kDefaultBufferMs) {
   mainloop_ = pa_threaded_mainloop_new();
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (!mainloop_ || wakeFd_ < 0) {
@@ -117,7 +118,9 @@ void PulseOutput::OpenStream() {
       this);
   pa_stream_set_write_callback(
       stream_,
-      [](pa_stream*, std::size_t bytes, void* self) { static_cast<PulseOutput*>(self)->OnWrite(bytes); },
+      [](pa_stream*, std::size_t bytes, void* self) {
+        static_cast<PulseOutput*>(self)->OnWrite(bytes);
+      },
       this);
   // The whole buffer is the latency, asked for in two halves: the fewest wake-ups for it.
   const std::uint32_t bufferBytes =

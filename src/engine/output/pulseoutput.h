@@ -40,9 +40,9 @@ private:
   pa_threaded_mainloop* mainloop_ = nullptr;
   pa_mainloop_api* api_ = nullptr;
   pa_context* context_ = nullptr;
-  pa_stream* stream_ = nullptr;      // client thread only, after the context is ready
-  int wakeFd_ = -1;                  // eventfd: the user-interface thread wants the cork changed
+  pa_stream* stream_ = nullptr;  // client thread only, after the context is ready
+  int wakeFd_ = -1;              // eventfd: the user-interface thread wants the cork changed
   pa_io_event* wakeEvent_ = nullptr;
   std::atomic<bool> corkWanted_{false};
-  bool corked_ = false;              // client thread only
+  bool corked_ = false;  // client thread only
 };

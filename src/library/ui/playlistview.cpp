@@ -1,8 +1,8 @@
 #include "library/ui/playlistview.h"
 
-#include "platform/usermessages.h"
 #include "library/songlibrary.h"
 #include "library/ui/songicons.h"
+#include "platform/usermessages.h"
 
 #include <QDrag>
 #include <QDropEvent>
@@ -29,7 +29,8 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (role == Qt::DecorationRole && orientation == Qt::Horizontal) {
       return icons_.ColumnHeader(
-          QIdentityProxyModel::headerData(section, orientation, PlaylistModel::PictureRole).toInt());
+          QIdentityProxyModel::headerData(section, orientation, PlaylistModel::PictureRole)
+              .toInt());
     }
     return QIdentityProxyModel::headerData(section, orientation, role);
   }
@@ -59,10 +60,7 @@ QStringList LocalFiles(const QList<QUrl>& urls) {
 }  // namespace
 
 PlaylistView::PlaylistView(SongLibrary& library, UserMessages& messages, QWidget* parent)
-    : QTreeView(parent),
-      library_(library),
-      messages_(messages),
-      chooseSaveFile_(ChooseWithDialog) {
+    : QTreeView(parent), library_(library), messages_(messages), chooseSaveFile_(ChooseWithDialog) {
   setObjectName("lvPlayList");
   auto* pictures = new PicturesProxy(this);
   pictures->setSourceModel(&library_.Playlist());
@@ -88,30 +86,50 @@ PlaylistView::PlaylistView(SongLibrary& library, UserMessages& messages, QWidget
 
   library_.SetDisplay(this);
   // Queued: a notice may arise in the middle of a drop, which a modal box must not interrupt.
-  connect(&library_, &SongLibrary::songTableFull, this, [this](const QString& fileName) {
-    TellUser(QStringLiteral("The song table is full: Korvel holds at most 8192 songs in one run. "
-                            "\"%1\" was not added to the playlist, and no further songs can be "
-                            "added until Korvel is restarted.").arg(fileName), true);
-  }, Qt::QueuedConnection);
-  connect(&library_, &SongLibrary::unkeepableSongAdded, this, [this](const QString& fileName) {
-    TellUser(QStringLiteral("The path of \"%1\" holds a line break. The song is in the playlist and "
-                            "plays, but it cannot be written into the playlist file, so it will "
-                            "not be in the playlist after a restart.").arg(fileName), false);
-  }, Qt::QueuedConnection);
-  connect(&library_, &SongLibrary::defaultPlaylistLinesKept, this, [this](int lineCount) {
-    TellUser(QStringLiteral("The saved playlist holds more songs than Korvel takes in one run "
-                            "(8192). The last %1 lines were not loaded; they are kept in the "
-                            "file, after the songs of the playlist.").arg(lineCount), false);
-  }, Qt::QueuedConnection);
-  connect(&library_, &SongLibrary::defaultPlaylistUnreadable, this,
-          [this](const QString& path, const QString& error, const QString& keptAs) {
-    const QString kept =
-        keptAs.isEmpty()
-            ? QStringLiteral("It is left as it is and will not be replaced in this run.")
-            : QStringLiteral("It was kept as \"%1\"; the playlist starts empty.").arg(keptAs);
-    TellUser(QStringLiteral("The saved playlist \"%1\" could not be read: %2\n%3")
-                 .arg(path, error, kept), true);
-  }, Qt::QueuedConnection);
+  connect(
+      &library_, &SongLibrary::songTableFull, this,
+      [this](const QString& fileName) {
+        TellUser(
+            QStringLiteral("The song table is full: Korvel holds at most 8192 songs in one run. "
+                           "\"%1\" was not added to the playlist, and no further songs can be "
+                           "added until Korvel is restarted.")
+                .arg(fileName),
+            true);
+      },
+      Qt::QueuedConnection);
+  connect(
+      &library_, &SongLibrary::unkeepableSongAdded, this,
+      [this](const QString& fileName) {
+        TellUser(
+            QStringLiteral("The path of \"%1\" holds a line break. The song is in the playlist and "
+                           "plays, but it cannot be written into the playlist file, so it will "
+                           "not be in the playlist after a restart.")
+                .arg(fileName),
+            false);
+      },
+      Qt::QueuedConnection);
+  connect(
+      &library_, &SongLibrary::defaultPlaylistLinesKept, this,
+      [this](int lineCount) {
+        TellUser(QStringLiteral("The saved playlist holds more songs than Korvel takes in one run "
+                                "(8192). The last %1 lines were not loaded; they are kept in the "
+                                "file, after the songs of the playlist.")
+                     .arg(lineCount),
+                 false);
+      },
+      Qt::QueuedConnection);
+  connect(
+      &library_, &SongLibrary::defaultPlaylistUnreadable, this,
+      [this](const QString& path, const QString& error, const QString& keptAs) {
+        const QString kept =
+            keptAs.isEmpty()
+                ? QStringLiteral("It is left as it is and will not be replaced in this run.")
+                : QStringLiteral("It was kept as \"%1\"; the playlist starts empty.").arg(keptAs);
+        TellUser(QStringLiteral("The saved playlist \"%1\" could not be read: %2\n%3")
+                     .arg(path, error, kept),
+                 true);
+      },
+      Qt::QueuedConnection);
 }
 
 PlaylistView::~PlaylistView() { library_.SetDisplay(nullptr); }
@@ -121,8 +139,8 @@ void PlaylistView::ShowRow(int row) {
   if (!index.isValid()) {
     return;
   }
-  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                               QItemSelectionModel::Rows);
+  selectionModel()->setCurrentIndex(
+      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   scrollTo(index);
 }
 
@@ -152,11 +170,14 @@ void PlaylistView::SavePlaylistFile() {
   const PlaylistSaveResult result = library_.SavePlaylistFile(path);
   if (!result.file.saved) {
     TellUser(QStringLiteral("The playlist could not be saved as \"%1\": %2\nAn earlier file of "
-                            "that name is left as it was.").arg(path, result.file.error), true);
+                            "that name is left as it was.")
+                 .arg(path, result.file.error),
+             true);
   } else if (!result.leftOut.isEmpty()) {
     TellUser(QStringLiteral("The playlist was saved as \"%1\" without these songs, whose paths "
                             "hold a line break that the file cannot hold:\n%2")
-                 .arg(path, result.leftOut.join(u'\n')), true);
+                 .arg(path, result.leftOut.join(u'\n')),
+             true);
   }
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kSize = 16;
-const QColor kInk(0x00, 0x00, 0x40);      // the console's lit dark blue
+const QColor kInk(0x00, 0x00, 0x40);  // the console's lit dark blue
 const QColor kSavedMark(0x20, 0x90, 0x30);
 
 QPixmap Blank() {
@@ -65,16 +65,22 @@ SongIcons::SongIcons()
 
 QIcon SongIcons::Song(int picture) const {
   switch (picture) {
-    case PlaylistModel::NewSongPicture: return newSong_;
-    case PlaylistModel::SavedSongPicture: return savedSong_;
-    default: return QIcon();
+    case PlaylistModel::NewSongPicture:
+      return newSong_;
+    case PlaylistModel::SavedSongPicture:
+      return savedSong_;
+    default:
+      return QIcon();
   }
 }
 
 QIcon SongIcons::ColumnHeader(int picture) const {
   switch (picture) {
-    case PlaylistModel::DescendingMarker: return descending_;
-    case PlaylistModel::AscendingMarker: return ascending_;
-    default: return QIcon();
+    case PlaylistModel::DescendingMarker:
+      return descending_;
+    case PlaylistModel::AscendingMarker:
+      return ascending_;
+    default:
+      return QIcon();
   }
 }

@@ -109,8 +109,7 @@ QRect PaintBand(uchar* bits, qsizetype bytesPerLine, int height, int left, int r
 
 }  // namespace
 
-QRect SpectrumAnalyser::Draw(QImage& picture, const std::vector<float>& levels,
-                             std::int32_t mode) {
+QRect SpectrumAnalyser::Draw(QImage& picture, const std::vector<float>& levels, std::int32_t mode) {
   QRect changed;
   if (picture.isNull()) {
     return changed;

@@ -5,7 +5,7 @@
 
 void MessageBoxes::Show(const QString& title, const QString& text, Icon icon) {
   static constexpr QMessageBox::Icon kIcons[] = {QMessageBox::NoIcon, QMessageBox::Critical,
-                                                  QMessageBox::Warning, QMessageBox::Information};
+                                                 QMessageBox::Warning, QMessageBox::Information};
   QMessageBox box(kIcons[static_cast<int>(icon)], title, text, QMessageBox::Ok,
                   QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);

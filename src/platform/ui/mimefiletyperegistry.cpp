@@ -19,8 +19,8 @@ void MimeFileTypeRegistry::ChooseIconTheme() {
   // Without a desktop platform (offscreen, or a bare X server) Qt looks only at its own icons;
   // the freedesktop icon folders are those of the data folders.
   QStringList searchPaths = QIcon::themeSearchPaths();
-  for (const QString& folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons",
-                                                         QStandardPaths::LocateDirectory)) {
+  for (const QString& folder : QStandardPaths::locateAll(
+           QStandardPaths::GenericDataLocation, "icons", QStandardPaths::LocateDirectory)) {
     if (!searchPaths.contains(folder)) searchPaths.append(folder);
   }
   QIcon::setThemeSearchPaths(searchPaths);

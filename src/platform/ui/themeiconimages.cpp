@@ -12,9 +12,11 @@ QIcon ThemeIconImages::Extract(const QString& iconFile, int iconIndex) const {
     return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
   }
   if (iconIndex != 0 || iconFile.isEmpty()) return QIcon();
-  if (!iconFile.contains('/')) return QIcon::hasThemeIcon(iconFile) ? QIcon::fromTheme(iconFile) : QIcon();
+  if (!iconFile.contains('/'))
+    return QIcon::hasThemeIcon(iconFile) ? QIcon::fromTheme(iconFile) : QIcon();
   // A path: an image file is its own icon; anything else holds none.
-  if (!QFileInfo(iconFile).isFile() || QImageReader::imageFormat(iconFile).isEmpty()) return QIcon();
+  if (!QFileInfo(iconFile).isFile() || QImageReader::imageFormat(iconFile).isEmpty())
+    return QIcon();
   return QIcon(iconFile);
 }
 

@@ -73,8 +73,8 @@ frmBPM::frmBPM(SongContext context, int songIndex, TempoOrigin origin, const Tim
   Tick();
 }
 
-frmBPM* frmBPM::Open(SongContext context, int songIndex, TempoOrigin origin,
-                     const TimeOfDay& clock, QWidget* parent) {
+frmBPM* frmBPM::Open(SongContext context, int songIndex, TempoOrigin origin, const TimeOfDay& clock,
+                     QWidget* parent) {
   auto* meter = new frmBPM(std::move(context), songIndex, origin, clock, parent);
   meter->setAttribute(Qt::WA_DeleteOnClose);
   meter->open();
@@ -140,9 +140,8 @@ void frmBPM::Build() {
     Show();
   });
   connect(chkUseNumeric_, &QCheckBox::toggled, this, &frmBPM::SetNumericEntry);
-  connect(txtBPM_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    meter_.SetTypedText(text);
-  });
+  connect(txtBPM_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { meter_.SetTypedText(text); });
   connect(cmdApply, &QPushButton::clicked, this, &frmBPM::Apply);
   connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
   SetNumericEntry(false);
@@ -194,8 +193,8 @@ bool frmBPM::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
   }
   const int key = static_cast<QKeyEvent*>(event)->key();
-  const bool tapKey = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Shift ||
-                      key == Qt::Key_Space;
+  const bool tapKey =
+      key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Shift || key == Qt::Key_Space;
   if (!tapKey) {
     return false;  // Esc reaches the dialog, which closes as Close does
   }

@@ -44,8 +44,10 @@ struct NudgeButton {
   int leftTwips;
   double stepSeconds;
 };
-constexpr NudgeButton kNudges[] = {{"cmdMin1", 540, 60},   {"cmdSec10", 900, 10},
-                                   {"cmdSec1", 1125, 1},   {"cmdDec10", 1485, 0.1},
+constexpr NudgeButton kNudges[] = {{"cmdMin1", 540, 60},
+                                   {"cmdSec10", 900, 10},
+                                   {"cmdSec1", 1125, 1},
+                                   {"cmdDec10", 1485, 0.1},
                                    {"cmdDec1", 1710, 0.01}};
 constexpr int kNudgeTopTwips[] = {315, 1005};
 constexpr int kNudgeSizeTwips = 165;
@@ -153,8 +155,8 @@ frmProperties::~frmProperties() = default;
 frmProperties* frmProperties::Open(SongContext context, int songIndex,
                                    std::unique_ptr<ServerPlayer> preview, const TimeOfDay& clock,
                                    UserMessages& messages, QWidget* parent) {
-  auto* dialog = new frmProperties(std::move(context), songIndex, std::move(preview), clock,
-                                   messages, parent);
+  auto* dialog =
+      new frmProperties(std::move(context), songIndex, std::move(preview), clock, messages, parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   // Closing stops and releases the preview at once, not when the dialog is deleted later.
   connect(dialog, &QDialog::finished, dialog, [dialog] { dialog->logic_->ClosePreview(); });
@@ -233,8 +235,8 @@ void frmProperties::BuildPoints() {
       button->setObjectName(QStringLiteral("%1_%2").arg(nudge.name).arg(row));
       button->setArrowType(row == 0 ? Qt::UpArrow : Qt::DownArrow);
       button->setFocusPolicy(Qt::NoFocus);
-      PlaceInTwips(button, QRect(nudge.leftTwips, kNudgeTopTwips[row], kNudgeSizeTwips,
-                                 kNudgeSizeTwips));
+      PlaceInTwips(button,
+                   QRect(nudge.leftTwips, kNudgeTopTwips[row], kNudgeSizeTwips, kNudgeSizeTwips));
       const double step = row == 0 ? nudge.stepSeconds : -nudge.stepSeconds;
       connect(button, &QToolButton::clicked, &editor, [&editor, step] { editor.Nudge(step); });
     }
@@ -258,8 +260,8 @@ void frmProperties::BuildPoints() {
   auto* tbPI = ToolButton(frame, "tbPI", "Punch In", {}, "In");
   auto* tbCP = ToolButton(frame, "tbCP", "Cue Point", {}, "Cue");
   auto* tbPO = ToolButton(frame, "tbPO", "Punch Out", {}, "Out");
-  auto* tbRemove = ToolButton(frame, "tbRemove", "Remove",
-                              look->standardIcon(QStyle::SP_DialogDiscardButton));
+  auto* tbRemove =
+      ToolButton(frame, "tbRemove", "Remove", look->standardIcon(QStyle::SP_DialogDiscardButton));
   RowOfButtons(frame, QRect(315, 2370, 1560, 330), {tbPI, tbCP, tbPO, tbRemove});
   connect(tbPI, &QToolButton::clicked, &editor, &CueEditor::SetPunchIn);
   connect(tbCP, &QToolButton::clicked, &editor, [&editor] { editor.AddCuePoint(); });
@@ -308,8 +310,8 @@ void frmProperties::Fill() {
 }
 
 SongTexts frmProperties::Texts() const {
-  return {txtTitle_->text(),      cmbArtist_->currentText(), cmbAlbum_->currentText(),
-          cmbGender_->currentText(), txtYear_->text(),       txtBPM_->text(),
+  return {txtTitle_->text(),          cmbArtist_->currentText(), cmbAlbum_->currentText(),
+          cmbGender_->currentText(),  txtYear_->text(),          txtBPM_->text(),
           txtComments_->toPlainText()};
 }
 
@@ -362,7 +364,8 @@ void frmProperties::accept() {
   if (!result.saved) {
     messages_.Show("Korvel",
                    QStringLiteral("The song's properties could not be saved.\n%1\nNothing was "
-                                  "changed; the dialog stays open.").arg(result.error),
+                                  "changed; the dialog stays open.")
+                       .arg(result.error),
                    UserMessages::Icon::Warning);
     return;
   }
