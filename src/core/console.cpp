@@ -18,7 +18,7 @@ bool ValidImage(int deck, int image) {
 }  // namespace
 
 Console::Console(DeckState& decks, SongTable& songs, ConsoleControls& controls,
-                 PlaylistSelection& playlist, QObject* parent)
+                 PlaylistModel& playlist, QObject* parent)
     : QObject(parent),
       decks_(decks),
       controls_(controls),

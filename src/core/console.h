@@ -8,20 +8,20 @@
 #include <QTimer>
 
 class ConsoleControls;
-class PlaylistSelection;
+class PlaylistModel;
 class SongTable;
 struct DeckState;
 
 // The two decks as one instrument: transport, time display and faders over the shared deck
-// state, the automix timer tmrTimer, and the wiring of the deck players' events. The main
-// window owns one and forwards its controls' events here.
+// state, the automix timer tmrTimer, and the wiring of the deck players' events. The session
+// owns one; the main window forwards its controls' events here.
 class Console : public QObject {
   Q_OBJECT
 public:
   static constexpr int kAutomixTickMs = 500;
 
-  Console(DeckState& decks, SongTable& songs, ConsoleControls& controls,
-          PlaylistSelection& playlist, QObject* parent = nullptr);
+  Console(DeckState& decks, SongTable& songs, ConsoleControls& controls, PlaylistModel& playlist,
+          QObject* parent = nullptr);
 
   DeckTransport& Transport() { return transport_; }
   DeckTimeDisplay& TimeDisplay() { return timeDisplay_; }

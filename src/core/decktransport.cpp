@@ -2,7 +2,7 @@
 
 #include "core/consolecontrols.h"
 #include "core/decktimedisplay.h"
-#include "core/playlistselection.h"
+#include "library/playlistmodel.h"
 #include "library/songtable.h"
 #include "platform/serverplayer.h"
 
@@ -22,7 +22,7 @@ bool ValidDeck(int deck) { return deck >= 0 && deck < kDeckCount; }
 }  // namespace
 
 DeckTransport::DeckTransport(DeckState& decks, SongTable& songs, ConsoleControls& controls,
-                             PlaylistSelection& playlist, QTimer& automixTimer)
+                             PlaylistModel& playlist, QTimer& automixTimer)
     : decks_(decks),
       songs_(songs),
       controls_(controls),
@@ -84,7 +84,7 @@ void DeckTransport::LoadSong(const QString& rowKey, int deck, DeckLoad load) {
   }
   controls_.SetTempoText(deck, TempoText(song->BPM));
   decks_.DeckSong[deck] = static_cast<int16_t>(index);
-  playlist_.SelectRowKey(rowKey);
+  playlist_.Select(rowKey);
 }
 
 void DeckTransport::PlayButton(int deck) {
@@ -92,7 +92,7 @@ void DeckTransport::PlayButton(int deck) {
     return;
   }
   if (!decks_.DeckOpen[deck]) {
-    const QString selected = playlist_.SelectedRowKey();
+    const QString selected = playlist_.SelectedKey();
     if (!selected.isEmpty()) {
       LoadSong(selected, deck, DeckLoad::SongAndFile);
     }

@@ -8,7 +8,7 @@
 #include <array>
 
 class ConsoleControls;
-class PlaylistSelection;
+class PlaylistModel;
 class QTimer;
 class ServerPlayer;
 class SongTable;
@@ -25,7 +25,7 @@ class SongTable;
 class DeckTransport : public SongLoader {
 public:
   DeckTransport(DeckState& decks, SongTable& songs, ConsoleControls& controls,
-                PlaylistSelection& playlist, QTimer& automixTimer);
+                PlaylistModel& playlist, QTimer& automixTimer);
 
   // Shows the song whose row key is given on the deck and, with its file, hands the file to the
   // deck's player with the song's (or the locked slider's) volume and normal speed. Loading never
@@ -62,7 +62,7 @@ private:
   DeckState& decks_;
   SongTable& songs_;
   ConsoleControls& controls_;
-  PlaylistSelection& playlist_;
+  PlaylistModel& playlist_;
   QTimer& automixTimer_;
   std::array<double, kDeckCount> playerDuration_{};  // the player's Duration the deck last took
 };

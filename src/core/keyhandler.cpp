@@ -3,7 +3,6 @@
 #include "core/console.h"
 #include "core/consolecontrols.h"
 #include "core/deckstate.h"
-#include "core/playlistselection.h"
 #include "core/presetplayer.h"
 #include "core/shiftstate.h"
 #include "core/virtualkeys.h"
@@ -22,14 +21,13 @@ double FineStep(int shift) { return shift == ShiftBit ? 0.1 : 0.01; }
 }  // namespace
 
 KeyHandler::KeyHandler(DeckState& decks, const SongTable& songs, ConsoleControls& controls,
-                       const PlaylistModel& rows, PlaylistSelection& selection, Console& console,
-                       PresetPlayer& presets, QObject* parent)
+                       PlaylistModel& rows, Console& console, PresetPlayer& presets,
+                       QObject* parent)
     : QObject(parent),
       decks_(decks),
       songs_(songs),
       controls_(controls),
       rows_(rows),
-      selection_(selection),
       console_(console),
       presets_(presets) {}
 
@@ -74,8 +72,8 @@ bool KeyHandler::Act(int keyCode, int shift) {
   const double fine = FineStep(shift);
   switch (keyCode) {
     case vk::kReturn:
-      if (shift == AltBit && SelectedRow() >= 0) {
-        emit propertiesRequested(selection_.SelectedRowKey());
+      if (shift == AltBit && rows_.SelectedRow() >= 0) {
+        emit propertiesRequested(rows_.SelectedKey());
       }
       return true;
     case vk::kPageUp:
@@ -200,7 +198,7 @@ bool KeyHandler::StepVolume(int deck, int step) {
 }
 
 bool KeyHandler::LoadSelected(int deck, bool ontoRunningDeck) {
-  const QString key = selection_.SelectedRowKey();
+  const QString key = rows_.SelectedKey();
   if (key.isEmpty()) {
     return true;
   }
@@ -215,7 +213,7 @@ bool KeyHandler::LoadSelected(int deck, bool ontoRunningDeck) {
 }
 
 bool KeyHandler::LoadOntoFreeDeck() {
-  const QString key = selection_.SelectedRowKey();
+  const QString key = rows_.SelectedKey();
   if (key.isEmpty()) {
     return true;
   }
@@ -233,23 +231,18 @@ bool KeyHandler::LoadOntoFreeDeck() {
   return true;
 }
 
-int KeyHandler::SelectedRow() const {
-  const QString key = selection_.SelectedRowKey();
-  return key.isEmpty() ? -1 : rows_.RowOfKey(key);
-}
-
 void KeyHandler::SelectNeighbour(int offset) {
-  const int selected = SelectedRow();
+  const int selected = rows_.SelectedRow();
   const int row = selected + offset;
   if (selected < 0 || row < 0 || row >= rows_.RowCount()) {
     return;
   }
-  selection_.SelectRowKey(rows_.KeyAt(row));
+  rows_.Select(rows_.KeyAt(row));
   ShowBanner();
 }
 
 bool KeyHandler::JumpToLetter(const QString& letter) {
-  const int selected = SelectedRow();
+  const int selected = rows_.SelectedRow();
   if (selected < 0) {
     return false;
   }
@@ -258,7 +251,7 @@ bool KeyHandler::JumpToLetter(const QString& letter) {
   for (int step = 1; step < rowCount; ++step) {
     const int row = (selected + step) % rowCount;
     if (rows_.RowAt(row).texts[static_cast<size_t>(column)].left(1).toLower() == letter) {
-      selection_.SelectRowKey(rows_.KeyAt(row));
+      rows_.Select(rows_.KeyAt(row));
       break;
     }
   }
@@ -266,7 +259,7 @@ bool KeyHandler::JumpToLetter(const QString& letter) {
 }
 
 void KeyHandler::ShowBanner() {
-  const int row = SelectedRow();
+  const int row = rows_.SelectedRow();
   if (row < 0) {
     return;
   }

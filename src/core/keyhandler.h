@@ -6,7 +6,6 @@
 class Console;
 class ConsoleControls;
 class PlaylistModel;
-class PlaylistSelection;
 class PresetPlayer;
 class SongTable;
 struct DeckState;
@@ -28,8 +27,8 @@ public:
   static constexpr double kMinuteSeconds = 60;
 
   KeyHandler(DeckState& decks, const SongTable& songs, ConsoleControls& controls,
-             const PlaylistModel& rows, PlaylistSelection& selection, Console& console,
-             PresetPlayer& presets, QObject* parent = nullptr);
+             PlaylistModel& rows, Console& console, PresetPlayer& presets,
+             QObject* parent = nullptr);
 
   // keyCode: a virtual-key code; shift: the modifier state (1 Shift, 2 Ctrl, 4 Alt).
   void Form_KeyDown(int keyCode, int shift);
@@ -74,13 +73,11 @@ private:
   bool LoadSelected(int deck, bool ontoRunningDeck);
   bool LoadOntoFreeDeck();
   void SelectNeighbour(int offset);
-  int SelectedRow() const;
 
   DeckState& decks_;
   const SongTable& songs_;
   ConsoleControls& controls_;
-  const PlaylistModel& rows_;
-  PlaylistSelection& selection_;
+  PlaylistModel& rows_;
   Console& console_;
   PresetPlayer& presets_;
 };

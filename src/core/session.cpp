@@ -15,11 +15,10 @@ Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> p
       messages_(messages),
       commandLine_(commandLine),
       library_(songs_, folders.songDataFolder),
-      console_(decks_, songs_, controls_, static_cast<PlaylistSelection&>(*this)),
+      console_(decks_, songs_, controls_, library_.Playlist()),
       automix_(decks_, songs_, library_.Playlist(), console_.Transport()),
       presets_(decks_, store_),
-      keys_(decks_, songs_, controls_, library_.Playlist(), static_cast<PlaylistSelection&>(*this),
-            console_, presets_) {
+      keys_(decks_, songs_, controls_, library_.Playlist(), console_, presets_) {
   library_.SetLoader(&console_.Transport());
   connect(&console_.AutomixTimer(), &QTimer::timeout, &automix_, &Automix::Tick);
   ForwardKeyRequests();
@@ -127,16 +126,6 @@ void Session::RefreshSongOnDecks(int songIndex) {
 
 PlayerCreation Session::CreatePreviewPlayer() {
   return playerFactory_->Create(PlayerRole::Preview);
-}
-
-QString Session::SelectedRowKey() const {
-  return selection_ ? selection_->SelectedRowKey() : QString();
-}
-
-void Session::SelectRowKey(const QString& key) {
-  if (selection_) {
-    selection_->SelectRowKey(key);
-  }
 }
 
 void Session::BuildMixerStrips() { mixerStrips_.Build(store_); }

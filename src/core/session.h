@@ -5,7 +5,6 @@
 #include "core/consolecontrols.h"
 #include "core/deckstate.h"
 #include "core/keyhandler.h"
-#include "core/playlistselection.h"
 #include "core/presetplayer.h"
 #include "core/startup.h"
 #include "library/songlibrary.h"
@@ -40,7 +39,7 @@ struct SessionFolders {
 // started) -> StartUp on the tick (players, settings, default playlist, command line) ->
 // running -> Shutdown (settings and playlist saved, players closed) -> ended. A player that
 // cannot be made at all ends the session during StartUp without saving anything.
-class Session : public QObject, private PlaylistSelection {
+class Session : public QObject {
   Q_OBJECT
 public:
   static constexpr int kStartUpDelayMs = 50;
@@ -66,10 +65,6 @@ public:
 
   bool IsStarted() const { return started_; }
   bool IsShutDown() const { return shutDown_; }
-
-  // The playlist's selection on screen, which the decks load from and select; without one the
-  // decks see no selected row.
-  void SetPlaylistSelection(PlaylistSelection* selection) { selection_ = selection; }
 
   PreferencesStore& Store() { return store_; }
   UserMessages& Messages() { return messages_; }
@@ -111,9 +106,6 @@ signals:
   void bannerRequested(const QString& title, bool savedItem);
 
 private:
-  QString SelectedRowKey() const override;
-  void SelectRowKey(const QString& key) override;
-
   // The keys' requests of windows, passed on as the session's own.
   void ForwardKeyRequests();
   // Stops the fades, then closes and releases the three players.
@@ -140,7 +132,6 @@ private:
   Automix automix_;
   PresetPlayer presets_;
   KeyHandler keys_;
-  PlaylistSelection* selection_ = nullptr;
   QTimer tmrInit_;
   bool started_ = false;
   bool shutDown_ = false;

@@ -73,15 +73,38 @@ void PlaylistModel::RemoveRowAt(int row) {
   if (row < 0 || row >= RowCount()) {
     return;
   }
+  const bool selected = KeyAt(row) == selectedKey_;
   beginRemoveRows(QModelIndex(), row, row);
   rows_.erase(rows_.begin() + row);
   endRemoveRows();
+  if (selected) {
+    SetSelectedKey(QString());
+  }
 }
 
 void PlaylistModel::Clear() {
   beginResetModel();
   rows_.clear();
   endResetModel();
+  SetSelectedKey(QString());
+}
+
+int PlaylistModel::SelectedRow() const {
+  return selectedKey_.isEmpty() ? -1 : RowOfKey(selectedKey_);
+}
+
+void PlaylistModel::Select(const QString& key) {
+  if (key.isEmpty() || RowOfKey(key) >= 0) {
+    SetSelectedKey(key);
+  }
+}
+
+void PlaylistModel::SetSelectedKey(const QString& key) {
+  if (key == selectedKey_) {
+    return;
+  }
+  selectedKey_ = key;
+  emit selectionChanged(key);
 }
 
 bool PlaylistModel::MoveRow(int row, int beforeRow) {

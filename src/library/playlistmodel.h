@@ -14,6 +14,10 @@
 //
 // Sorting happens on a header click and places the rows once; rows added or moved later stay
 // where they are put until the next click, so the order a DJ builds by dragging holds.
+//
+// The model also holds the one selected row, by its key: the decks load from it and select the
+// row of the song they load, the keys move it, and the list on screen mirrors it both ways. It
+// follows its row through sorting and moves and is gone with its row.
 class PlaylistModel : public QAbstractTableModel {
   Q_OBJECT
 public:
@@ -54,6 +58,14 @@ public:
   // Shows another picture beside a row's title (a song saved to its data file).
   void SetRowPicture(int row, int picture);
 
+  // The selected row's key; empty when no row is selected.
+  QString SelectedKey() const { return selectedKey_; }
+  // The selected row, or -1.
+  int SelectedRow() const;
+  // Selects the row holding the key; an empty key selects none, a key without a row changes
+  // nothing.
+  void Select(const QString& key);
+
   // A click on a column header: a new column sorts ascending, the sort column again turns its
   // direction; the rows are sorted and only that header shows its marker.
   void HeaderClick(int column);
@@ -69,11 +81,18 @@ public:
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+  // Another row (or none: an empty key) is selected.
+  void selectionChanged(const QString& key);
+
 private:
+  void SetSelectedKey(const QString& key);
+
   void SortRows();
 
   std::vector<Row> rows_;
   int sortColumn_ = ColTitle;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   std::array<SortMarker, ColumnCount> markers_{};
+  QString selectedKey_;
 };

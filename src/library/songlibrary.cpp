@@ -96,14 +96,14 @@ int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, Colum
       ReadTagsOf(index, path);
     }
   }
-  const int row = playlist_.AppendRow(PlaylistModel::RowForSong(index, song, picture));
+  playlist_.AppendRow(PlaylistModel::RowForSong(index, song, picture));
 
   if (HoldsLineBreak(path) && !toldUnkeepable_) {
     toldUnkeepable_ = true;
     emit unkeepableSongAdded(path);
   }
   if (loadOnto) {
-    if (display_) display_->ShowRow(row);
+    playlist_.Select(RowKey(index));
     if (loader_) loader_->LoadSong(RowKey(index), *loadOnto, DeckLoad::SongAndFile);
   }
   if (fit == ColumnFit::Now && display_) {

@@ -52,7 +52,7 @@ public:
   const PlaylistModel& Playlist() const { return playlist_; }
   const SongDataFile& DataFiles() const { return dataFiles_; }
 
-  // The list on screen (selects rows, fits columns) and the decks (load songs); either may be
+  // The list on screen (fits columns) and the decks (load songs); either may be
   // absent, and the steps that need it are then left out.
   void SetDisplay(PlaylistDisplay* display) { display_ = display; }
   void SetLoader(SongLoader* loader) { loader_ = loader; }

@@ -20,7 +20,6 @@
 // Counts the playlist's column fits a load asks for.
 class CountingPlaylistDisplay : public PlaylistDisplay {
 public:
-  void ShowRow(int) override {}
   void FitColumns() override { ++fits; }
   int fits = 0;
 };

@@ -65,7 +65,7 @@ TEST_F(AutomixTest, ContinueLoadsAtFifteenSecondsLeftAndStartsAtFive) {
   ASSERT_TRUE(loadedAt);
   EXPECT_EQ(*loadedAt, 184.5);  // the first tick past 184 s: 15.5 s left, 15 whole seconds
   EXPECT_EQ(decks.NextArmed[kDeckA], 1);
-  EXPECT_EQ(playlist.selected, RowKey(second));
+  EXPECT_EQ(rows.SelectedKey(), RowKey(second));
   playerB.CompleteOpen(180);
 
   const auto startedAt =

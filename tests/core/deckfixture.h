@@ -3,25 +3,12 @@
 #include "core/console.h"
 #include "core/consolecontrols.h"
 #include "core/deckstate.h"
-#include "core/playlistselection.h"
 #include "library/playlistmodel.h"
 #include "library/songtable.h"
 #include "support/fakeserverplayer.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
-
-// A playlist that is only a selection: the key of the selected row, and every key selected.
-class FakePlaylist : public PlaylistSelection {
-public:
-  QString SelectedRowKey() const override { return selected; }
-  void SelectRowKey(const QString& key) override {
-    selected = key;
-    selections.append(key);
-  }
-  QString selected;
-  QStringList selections;
-};
 
 // Two decks with fake players, a song table and the console logic over them.
 class DeckFixture : public ::testing::Test {
@@ -31,7 +18,7 @@ protected:
     console.ConnectPlayers();
   }
 
-  // Adds a song and returns its row key.
+  // Adds a song with its row at the end of the displayed playlist; returns its row key.
   QString AddSong(const QString& title, float bpm = 0, int volume = -3000,
                   const QString& artist = "Artist") {
     const int index = songs.Create();
@@ -42,15 +29,13 @@ protected:
     song->FilePath = "/music/" + title + ".mp3";
     song->BPM = bpm;
     song->Volume = volume;
+    rows.AppendRow(PlaylistModel::RowForSong(index, *song, PlaylistModel::NewSongPicture));
     return RowKey(index);
   }
 
-  // Adds a song with its row at the end of the displayed playlist; returns the song index.
+  // The same, returning the song index.
   int AddRow(const QString& title, const QString& artist = "Artist") {
-    const int index = SongIndexFromKey(AddSong(title, 0, -3000, artist));
-    rows.AppendRow(
-        PlaylistModel::RowForSong(index, *songs.Find(index), PlaylistModel::NewSongPicture));
-    return index;
+    return SongIndexFromKey(AddSong(title, 0, -3000, artist));
   }
 
   // Loads a song onto a deck and lets its player report the file open.
@@ -65,7 +50,6 @@ protected:
   DeckState decks;
   SongTable songs;
   ConsoleControls controls;
-  FakePlaylist playlist;
-  PlaylistModel rows;  // the playlist's displayed rows
-  Console console{decks, songs, controls, playlist};
+  PlaylistModel rows;  // the playlist's displayed rows and its selection
+  Console console{decks, songs, controls, rows};
 };

@@ -18,7 +18,7 @@ TEST_F(DeckTransportTest, LoadShowsTheSongAndHandsItToThePlayerWithoutPlaying) {
   EXPECT_EQ(controls.VolumePosition(kDeckB), 4800);
   EXPECT_EQ(controls.LitLevelLines(kDeckB), 9);
   EXPECT_EQ(decks.DeckSong[kDeckB], 1);
-  EXPECT_EQ(playlist.selected, key);
+  EXPECT_EQ(rows.SelectedKey(), key);
   EXPECT_FALSE(decks.DeckOpen[kDeckB]);
   EXPECT_FALSE(playerB.Calls().contains("Run"));
   EXPECT_TRUE(playerA.Calls().isEmpty());
@@ -58,7 +58,7 @@ TEST_F(DeckTransportTest, AFileThePlayerRefusesLeavesTheRestAsItWas) {
   EXPECT_EQ(controls.TempoText(kDeckA), "120");
   EXPECT_EQ(controls.VolumePosition(kDeckA), 3000);
   EXPECT_EQ(decks.DeckSong[kDeckA], 1);
-  EXPECT_EQ(playlist.selected, ":1");
+  EXPECT_EQ(rows.SelectedKey(), ":1");
   EXPECT_FALSE(decks.DeckOpen[kDeckA]);
 }
 
@@ -97,7 +97,7 @@ TEST_F(DeckTransportTest, PlayOnAnEmptyDeckLoadsTheSelectedRowThenASecondPlaySta
   console.Transport().PlayButton(kDeckA);
   EXPECT_TRUE(playerA.Calls().isEmpty());  // no row selected: nothing
 
-  playlist.selected = AddSong("Row", 0, -3000, "Band");
+  rows.Select(AddSong("Row", 0, -3000, "Band"));
   console.Transport().PlayButton(kDeckA);
   EXPECT_EQ(playerA.FileName(), "/music/Row.mp3");
   EXPECT_EQ(playerA.State(), ServerPlayer::Stopped);
@@ -205,7 +205,7 @@ TEST_F(DeckTransportTest, AnUpdateOnlyRefreshLeavesPlaybackUndisturbed) {
   songs.Find(1)->BPM = 101;
   songs.Find(1)->Volume = 0;
   const QStringList callsBefore = playerA.Calls();
-  playlist.selected.clear();
+  rows.Select(QString());
 
   console.Transport().LoadSong(key, kDeckA, DeckLoad::InfoOnly);
   EXPECT_EQ(playerA.Calls(), callsBefore);
@@ -213,7 +213,7 @@ TEST_F(DeckTransportTest, AnUpdateOnlyRefreshLeavesPlaybackUndisturbed) {
   EXPECT_EQ(controls.TempoText(kDeckA), "101");
   EXPECT_EQ(controls.VolumePosition(kDeckA), 3000);
   EXPECT_TRUE(decks.DeckOpen[kDeckA]);
-  EXPECT_EQ(playlist.selected, key);
+  EXPECT_EQ(rows.SelectedKey(), key);
 }
 
 TEST_F(DeckTransportTest, TransportPicturesShowPressedAndReleasedPictures) {

@@ -29,7 +29,7 @@ protected:
       Player(deck).SetPosition(100);
       decks.DeckCuePos[deck] = 100;
     }
-    playlist.SelectRowKey(RowKey(first));
+    rows.Select(RowKey(first));
     EXPECT_FALSE(controls.TrySetTimeMode(kDeckA, 0));
     QObject::connect(&keys, &KeyHandler::bannerRequested, [this](const QString& title, bool saved) {
       banners.append({title, saved});
@@ -48,7 +48,7 @@ protected:
   MemorySettings settings;
   PreferencesStore store{settings};
   PresetPlayer presets{decks, store};
-  KeyHandler keys{decks, songs, controls, rows, playlist, console, presets};
+  KeyHandler keys{decks, songs, controls, rows, console, presets};
   int first = 0, second = 0, third = 0;
   QList<QPair<QString, bool>> banners;  // title, saved-song picture
   QStringList requests;                 // windows asked for, in order
@@ -189,7 +189,7 @@ TEST_F(KeyHandlerTest, EditingBlockKeysStepTheVolumeOrWorkTheFaders) {
 }
 
 TEST_F(KeyHandlerTest, DigitsLoadTheSelectedRowUnlessTheDeckRunsAndCtrlForces) {
-  playlist.SelectRowKey(RowKey(third));
+  rows.Select(RowKey(third));
   Press('X');
   Press('1');
   EXPECT_EQ(decks.DeckSong[kDeckA], first);  // running: kept
@@ -200,14 +200,14 @@ TEST_F(KeyHandlerTest, DigitsLoadTheSelectedRowUnlessTheDeckRunsAndCtrlForces) {
 }
 
 TEST_F(KeyHandlerTest, TheKeyLeftOfOneLoadsOntoTheFirstDeckNotOnAir) {
-  playlist.SelectRowKey(RowKey(third));
+  rows.Select(RowKey(third));
   Press('X');  // deck A on air
   Press(vk::kLeftOfOne);
   EXPECT_EQ(decks.DeckSong[kDeckA], first);
   EXPECT_EQ(decks.DeckSong[kDeckB], third);
 
   LoadOpen(kDeckB, RowKey(second));
-  playlist.SelectRowKey(RowKey(third));
+  rows.Select(RowKey(third));
   Press('M');  // both on air: nothing
   Press(vk::kLeftOfOne, kCtrl);
   EXPECT_EQ(decks.DeckSong[kDeckA], first);
@@ -220,21 +220,20 @@ TEST_F(KeyHandlerTest, TheKeyLeftOfOneLoadsOntoTheFirstDeckNotOnAir) {
 
 TEST_F(KeyHandlerTest, UpAndDownMoveTheSelectionAndShowTheBannerInsideTheList) {
   Press(vk::kUp);  // first row: nothing
-  EXPECT_EQ(playlist.selected, RowKey(first));
+  EXPECT_EQ(rows.SelectedKey(), RowKey(first));
   EXPECT_TRUE(banners.isEmpty());
   Press(vk::kDown, kCtrl);
-  EXPECT_EQ(playlist.selected, RowKey(second));
+  EXPECT_EQ(rows.SelectedKey(), RowKey(second));
   ASSERT_EQ(banners.size(), 1);
   EXPECT_EQ(banners[0], qMakePair(QString("Blue"), false));
   Press(vk::kDown);
   Press(vk::kDown);  // last row: nothing
-  EXPECT_EQ(playlist.selected, RowKey(third));
+  EXPECT_EQ(rows.SelectedKey(), RowKey(third));
   EXPECT_EQ(banners.size(), 2);
 
   // A song read from its data file shows the small saved picture beside its title.
-  const int saved = SongIndexFromKey(AddSong("Kept"));
-  rows.AppendRow(
-      PlaylistModel::RowForSong(saved, *songs.Find(saved), PlaylistModel::SavedSongPicture));
+  AddSong("Kept");
+  rows.SetRowPicture(rows.RowCount() - 1, PlaylistModel::SavedSongPicture);
   Press(vk::kDown);
   EXPECT_EQ(banners.last(), qMakePair(QString("Kept"), true));
 }
@@ -242,24 +241,24 @@ TEST_F(KeyHandlerTest, UpAndDownMoveTheSelectionAndShowTheBannerInsideTheList) {
 TEST_F(KeyHandlerTest, CtrlShiftWithAKeySearchesByFirstLetterWithoutRefreshing) {
   controls.SetTimeText(kDeckA, "--");
   Press('G', kCtrlShift);  // after "Golden", round to "Green"
-  EXPECT_EQ(playlist.selected, RowKey(third));
+  EXPECT_EQ(rows.SelectedKey(), RowKey(third));
   Press('G', kCtrlShift);
-  EXPECT_EQ(playlist.selected, RowKey(first));
+  EXPECT_EQ(rows.SelectedKey(), RowKey(first));
   EXPECT_EQ(banners.size(), 2);
   EXPECT_EQ(controls.TimeText(kDeckA), "--");
 
   // F9 with Ctrl+Shift is the letter x: no row starts with it, and no preset fires.
   Press(vk::kF9, kCtrlShift);
-  EXPECT_EQ(playlist.selected, RowKey(first));
+  EXPECT_EQ(rows.SelectedKey(), RowKey(first));
   EXPECT_EQ(banners.size(), 3);
   EXPECT_TRUE(presetPlayer.Calls().isEmpty());
 
   // The search follows the sort column: by artist, "Cid" is the row of "Green".
   rows.HeaderClick(PlaylistModel::ColArtist);
   Press('C', kCtrlShift);
-  EXPECT_EQ(playlist.selected, RowKey(third));
+  EXPECT_EQ(rows.SelectedKey(), RowKey(third));
 
-  playlist.selected.clear();
+  rows.Select(QString());
   Press('B', kCtrlShift);  // without a selected row the search fails: no banner
   EXPECT_EQ(banners.size(), 4);
 }
@@ -293,7 +292,7 @@ TEST_F(KeyHandlerTest, WindowKeysAskForTheirWindows) {
   }
   EXPECT_EQ(requests, QStringList({"properties " + RowKey(first), "mixer", "panel", "browser",
                                    "mixer", "panel", "browser"}));
-  playlist.selected.clear();
+  rows.Select(QString());
   Press(vk::kReturn, AltBit);
   EXPECT_EQ(requests.size(), 7);
 }

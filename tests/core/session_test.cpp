@@ -1,5 +1,6 @@
 #include "core/session.h"
 #include "config/preferencekeys.h"
+#include "core/shiftstate.h"
 #include "core/virtualkeys.h"
 #include "support/sessionfixture.h"
 #include "support/waitfor.h"
@@ -184,6 +185,42 @@ TEST_F(SessionTest, AutomixKeysAndPresetsRunInTheStartedSession) {
   EXPECT_EQ(presets.FileName(), sample);
   presets.CompleteOpen(1);
   EXPECT_EQ(presets.State(), ServerPlayer::Running);
+}
+
+// The playlist's keys act on the library's selection: no window is needed for any of them.
+TEST_F(SessionTest, PlaylistKeysMoveAndLoadTheLibrarysSelectionWithoutAWindow) {
+  WriteTestFile(folders.defaultPlaylistPath,
+                "/music/one.mp3\r\n/music/two.mp3\r\n/music/three.mp3\r\n");
+  Session& session = Started();
+  PlaylistModel& rows = session.Library().Playlist();
+  KeyHandler& keys = session.Keys();
+  QStringList asked;
+  QObject::connect(&session, &Session::bannerRequested,
+                   [&](const QString& title) { asked << "banner " + title; });
+  QObject::connect(&session, &Session::propertiesRequested,
+                   [&](const QString& key) { asked << "properties " + key; });
+
+  rows.Select(RowKey(1));
+  keys.Form_KeyDown(vk::kDown, 0);
+  EXPECT_EQ(rows.SelectedKey(), RowKey(2));
+  keys.Form_KeyDown('T', ShiftBit | CtrlBit);  // after "Two", round to "Three"
+  EXPECT_EQ(rows.SelectedKey(), RowKey(3));
+  keys.Form_KeyDown(vk::kUp, 0);
+  EXPECT_EQ(rows.SelectedKey(), RowKey(2));
+
+  keys.Form_KeyDown(vk::k1, 0);
+  EXPECT_EQ(factory->made[kDeckA]->FileName(), "/music/two.mp3");
+  rows.Select(RowKey(3));
+  keys.Form_KeyDown(vk::k2, 0);
+  EXPECT_EQ(factory->made[kDeckB]->FileName(), "/music/three.mp3");
+  rows.Select(RowKey(1));
+  keys.Form_KeyDown(vk::kLeftOfOne, 0);  // neither deck is on air: deck A takes it
+  EXPECT_EQ(factory->made[kDeckA]->FileName(), "/music/one.mp3");
+  EXPECT_EQ(rows.SelectedKey(), RowKey(1));  // a load selects its row
+  keys.Form_KeyDown(vk::kReturn, AltBit);
+
+  EXPECT_EQ(asked,
+            QStringList({"banner Two", "banner Three", "banner Two", "properties " + RowKey(1)}));
 }
 
 TEST_F(SessionTest, RefreshSongOnDecksShowsAnEditedSongOnEveryDeckHoldingItAndNoOther) {

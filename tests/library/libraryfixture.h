@@ -18,9 +18,7 @@
 // Records what the adding of songs asked of the list on screen.
 class RecordingDisplay : public PlaylistDisplay {
 public:
-  void ShowRow(int row) override { shownRows.push_back(row); }
   void FitColumns() override { ++fits; }
-  std::vector<int> shownRows;
   int fits = 0;
 };
 

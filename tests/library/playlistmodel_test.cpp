@@ -105,6 +105,33 @@ TEST_F(PlaylistModelTest, SelectionFollowsItsRowThroughASort) {
   EXPECT_TRUE(selection.isRowSelected(1, QModelIndex()));
 }
 
+TEST_F(PlaylistModelTest, TheSelectedKeyFollowsItsRowAndGoesWithIt) {
+  for (int i = 1; i <= 4; ++i) model.AppendRow(row(i, QString::number(5 - i)));
+  QStringList told;
+  QObject::connect(&model, &PlaylistModel::selectionChanged,
+                   [&told](const QString& key) { told.append(key); });
+  EXPECT_EQ(model.SelectedRow(), -1);
+  model.Select(":2");
+  model.Select(":2");  // the same row again: nothing to tell
+  model.Select(":9");  // no such row: the selection stays
+  EXPECT_EQ(model.SelectedKey(), ":2");
+
+  model.HeaderClick(PlaylistModel::ColArtist);  // equal artists: order kept
+  model.HeaderClick(PlaylistModel::ColTitle);   // "1" "2" "3" "4": song 2 is the third row
+  EXPECT_EQ(model.SelectedRow(), 2);
+  model.MoveRow(2, 0);
+  EXPECT_EQ(model.SelectedRow(), 0);
+  model.RemoveRowAt(1);  // another row goes: the selection stays
+  EXPECT_EQ(model.SelectedKey(), ":2");
+  model.RemoveRowAt(0);  // its row goes: no row is selected
+  EXPECT_EQ(model.SelectedRow(), -1);
+
+  model.Select(":1");
+  model.Clear();
+  EXPECT_EQ(told, QStringList({":2", "", ":1", ""}));
+  EXPECT_TRUE(model.SelectedKey().isEmpty());
+}
+
 TEST_F(PlaylistModelTest, RowsAreFoundRemovedMovedAndClearedByPosition) {
   for (int i = 1; i <= 4; ++i) model.AppendRow(row(i, QString::number(i)));
   EXPECT_EQ(model.RowOfKey(":3"), 2);

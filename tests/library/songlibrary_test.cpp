@@ -158,13 +158,13 @@ TEST_F(AddingSongsTest, AFullTableRefusesTheAddAndSaysSoOncePerRun) {
   EXPECT_EQ(library.Playlist().RowCount(), 0);
   EXPECT_EQ(told, QStringList{"/m/late.mp3"});
   EXPECT_TRUE(loader.loads.empty());
-  EXPECT_TRUE(display.shownRows.empty());
+  EXPECT_TRUE(library.Playlist().SelectedKey().isEmpty());
 }
 
 TEST_F(AddingSongsTest, LoadSelectsTheNewRowAndPutsTheSongOnTheDeck) {
   library.AddToPlayList("/m/first.mp3", kNoDeckLoad, ColumnFit::Later);
   library.AddToPlayList("/m/second.mp3", 1, ColumnFit::Later);
-  EXPECT_EQ(display.shownRows, std::vector<int>{1});
+  EXPECT_EQ(library.Playlist().SelectedKey(), ":2");
   ASSERT_EQ(loader.loads.size(), 1u);
   EXPECT_EQ(loader.loads[0].key, ":2");
   EXPECT_EQ(loader.loads[0].deck, 1);
@@ -249,7 +249,7 @@ TEST_F(DefaultPlaylistTest, TheRowsComeBackInTheirOrderWithTheirSavedData) {
   EXPECT_EQ(nextRun.Find(2)->Title, "Second");
   EXPECT_EQ(nextRun.Find(3)->FilePath, "/music/gone.wav");  // paths are not tested on loading
   EXPECT_EQ(nextDisplay.fits, 1);
-  EXPECT_TRUE(nextDisplay.shownRows.empty());
+  EXPECT_TRUE(next.Playlist().SelectedKey().isEmpty());
 }
 
 TEST_F(DefaultPlaylistTest, EveryLineIsASongAndAnEmptyPlaylistAnEmptyFile) {

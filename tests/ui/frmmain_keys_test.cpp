@@ -26,7 +26,7 @@ protected:
       session->Library().AddToPlayList(WriteTestFile(dir.filePath(name)), kNoDeckLoad,
                                        ColumnFit::Now);
     }
-    window->PlayList().ShowRow(0);
+    session->Library().Playlist().Select(":1");
   }
   ~KeysWindowTest() override { window.reset(); }
 
@@ -46,7 +46,7 @@ TEST_F(KeysWindowTest, KeysReachTheKeyboardMapWhicheverControlHasTheFocus) {
   EXPECT_EQ(Player(kDeckA).FileName(), dir.filePath("one.mp3"));
   // The playlist does not act on the key itself: the selection stays.
   PressOn(&window->PlayList(), Qt::Key_Down);
-  EXPECT_EQ(window->PlayList().SelectedRow(), 1);
+  EXPECT_EQ(session->Library().Playlist().SelectedRow(), 1);
   PressOn(window->findChild<QWidget*>("imgFocus"), Qt::Key_2);
   EXPECT_EQ(Player(kDeckB).FileName(), dir.filePath("two.mp3"));
 }

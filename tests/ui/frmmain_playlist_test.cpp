@@ -40,7 +40,7 @@ TEST_F(frmMainPlaylistTest, ACommandLineSongIsAddedAfterThePlaylistAndLoadedOnto
   const PlaylistModel& rows = session->Library().Playlist();
   ASSERT_EQ(rows.RowCount(), 2);
   EXPECT_EQ(session->Songs().Find(2)->FilePath, song);
-  EXPECT_EQ(window->PlayList().SelectedKey(), ":2");
+  EXPECT_EQ(rows.SelectedKey(), ":2");
   ASSERT_EQ(factory->made.size(), 3u);
   EXPECT_TRUE(factory->made[1]->Calls().contains("SetFileName " + song));
   EXPECT_FALSE(factory->made[0]->Calls().join(' ').contains("SetFileName"));

@@ -31,7 +31,7 @@ protected:
     song = session->Library().AddToPlayList(
         WriteTestFile(dir.filePath("music/Artist - Song.mp3"), "not really audio"), kNoDeckLoad,
         ColumnFit::Now);
-    window->PlayList().SelectKey(RowKey(song));
+    session->Library().Playlist().Select(RowKey(song));
     // A song whose names were never split: the dialog splits them.
     session->Songs().Find(song)->Artist.clear();
     session->Songs().Find(song)->Title = "Artist - Song";
@@ -81,11 +81,12 @@ TEST_F(frmPropertiesTest, PropertiesOpensOnTheSelectedSongWithTheArtistSplitOffA
 }
 
 TEST_F(frmPropertiesTest, TheSessionsPropertiesKeyOpensTheSelectedRowAndNothingWithoutOne) {
-  window->PlayList().clearSelection();
-  emit session->propertiesRequested(window->PlayList().SelectedKey());
+  PlaylistModel& rows = session->Library().Playlist();
+  window->PlayList().clearSelection();  // a click beside the rows: the library's selection goes
+  emit session->propertiesRequested(rows.SelectedKey());
   EXPECT_EQ(window->findChild<frmProperties*>(), nullptr);
-  window->PlayList().SelectKey(RowKey(song));
-  emit session->propertiesRequested(window->PlayList().SelectedKey());
+  rows.Select(RowKey(song));
+  emit session->propertiesRequested(rows.SelectedKey());
   EXPECT_NE(window->findChild<frmProperties*>(), nullptr);
 }
 

@@ -150,10 +150,10 @@ TEST_F(PlaylistViewTest, TheRightButtonSelectsTheRowUnderItAndAsksForTheMenu) {
   int asked = 0;
   QObject::connect(view, &PlaylistView::menuRequested, [&asked] { ++asked; });
   Mouse(view->viewport(), QEvent::MouseButtonPress, RowPoint(1), Qt::RightButton);
-  EXPECT_EQ(view->SelectedRow(), 1);
-  EXPECT_EQ(view->SelectedKey(), ":2");
+  EXPECT_EQ(library.Playlist().SelectedRow(), 1);
+  EXPECT_EQ(library.Playlist().SelectedKey(), ":2");
   Mouse(view->viewport(), QEvent::MouseButtonPress, belowRows(), Qt::RightButton);
-  EXPECT_EQ(view->SelectedRow(), 1);
+  EXPECT_EQ(library.Playlist().SelectedRow(), 1);
   EXPECT_EQ(asked, 2);
 }
 
@@ -161,16 +161,16 @@ TEST_F(PlaylistViewTest, TheFocusMovesOnAndTypedLettersMoveNothing) {
   view->SetFocusTarget(focusTarget);
   QApplication::setActiveWindow(&window);
   Add({"/m/alpha.mp3", "/m/bravo.mp3"});
-  view->ShowRow(0);
+  library.Playlist().Select(library.Playlist().KeyAt(0));
   view->setFocus();
   EXPECT_TRUE(WaitFor([&] { return focusTarget->hasFocus(); }));
 
   QKeyEvent letter(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
   QApplication::sendEvent(view, &letter);
-  EXPECT_EQ(view->SelectedRow(), 0);
+  EXPECT_EQ(library.Playlist().SelectedRow(), 0);
   QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
   QApplication::sendEvent(view, &down);
-  EXPECT_EQ(view->SelectedRow(), 1);
+  EXPECT_EQ(library.Playlist().SelectedRow(), 1);
 }
 
 TEST_F(PlaylistViewTest, DroppedFilesAreAddedAndCtrlLoadsTheFirstOntoDeckA) {
@@ -183,7 +183,7 @@ TEST_F(PlaylistViewTest, DroppedFilesAreAddedAndCtrlLoadsTheFirstOntoDeckA) {
   EXPECT_EQ(library.Playlist().RowCount(), 5);
   EXPECT_EQ(songs.Find(3)->FilePath, five[2]);
   EXPECT_EQ(loader.loads, QStringList{":1 on 0"});
-  EXPECT_EQ(view->SelectedKey(), ":1");
+  EXPECT_EQ(library.Playlist().SelectedKey(), ":1");
 
   std::unique_ptr<QMimeData> plain(FileList({WriteTestFile(dir.filePath("m/6.mp3"))}));
   std::unique_ptr<QMimeData> ctrlShift(FileList({WriteTestFile(dir.filePath("m/7.mp3"))}));
@@ -195,19 +195,19 @@ TEST_F(PlaylistViewTest, DroppedFilesAreAddedAndCtrlLoadsTheFirstOntoDeckA) {
 
 TEST_F(PlaylistViewTest, ARowDraggedWithinTheListMovesBeforeTheRowItIsDroppedOn) {
   Add({"/m/a - one.mp3", "/m/two.wav", "/m/three.wav", "/m/four.wav"});
-  view->ShowRow(0);
+  library.Playlist().Select(library.Playlist().KeyAt(0));
   std::unique_ptr<QMimeData> dragged(view->BeginRowDrag());
   ASSERT_TRUE(dragged);
   EXPECT_EQ(dragged->text(), ":1");
 
   // Dragging over the list selects the row under the pointer.
   EXPECT_TRUE(MoveOver(*dragged, RowPoint(2)));
-  EXPECT_EQ(view->SelectedRow(), 2);
+  EXPECT_EQ(library.Playlist().SelectedRow(), 2);
 
   EXPECT_TRUE(Drop(*dragged, RowPoint(3)));
   EXPECT_EQ(Titles(), QStringList({"Two", "Three", "One", "Four"}));
   EXPECT_EQ(library.Playlist().KeyAt(2), ":1");
-  EXPECT_EQ(view->SelectedKey(), ":1");
+  EXPECT_EQ(library.Playlist().SelectedKey(), ":1");
   EXPECT_EQ(Picture(2), PlaylistModel::NewSongPicture);  // the row moves whole, icon and all
 
   EXPECT_TRUE(Drop(*dragged, belowRows()));  // below the rows: to the end
@@ -247,7 +247,7 @@ TEST_F(PlaylistViewTest, TheMenuEntriesActOnTheList) {
   EXPECT_EQ(library.Playlist().RowCount(), 3);  // nothing selected: nothing happens
   EXPECT_TRUE(asked.isEmpty());
 
-  view->ShowRow(1);
+  library.Playlist().Select(library.Playlist().KeyAt(1));
   trigger("mnuPlayListProperties");
   EXPECT_EQ(asked, QStringList{":2"});
   trigger("mnuPlayListRemove");

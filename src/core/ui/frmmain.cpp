@@ -128,7 +128,7 @@ frmMain::frmMain(Session& session, QWidget* parent)
   LoadWindow();
 }
 
-frmMain::~frmMain() { session_.SetPlaylistSelection(nullptr); }
+frmMain::~frmMain() = default;
 
 void frmMain::BuildControls() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
@@ -166,7 +166,6 @@ void frmMain::BuildChrome() {
 void frmMain::BuildPlaylist() {
   lvPlayList_ = new PlaylistView(session_.Library(), session_.Messages(), this);
   lvPlayList_->SetFocusTarget(imgFocus_);
-  session_.SetPlaylistSelection(this);
   menus_ = new frmMenus(this);
   ConnectPlaylistMenu(*menus_, *lvPlayList_);
   connect(menus_, &frmMenus::playListAddClicked, this, &frmMain::OpenBrowser);
@@ -384,10 +383,6 @@ void frmMain::CentreOnScreen() {
   const QRect area = screen->geometry();
   move(area.left() + area.width() / 2 - width() / 2, area.top() + area.height() / 2 - height() / 2);
 }
-
-QString frmMain::SelectedRowKey() const { return lvPlayList_->SelectedKey(); }
-
-void frmMain::SelectRowKey(const QString& key) { lvPlayList_->SelectKey(key); }
 
 void frmMain::GiveKeysFocus() { imgFocus_->setFocus(Qt::OtherFocusReason); }
 

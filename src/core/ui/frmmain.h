@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/deckstate.h"
-#include "core/playlistselection.h"
 #include "mixer/spectrumsettings.h"
 
 #include <QPoint>
@@ -35,7 +34,7 @@ struct SongContext;
 // session to shut down on a double click of the close picture or a close from the window
 // manager; it closes itself when the session has ended. It is frameless and shaped: its outline
 // is the union of its tagged shapes, and it is moved by dragging its background.
-class frmMain : public QWidget, private PlaylistSelection {
+class frmMain : public QWidget {
   Q_OBJECT
 public:
   static constexpr int kWidthTwips = 11625;
@@ -73,10 +72,6 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-  // The playlist's selection, for the decks.
-  QString SelectedRowKey() const override;
-  void SelectRowKey(const QString& key) override;
-
   void BuildControls();
   void BuildChrome();
   void BuildPlaylist();

@@ -85,6 +85,11 @@ PlaylistView::PlaylistView(SongLibrary& library, UserMessages& messages, QWidget
           [this](int column) { library_.Playlist().HeaderClick(column); });
 
   library_.SetDisplay(this);
+  connect(&library_.Playlist(), &PlaylistModel::selectionChanged, this,
+          &PlaylistView::ShowSelection);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &PlaylistView::TakeSelection);
+  ShowSelection(library_.Playlist().SelectedKey());
   // Queued: a notice may arise in the middle of a drop, which a modal box must not interrupt.
   connect(
       &library_, &SongLibrary::songTableFull, this,
@@ -134,9 +139,17 @@ PlaylistView::PlaylistView(SongLibrary& library, UserMessages& messages, QWidget
 
 PlaylistView::~PlaylistView() { library_.SetDisplay(nullptr); }
 
-void PlaylistView::ShowRow(int row) {
-  const QModelIndex index = model()->index(row, 0);
+void PlaylistView::SelectRow(int row) {
+  PlaylistModel& playlist = library_.Playlist();
+  if (row >= 0 && row < playlist.RowCount()) {
+    playlist.Select(playlist.KeyAt(row));
+  }
+}
+
+void PlaylistView::ShowSelection(const QString& key) {
+  const QModelIndex index = model()->index(library_.Playlist().RowOfKey(key), 0);
   if (!index.isValid()) {
+    selectionModel()->clearSelection();
     return;
   }
   selectionModel()->setCurrentIndex(
@@ -144,23 +157,17 @@ void PlaylistView::ShowRow(int row) {
   scrollTo(index);
 }
 
+void PlaylistView::TakeSelection() {
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  PlaylistModel& playlist = library_.Playlist();
+  playlist.Select(rows.isEmpty() ? QString() : playlist.KeyAt(rows.first().row()));
+}
+
 void PlaylistView::FitColumns() {
   for (int column = 0; column < model()->columnCount(); ++column) {
     resizeColumnToContents(column);
   }
 }
-
-int PlaylistView::SelectedRow() const {
-  const QModelIndexList rows = selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-QString PlaylistView::SelectedKey() const {
-  const int row = SelectedRow();
-  return row < 0 ? QString() : library_.Playlist().KeyAt(row);
-}
-
-void PlaylistView::SelectKey(const QString& key) { ShowRow(library_.Playlist().RowOfKey(key)); }
 
 void PlaylistView::SavePlaylistFile() {
   const QString path = chooseSaveFile_(this);
@@ -184,21 +191,19 @@ void PlaylistView::SavePlaylistFile() {
 void PlaylistView::ClearRows() { library_.Playlist().Clear(); }
 
 void PlaylistView::RemoveSelectedRow() {
-  const int row = SelectedRow();
-  if (row >= 0) {
-    library_.Playlist().RemoveRowAt(row);
-  }
+  PlaylistModel& playlist = library_.Playlist();
+  playlist.RemoveRowAt(playlist.SelectedRow());
 }
 
 void PlaylistView::RequestProperties() {
-  const QString key = SelectedKey();
+  const QString key = library_.Playlist().SelectedKey();
   if (!key.isEmpty()) {
     emit propertiesRequested(key);
   }
 }
 
 QMimeData* PlaylistView::BeginRowDrag() {
-  const QString key = SelectedKey();
+  const QString key = library_.Playlist().SelectedKey();
   if (key.isEmpty()) {
     return nullptr;
   }
@@ -235,7 +240,7 @@ void PlaylistView::mousePressEvent(QMouseEvent* event) {
   // Over a row it becomes the selected row; below the rows the selection stays as it is.
   const QModelIndex under = indexAt(event->position().toPoint());
   if (under.isValid()) {
-    ShowRow(under.row());
+    SelectRow(under.row());
   }
   event->accept();
   emit menuRequested(event->globalPosition().toPoint());
@@ -272,7 +277,7 @@ void PlaylistView::dragMoveEvent(QDragMoveEvent* event) {
   }
   const QModelIndex under = indexAt(event->position().toPoint());
   if (under.isValid()) {
-    ShowRow(under.row());
+    SelectRow(under.row());
   }
   event->setDropAction(Qt::CopyAction);
   event->accept();
@@ -303,7 +308,7 @@ void PlaylistView::MoveDraggedRowBefore(int row) {
     return;  // the row was removed while it was being dragged
   }
   playlist.MoveRow(dragged, row);
-  ShowRow(playlist.RowOfKey(draggedKey_));
+  playlist.Select(draggedKey_);
 }
 
 void PlaylistView::TellUser(const QString& text, bool warning) {

@@ -17,6 +17,9 @@ class UserMessages;
 // under the pointer and asks for the playlist menu; file lists dropped from any file manager are
 // added; a row dragged within the list moves to the row it is dropped on. The list never keeps
 // the keyboard focus: the main window's keys must go on working while the DJ uses it.
+//
+// The selected row is the playlist model's: a click selects it there, and a row the model
+// selects (a deck's load, the keys) is selected here and scrolled into view.
 class PlaylistView : public QTreeView, public PlaylistDisplay {
   Q_OBJECT
 public:
@@ -31,14 +34,7 @@ public:
   void SetFocusTarget(QWidget* target) { focusTarget_ = target; }
   void SetSaveFileChooser(SaveFileChooser chooser) { chooseSaveFile_ = std::move(chooser); }
 
-  void ShowRow(int row) override;
   void FitColumns() override;
-
-  // The selected row and its key; -1 and empty when none is selected.
-  int SelectedRow() const;
-  QString SelectedKey() const;
-  // Selects the row with the key and scrolls it into view; nothing when no row holds it.
-  void SelectKey(const QString& key);
 
   // The playlist menu's entries.
   void SavePlaylistFile();
@@ -68,6 +64,12 @@ protected:
   void dropEvent(QDropEvent* event) override;
 
 private:
+  // Selects the row in the model; the list follows.
+  void SelectRow(int row);
+  // The model's selection, shown: selected here and scrolled into view, or none.
+  void ShowSelection(const QString& key);
+  // The list's selection (a click), given to the model.
+  void TakeSelection();
   bool TakesDrop(const QMimeData* data) const;
   void MoveDraggedRowBefore(int row);
   void TellUser(const QString& text, bool warning);
