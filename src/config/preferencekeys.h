@@ -50,10 +50,12 @@ inline constexpr PreferenceKey Line[4] = {
     {kCustomMixer, "Line3", "-1"},
 };
 
-// The sound device the playback engine plays through: a PortAudio device name, empty for the
-// first of "pulse", "default" and the system's default output.
+// The sound device the playback engine plays through: empty or "pulse" for the PulseAudio or
+// PipeWire server, spoken to directly (PortAudio's default device when no server answers); any
+// other name for that PortAudio device.
 inline constexpr PreferenceKey AudioDevice{kAudio, "Device", ""};
-// Output buffer in milliseconds; 0 lets the engine choose (about 50 ms on pulse/default).
+// Output buffer in milliseconds; 0 lets the engine choose (about 50 ms on the sound server,
+// 10 ms on other devices).
 inline constexpr PreferenceKey AudioBufferMs{kAudio, "BufferMs", "0"};
 
 }  // namespace prefs

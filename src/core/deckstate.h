@@ -20,9 +20,9 @@ struct FadeRecord {
   int16_t FadeSaved = 0;   // slider position remembered by the last fade-out; 0 until the first
 };
 
-// The state the deck procedures work on, held once by the main window. Every element starts at
-// zero, empty or no player. The players themselves are owned by the main window; these are
-// non-owning references that are cleared before the players are released.
+// The state the deck procedures work on, held once by the session. Every element starts at
+// zero, empty or no player. The players themselves are owned by the session (OwnedPlayers);
+// these are non-owning references that are cleared before the players are released.
 struct DeckState {
   std::array<ServerPlayer*, kDeckCount> DeckPlayers{};
   std::array<int16_t, kDeckCount> DeckSong{};  // song table index of the deck's song; 0 none

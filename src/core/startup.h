@@ -9,7 +9,7 @@ class PreferencesStore;
 class UserMessages;
 struct DeckState;
 
-// The three players the main window owns for the whole run.
+// The three players the session owns from start-up to shutdown.
 struct OwnedPlayers {
   std::unique_ptr<ServerPlayer> Player1;       // deck A
   std::unique_ptr<ServerPlayer> Player2;       // deck B
@@ -28,13 +28,13 @@ CreatePlayersOutcome CreatePlayers(ServerPlayerFactory& factory, OwnedPlayers& p
                                    DeckState& decks, ConsoleControls& controls,
                                    UserMessages& messages);
 
-// Restores the main window's settings in their fixed order. The first value that is no number
+// Restores the console's settings in their fixed order. The first value that is no number
 // or that a control refuses stops the restore there with one message; what was set before it
 // stays.
 void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, DeckState& decks,
                      UserMessages& messages);
 
-// Writes the main window's settings at shutdown, each write on its own: a failing write is
+// Writes the console's settings at shutdown, each write on its own: a failing write is
 // skipped and the next one is still made. Returns how many writes failed.
 int SaveSettingsAtShutdown(PreferencesStore& store, const ConsoleControls& controls);
 

@@ -20,8 +20,8 @@ class SoundTap;
 // times a second, so a console at rest does not wake for it; the first new sound brings the
 // full pace back.
 //
-// Properties as the main window sets them: `quality` is the most data events per half second
-// (16: 32 a second; the display's 25 frames a second stay under it), `resolution` the steps per
+// Properties as the session sets them: `quality` is the most data events per half second
+// (16: 32 a second; the display's 20 frames a second stay under it), `resolution` the steps per
 // decibel the peak level is given in (10: tenths).
 class LevelMeter : public QObject {
   Q_OBJECT
