@@ -1,5 +1,6 @@
 #include "audiofixtures.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,20 +11,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
-namespace fixtures {
+namespace {
 
-QString Folder() {
-  static QTemporaryDir folder;
-  return folder.path();
+QString CacheFolder() {
+  static const QString folder = [] {
+    QDir().mkpath(QStringLiteral(KORVEL_MEDIA_CACHE));
+    return QStringLiteral(KORVEL_MEDIA_CACHE);
+  }();
+  return folder;
 }
 
-QString Ffmpeg(const QString& name, const QStringList& arguments) {
-  const QString path = QDir(Folder()).filePath(name);
-  if (QFileInfo::exists(path)) {
-    return path;
-  }
+// Runs ffmpeg to write path; true when it succeeded.
+bool RunFfmpeg(const QStringList& arguments, const QString& path) {
   // posix_spawn rather than QProcess: Qt starts its children with a clone() that
   // ThreadSanitizer cannot follow, and these fixtures are made under it too.
   const QStringList words =
@@ -40,13 +42,58 @@ QString Ffmpeg(const QString& name, const QStringList& arguments) {
   argv.push_back(nullptr);
   pid_t child = 0;
   if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
-    return {};
+    return false;
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  const bool made = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return made ? path : QString();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The cached file made with these arguments under this name, made now when it is missing. Two
+// processes may make it at once: each writes a name of its own and renames it into place.
+QString Cached(const QString& name, const QStringList& arguments) {
+  const QString key = QString::fromLatin1(
+      QCryptographicHash::hash(arguments.join(u'\n').toUtf8(), QCryptographicHash::Sha1)
+          .toHex()
+          .left(16));
+  const QString cached = QDir(CacheFolder()).filePath(key + u'-' + name);
+  if (QFileInfo::exists(cached)) {
+    return cached;
+  }
+  // The name keeps its extension last: ffmpeg may choose the container by it.
+  const QString part =
+      QDir(CacheFolder()).filePath(QStringLiteral("part%1-%2-%3").arg(getpid()).arg(key, name));
+  if (!RunFfmpeg(arguments, part) || std::rename(QFile::encodeName(part).constData(),
+                                                 QFile::encodeName(cached).constData()) != 0) {
+    QFile::remove(part);
+    return {};
+  }
+  return cached;
+}
+
+}  // namespace
+
+namespace fixtures {
+
+QString Folder() {
+  static QTemporaryDir folder;
+  return folder.path();
+}
+
+QString Ffmpeg(const QString& name, const QStringList& arguments) {
+  const QString path = QDir(Folder()).filePath(name);
+  if (QFileInfo::exists(path)) {
+    return path;
+  }
+  const QString cached = Cached(name, arguments);
+  if (cached.isEmpty()) {
+    return {};
+  }
+  // A hard link where the two folders share a file system, else a copy.
+  const bool linked =
+      link(QFile::encodeName(cached).constData(), QFile::encodeName(path).constData()) == 0;
+  return linked || QFile::copy(cached, path) ? path : QString();
 }
 
 QString Write(const QString& name, const QByteArray& bytes) {

@@ -5,13 +5,16 @@
 #include <QStringList>
 
 // Media files made at test time with the ffmpeg command-line tool (and a MIDI file written by
-// hand), once per test program, in a temporary folder that lives as long as the program.
+// hand), in a temporary folder that lives as long as the test program. Encoding is the slow part
+// and every test runs in a process of its own, so what ffmpeg makes is kept in the build tree
+// (KORVEL_MEDIA_CACHE) and made once per build; each process links it into its own folder.
 namespace fixtures {
 
 // The folder everything is made in.
 QString Folder();
-// Makes `name` in the folder with `ffmpeg -y <arguments> <path>` unless it exists; returns its
-// path, or an empty text when ffmpeg failed.
+// Makes `name` in the folder with `ffmpeg -y <arguments> <path>` unless it exists, taking it from
+// the cache when the same name was made with the same arguments before; returns its path, or an
+// empty text when ffmpeg failed.
 QString Ffmpeg(const QString& name, const QStringList& arguments);
 // Writes `bytes` as `name` in the folder; returns its path.
 QString Write(const QString& name, const QByteArray& bytes);
