@@ -197,6 +197,7 @@ TEST_F(ConsoleWindowTest, TheAboutBoxHoldsTheAutomixTimerWhileItIsOpen) {
   ASSERT_NE(about, nullptr);
   EXPECT_FALSE(automix.isActive());
   EXPECT_TRUE(about->findChild<QLabel*>("lblVersion")->text().startsWith("Version "));
+  EXPECT_TRUE(about->findChild<QLabel*>("lblLicence")->text().contains("version 2 or any later"));
   static_cast<QDialog*>(about)->accept();
   EXPECT_TRUE(automix.isActive());
 

@@ -27,6 +27,10 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   auto* version = new QLabel(VersionText(), this);
   version->setObjectName("lblVersion");
   version->setAlignment(Qt::AlignCenter);
+  auto* licence = new QLabel(
+      "Free software under the GNU General Public License,\nversion 2 or any later version.", this);
+  licence->setObjectName("lblLicence");
+  licence->setAlignment(Qt::AlignCenter);
   auto* ok = new QPushButton("OK", this);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -34,6 +38,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   layout->addWidget(name);
   layout->addWidget(what);
   layout->addWidget(version);
+  layout->addWidget(licence);
   layout->addSpacing(6);
   layout->addWidget(ok, 0, Qt::AlignCenter);
   setFixedSize(sizeHint());
