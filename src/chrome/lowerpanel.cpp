@@ -1,7 +1,7 @@
 #include "chrome/lowerpanel.h"
 
 #include "chrome/windowoutline.h"
-#include "core/shiftstate.h"
+#include "platform/shiftstate.h"
 
 LowerPanel::LowerPanel(WindowOutline& outline, QObject* parent)
     : QObject(parent), outline_(outline) {}

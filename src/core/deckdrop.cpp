@@ -1,8 +1,8 @@
 #include "core/deckdrop.h"
 
-#include "core/shiftstate.h"
 #include "library/fileaccess.h"
 #include "library/songlibrary.h"
+#include "platform/shiftstate.h"
 
 void DropOnDeck(SongLibrary& library, const QStringList& files, const QString& text, int deck,
                 int shiftState) {

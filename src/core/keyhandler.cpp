@@ -4,11 +4,11 @@
 #include "core/consolecontrols.h"
 #include "core/deckstate.h"
 #include "core/presetplayer.h"
-#include "core/shiftstate.h"
 #include "core/virtualkeys.h"
 #include "library/playlistmodel.h"
 #include "library/songtable.h"
 #include "platform/serverplayer.h"
+#include "platform/shiftstate.h"
 
 #include <algorithm>
 

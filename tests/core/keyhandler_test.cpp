@@ -2,9 +2,9 @@
 
 #include "config/preferencesstore.h"
 #include "core/presetplayer.h"
-#include "core/shiftstate.h"
 #include "core/virtualkeys.h"
 #include "deckfixture.h"
+#include "platform/shiftstate.h"
 #include "support/memorysettings.h"
 
 namespace {

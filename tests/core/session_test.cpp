@@ -1,7 +1,7 @@
 #include "core/session.h"
 #include "config/preferencekeys.h"
-#include "core/shiftstate.h"
 #include "core/virtualkeys.h"
+#include "platform/shiftstate.h"
 #include "support/sessionfixture.h"
 #include "support/waitfor.h"
 

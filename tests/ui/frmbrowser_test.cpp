@@ -1,8 +1,8 @@
 #include "browser/ui/frmbrowser.h"
 #include "chrome/ui/frmmenus.h"
 #include "core/ui/frmmain.h"
-#include "core/ui/twips.h"
 #include "support/mainwindowfixture.h"
+#include "widgets/twips.h"
 
 #include <gtest/gtest.h>
 

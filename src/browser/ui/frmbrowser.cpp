@@ -3,8 +3,8 @@
 #include "browser/filepattern.h"
 #include "browser/ui/browserentrymodel.h"
 #include "core/session.h"
-#include "core/ui/showbusy.h"
-#include "core/ui/twips.h"
+#include "widgets/showbusy.h"
+#include "widgets/twips.h"
 
 #include <QAction>
 #include <QApplication>

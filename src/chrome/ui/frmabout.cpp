@@ -1,6 +1,6 @@
 #include "chrome/ui/frmabout.h"
 
-#include "core/ui/timerhold.h"
+#include "widgets/timerhold.h"
 
 #include <QGuiApplication>
 #include <QLabel>

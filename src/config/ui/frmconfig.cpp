@@ -1,7 +1,7 @@
 #include "config/ui/frmconfig.h"
 
-#include "core/ui/twips.h"
 #include "platform/usermessages.h"
+#include "widgets/twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

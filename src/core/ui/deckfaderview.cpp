@@ -1,9 +1,9 @@
 #include "core/ui/deckfaderview.h"
 
 #include "core/deckfaders.h"
-#include "core/ui/consolecolours.h"
 #include "core/ui/picturebutton.h"
-#include "core/ui/twips.h"
+#include "widgets/consolecolours.h"
+#include "widgets/twips.h"
 
 #include <QEvent>
 #include <QLabel>

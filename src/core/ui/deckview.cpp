@@ -1,6 +1,5 @@
 #include "core/ui/deckview.h"
 
-#include "core/ui/consolecolours.h"
 #include "core/ui/lamp.h"
 #include "core/ui/levellines.h"
 #include "core/ui/markstrip.h"
@@ -8,7 +7,8 @@
 #include "core/ui/svgcache.h"
 #include "core/ui/timebar.h"
 #include "core/ui/timedigits.h"
-#include "core/ui/twips.h"
+#include "widgets/consolecolours.h"
+#include "widgets/twips.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>

@@ -1,7 +1,7 @@
 #include "core/ui/levellines.h"
 
 #include "core/consolecontrols.h"
-#include "core/ui/consolecolours.h"
+#include "widgets/consolecolours.h"
 
 #include <QPainter>
 

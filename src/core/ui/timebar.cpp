@@ -1,6 +1,6 @@
 #include "core/ui/timebar.h"
 
-#include "core/ui/consolecolours.h"
+#include "widgets/consolecolours.h"
 
 #include <QPainter>
 #include <QRegion>

@@ -1,9 +1,9 @@
 #include "properties/ui/frmbpm.h"
 
-#include "core/ui/consolecolours.h"
-#include "core/ui/twips.h"
 #include "library/songtable.h"
 #include "properties/songfields.h"
+#include "widgets/consolecolours.h"
+#include "widgets/twips.h"
 
 #include <QCheckBox>
 #include <QFrame>

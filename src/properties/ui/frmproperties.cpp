@@ -1,12 +1,12 @@
 #include "properties/ui/frmproperties.h"
 
-#include "core/ui/consolecolours.h"
-#include "core/ui/showbusy.h"
-#include "core/ui/twips.h"
 #include "platform/serverplayer.h"
 #include "platform/usermessages.h"
 #include "properties/songproperties.h"
 #include "properties/ui/frmbpm.h"
+#include "widgets/consolecolours.h"
+#include "widgets/showbusy.h"
+#include "widgets/twips.h"
 
 #include <QComboBox>
 #include <QGroupBox>

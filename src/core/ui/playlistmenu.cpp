@@ -1,4 +1,4 @@
-#include "library/ui/playlistmenu.h"
+#include "core/ui/playlistmenu.h"
 
 #include "chrome/ui/frmmenus.h"
 #include "library/ui/playlistview.h"

@@ -1,4 +1,4 @@
-#include "core/ui/timerhold.h"
+#include "widgets/timerhold.h"
 
 #include <QDialog>
 #include <QTimer>

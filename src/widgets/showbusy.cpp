@@ -1,4 +1,4 @@
-#include "core/ui/showbusy.h"
+#include "widgets/showbusy.h"
 
 #include <QApplication>
 #include <QPointer>
