@@ -2,6 +2,7 @@
 #include "core/session.h"
 #include "core/ui/frmmain.h"
 #include "library/commandline.h"
+#include "platform/alsamixerdevice.h"
 #include "platform/inisettingsbackend.h"
 #include "platform/localpath.h"
 #include "platform/playerfactory.h"
@@ -54,7 +55,10 @@ int main(int argc, char* argv[]) {
     notice->show();  // not modal: the decks go on while it is shown
   };
   MessageBoxes messages;
-  Session session(store, MakePlayerFactory(audio),
+  std::unique_ptr<ServerPlayerFactory> players = MakePlayerFactory(audio);
+  // The mixer strips move the players' own mixer (device 0) and the sound cards' ALSA mixers.
+  auto mixers = std::make_unique<SystemMixers>(*players);
+  Session session(store, std::move(players), std::move(mixers),
                   {userfolders::SongDataFolder(), userfolders::DefaultPlaylistPath()}, messages,
                   commandLine);
   QObject::connect(&session, &Session::ended, &app, &QCoreApplication::exit);

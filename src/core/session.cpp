@@ -1,16 +1,18 @@
 #include "core/session.h"
 
 #include "config/preferencesstore.h"
+#include "platform/mixerdevice.h"
 #include "platform/serverplayer.h"
 
 #include <QDir>
 
 Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> playerFactory,
-                 const SessionFolders& folders, UserMessages& messages, const QString& commandLine,
-                 QObject* parent)
+                 std::unique_ptr<MixerDevices> mixers, const SessionFolders& folders,
+                 UserMessages& messages, const QString& commandLine, QObject* parent)
     : QObject(parent),
       store_(store),
       playerFactory_(std::move(playerFactory)),
+      mixers_(std::move(mixers)),
       folders_(folders),
       messages_(messages),
       commandLine_(commandLine),

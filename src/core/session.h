@@ -11,7 +11,6 @@
 #include "library/songtable.h"
 #include "mixer/levelmeter.h"
 #include "mixer/mixerstrips.h"
-#include "platform/alsamixerdevice.h"
 
 #include <QObject>
 #include <QString>
@@ -21,6 +20,7 @@
 
 class PreferencesStore;
 class AudioOutputControl;
+class MixerDevices;
 class ServerPlayerFactory;
 class UserMessages;
 
@@ -45,11 +45,13 @@ public:
   static constexpr int kStartUpDelayMs = 50;
 
   // store: the settings. playerFactory: makes the three players at start-up; the session keeps
-  // it for as long as they live. messages: where start-up failures and the library's notices
-  // are shown. commandLine: the text after the program's name, taken whole.
+  // it for as long as they live. mixers: the mixer devices the mixer strips move (device 0 the
+  // players' own mixer), kept for as long as the strips live. messages: where start-up failures
+  // and the library's notices are shown. commandLine: the text after the program's name, taken
+  // whole.
   Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> playerFactory,
-          const SessionFolders& folders, UserMessages& messages, const QString& commandLine,
-          QObject* parent = nullptr);
+          std::unique_ptr<MixerDevices> mixers, const SessionFolders& folders,
+          UserMessages& messages, const QString& commandLine, QObject* parent = nullptr);
   ~Session() override;
 
   // The window is up: empties the deck lines, makes the song data folder and starts the
@@ -117,8 +119,10 @@ private:
   void StopLevelMeter();
 
   PreferencesStore& store_;
-  // Declared before the players: the factory's engine outlives every player it made.
+  // Declared before the players: the factory's engine outlives every player it made, and the
+  // mixer devices that reach its mixer.
   std::unique_ptr<ServerPlayerFactory> playerFactory_;
+  std::unique_ptr<MixerDevices> mixers_;
   SessionFolders folders_;
   UserMessages& messages_;
   QString commandLine_;
@@ -135,7 +139,6 @@ private:
   QTimer tmrInit_;
   bool started_ = false;
   bool shutDown_ = false;
-  SystemMixers mixers_{*playerFactory_};
-  MixerStrips mixerStrips_{mixers_};
+  MixerStrips mixerStrips_{*mixers_};
   LevelMeter levelMeter_;
 };

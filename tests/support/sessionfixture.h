@@ -2,6 +2,7 @@
 
 #include "config/preferencesstore.h"
 #include "core/session.h"
+#include "platform/alsamixerdevice.h"
 #include "platform/inisettingsbackend.h"
 #include "support/fakeserverplayer.h"
 #include "support/recordingmessages.h"
@@ -26,8 +27,9 @@ protected:
 
   // The session, made once; it takes the fake factory.
   Session& MakeSession(const QString& commandLine = QString()) {
-    session =
-        std::make_unique<Session>(store, std::move(ownedFactory_), folders, messages, commandLine);
+    auto mixers = std::make_unique<SystemMixers>(*factory);
+    session = std::make_unique<Session>(store, std::move(ownedFactory_), std::move(mixers), folders,
+                                        messages, commandLine);
     return *session;
   }
 

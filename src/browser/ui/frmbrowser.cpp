@@ -2,7 +2,6 @@
 
 #include "browser/filepattern.h"
 #include "browser/ui/browserentrymodel.h"
-#include "core/session.h"
 #include "widgets/showbusy.h"
 #include "widgets/twips.h"
 
@@ -63,16 +62,15 @@ QLabel* Label(QWidget* parent, const QString& text) {
 
 }  // namespace
 
-frmBrowser::frmBrowser(Session& session, PlaylistDisplay* playlist, QWidget* parent,
-                       QVector<MountedVolume> drives)
+frmBrowser::frmBrowser(PreferencesStore& store, SongLibrary& library, UserMessages& messages,
+                       PlaylistDisplay* playlist, QWidget* parent, QVector<MountedVolume> drives)
     : QWidget(parent, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       images_(registry_.SystemFolder()) {
   setObjectName("frmBrowser");
   setWindowTitle("Media Files Browser");
   setAttribute(Qt::WA_DeleteOnClose);
   browser_ = std::make_unique<MediaBrowser>(
-      MediaBrowser::Services{session.Store(), session.Library(), playlist, registry_, images_,
-                             session.Messages()},
+      MediaBrowser::Services{store, library, playlist, registry_, images_, messages},
       std::move(drives));
   BuildControls();
   BindLogic();

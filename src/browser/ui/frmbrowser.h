@@ -23,7 +23,6 @@ class QPushButton;
 class QStackedWidget;
 class QToolBar;
 class QTreeView;
-class Session;
 
 // "Media Files Browser": a modeless tool window over MediaBrowser. "C&lose" and Esc hide it with
 // everything it holds; its close box destroys it, and destroying it writes LastDir.
@@ -35,8 +34,11 @@ public:
   static constexpr int kMinWidthTwips = 6810;
   static constexpr int kMinHeightTwips = 3570;
 
-  // playlist: the main window's playlist, whose columns a load fits; may be absent.
-  frmBrowser(Session& session, PlaylistDisplay* playlist, QWidget* parent = nullptr,
+  // store: the settings (LastDir, the view); library: where loads add songs; messages: where
+  // the browser's notices are shown; playlist: the main window's playlist, whose columns a load
+  // fits, may be absent.
+  frmBrowser(PreferencesStore& store, SongLibrary& library, UserMessages& messages,
+             PlaylistDisplay* playlist, QWidget* parent = nullptr,
              QVector<MountedVolume> drives = MountedVolumes());
   ~frmBrowser() override;
 

@@ -455,7 +455,10 @@ void frmMain::CloseOtherWindows() {
 frmBrowser* frmMain::Browser() const { return browser_; }
 
 void frmMain::OpenBrowser() {
-  if (!browser_) browser_ = new frmBrowser(session_, lvPlayList_, this);
+  if (!browser_) {
+    browser_ = new frmBrowser(session_.Store(), session_.Library(), session_.Messages(),
+                              lvPlayList_, this);
+  }
   browser_->show();
   browser_->raise();
   browser_->activateWindow();
