@@ -7,11 +7,11 @@
 
 // FFTW's buffers and plan for one size, real input to half-complex output.
 struct SpectrumAnalysis::Plan {
-  explicit Plan(int size)
-      : size(size),
-        input(fftwf_alloc_real(size)),
-        output(fftwf_alloc_complex(size / 2 + 1)),
-        plan(fftwf_plan_dft_r2c_1d(size, input, output, FFTW_ESTIMATE)) {}
+  explicit Plan(int samples)
+      : size(samples),
+        input(fftwf_alloc_real(samples)),
+        output(fftwf_alloc_complex(samples / 2 + 1)),
+        plan(fftwf_plan_dft_r2c_1d(samples, input, output, FFTW_ESTIMATE)) {}
   ~Plan() {
     fftwf_destroy_plan(plan);
     fftwf_free(output);

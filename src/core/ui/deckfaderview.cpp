@@ -76,8 +76,8 @@ DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* windo
   // The volume slider is a view of the deck's volume position; the user's moves go to the
   // player at once (scroll), every change relights the level lines (through the model).
   connect(&controls_, &ConsoleControls::volumePositionChanged, this,
-          [this](int deck, int position) {
-            if (deck == deck_) sldVolume_->setValue(position);
+          [this](int changedDeck, int position) {
+            if (changedDeck == deck_) sldVolume_->setValue(position);
           });
   // The slider's range is the volume's range: no position it reports is refused.
   connect(sldVolume_, &QSlider::valueChanged, this, [this](int position) {

@@ -282,23 +282,23 @@ void DeckView::paintEvent(QPaintEvent* event) {
 }
 
 void DeckView::dragEnterEvent(QDragEnterEvent* event) {
-  const QMimeData* data = event->mimeData();
-  if (data->hasUrls() || data->hasText()) {
+  const QMimeData* mime = event->mimeData();
+  if (mime->hasUrls() || mime->hasText()) {
     event->acceptProposedAction();
   }
 }
 
 void DeckView::dropEvent(QDropEvent* event) {
-  const QMimeData* data = event->mimeData();
+  const QMimeData* mime = event->mimeData();
   QStringList paths;
-  for (const QUrl& url : data->urls()) {
+  for (const QUrl& url : mime->urls()) {
     if (url.isLocalFile()) {
       paths.append(url.toLocalFile());
     }
   }
-  if (paths.isEmpty() && !data->hasText()) {
+  if (paths.isEmpty() && !mime->hasText()) {
     return;
   }
-  emit mediaDropped(deck_, paths, paths.isEmpty() ? data->text() : QString(), event->modifiers());
+  emit mediaDropped(deck_, paths, paths.isEmpty() ? mime->text() : QString(), event->modifiers());
   event->acceptProposedAction();
 }

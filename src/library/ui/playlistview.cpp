@@ -208,9 +208,9 @@ QMimeData* PlaylistView::BeginRowDrag() {
     return nullptr;
   }
   draggedKey_ = key;
-  auto* data = new QMimeData;
-  data->setText(key);
-  return data;
+  auto* mime = new QMimeData;
+  mime->setText(key);
+  return mime;
 }
 
 void PlaylistView::focusInEvent(QFocusEvent* event) {
@@ -247,18 +247,18 @@ void PlaylistView::mousePressEvent(QMouseEvent* event) {
 }
 
 void PlaylistView::startDrag(Qt::DropActions) {
-  QMimeData* data = BeginRowDrag();
-  if (!data) {
+  QMimeData* mime = BeginRowDrag();
+  if (!mime) {
     return;
   }
   auto* drag = new QDrag(this);
-  drag->setMimeData(data);
+  drag->setMimeData(mime);
   drag->exec(Qt::CopyAction, Qt::CopyAction);
   EndRowDrag();
 }
 
-bool PlaylistView::TakesDrop(const QMimeData* data) const {
-  return data && (data->hasUrls() || !draggedKey_.isEmpty());
+bool PlaylistView::TakesDrop(const QMimeData* mime) const {
+  return mime && (mime->hasUrls() || !draggedKey_.isEmpty());
 }
 
 void PlaylistView::dragEnterEvent(QDragEnterEvent* event) {
@@ -284,15 +284,15 @@ void PlaylistView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void PlaylistView::dropEvent(QDropEvent* event) {
-  const QMimeData* data = event->mimeData();
-  if (!TakesDrop(data)) {
+  const QMimeData* mime = event->mimeData();
+  if (!TakesDrop(mime)) {
     event->ignore();
     return;
   }
-  if (data->hasUrls()) {
+  if (mime->hasUrls()) {
     // With exactly Ctrl held, the first file goes straight onto deck A.
     const bool load = event->modifiers() == Qt::ControlModifier;
-    library_.AddFileList(LocalFiles(data->urls()), load ? LoadOntoDeck(0) : kNoDeckLoad);
+    library_.AddFileList(LocalFiles(mime->urls()), load ? LoadOntoDeck(0) : kNoDeckLoad);
   } else {
     const QModelIndex under = indexAt(event->position().toPoint());
     MoveDraggedRowBefore(under.isValid() ? under.row() : library_.Playlist().RowCount());

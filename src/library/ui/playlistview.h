@@ -70,7 +70,7 @@ private:
   void ShowSelection(const QString& key);
   // The list's selection (a click), given to the model.
   void TakeSelection();
-  bool TakesDrop(const QMimeData* data) const;
+  bool TakesDrop(const QMimeData* mime) const;
   void MoveDraggedRowBefore(int row);
   void TellUser(const QString& text, bool warning);
 
