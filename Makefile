@@ -5,24 +5,32 @@ TSAN_DIR    := build/tsan
 BENCH_DIR   := build/bench
 JOBS        ?= 2
 
-.PHONY: deps release run test tsan bench install clean
+.PHONY: deps release run test tsan release-smoke format format-check shellcheck bench install clean
+
+# Korvel's own sources and shell scripts, as the formatter and shellcheck see them.
+SOURCES = $(shell git ls-files '*.cpp' '*.h')
+SCRIPTS = $(shell git ls-files 'scripts/*.sh' 'tests/e2e/*' 'tests/*.sh' 'bench/*.sh' 'bench/soak/*') .ci/run
 
 deps:
 	bash scripts/install-deps.sh
 
+# The shipped program is built with g++.
 release: deps
-	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL_TESTS=OFF
+	CC=gcc CXX=g++ cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j$(JOBS)
 
 run: release
 	./$(RELEASE_DIR)/src/korvel
 
-test: deps
+# The format and the scripts first (seconds), then the tests under AddressSanitizer and UBSan,
+# the engine's under ThreadSanitizer, and last the shipped program itself.
+test: deps format-check shellcheck
 	CC=clang CXX=clang++ cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DKORVEL_SANITIZE=ON -DKORVEL_TESTS=ON
 	cmake --build $(TEST_DIR) -j$(JOBS)
 	bash scripts/test-env.sh ctest --test-dir $(TEST_DIR) --output-on-failure -j$(JOBS)
 	$(MAKE) tsan
+	$(MAKE) release-smoke
 
 # The engine's tests under ThreadSanitizer, in a tree of their own (a minute or two).
 tsan: deps
@@ -30,6 +38,20 @@ tsan: deps
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DKORVEL_TSAN=ON -DKORVEL_TESTS=ON
 	cmake --build $(TSAN_DIR) -j$(JOBS) --target korvel_engine_tests
 	bash scripts/test-env.sh ctest --test-dir $(TSAN_DIR) --output-on-failure -j$(JOBS)
+
+# The Release program as `make run` ships it: starts, plays a song into the test sink, ends on
+# SIGTERM with exit code 0.
+release-smoke: release
+	KORVEL_BINARY_DIR=$(CURDIR)/$(RELEASE_DIR) bash scripts/test-env.sh bash tests/release_smoke.sh
+
+format:
+	clang-format -i $(SOURCES)
+
+format-check: deps
+	clang-format --dry-run --Werror $(SOURCES)
+
+shellcheck: deps
+	shellcheck -S warning $(SCRIPTS)
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL_TESTS=OFF -DKORVEL_BENCH=ON

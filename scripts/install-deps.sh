@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev
+  cmake ninja-build ccache pkg-config g++ clang libclang-rt-dev clang-format shellcheck
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libpulse-dev portaudio19-dev libfluidsynth-dev timgm6mb-soundfont

@@ -1,4 +1,5 @@
 # Helpers for the scripted end-to-end tests; sourced, not run.
+# shellcheck shell=bash
 # Each test gets private settings, data and runtime folders under one temporary folder.
 
 KORVEL=${KORVEL_BINARY_DIR:?}/src/korvel
@@ -7,7 +8,8 @@ export XDG_CONFIG_HOME=$E2E_ROOT/config XDG_DATA_HOME=$E2E_ROOT/data XDG_RUNTIME
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
-SETTINGS_FILE=$XDG_CONFIG_HOME/Korvel/Korvel.ini
+# The settings file of the Korvel a test starts, for the tests that read or seed it.
+export SETTINGS_FILE=$XDG_CONFIG_HOME/Korvel/Korvel.ini
 
 e2e_cleanup() {
   [ -n "${KORVEL_PID:-}" ] && kill -9 "$KORVEL_PID" 2>/dev/null
@@ -22,8 +24,8 @@ fail() {
 
 # Waits up to $2 seconds (default 20) for a command to succeed.
 wait_until() {
-  local condition=$1 limit=${2:-20} i
-  for i in $(seq 1 $((limit * 10))); do
+  local condition=$1 limit=${2:-20}
+  for _ in $(seq 1 $((limit * 10))); do
     eval "$condition" && return 0
     sleep 0.1
   done

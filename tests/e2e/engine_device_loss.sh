@@ -60,13 +60,13 @@ stop_server() {
 # lose_device HOW: plays through the device, takes it away with HOW once the test program says
 # it plays, and fails unless the test program passed.
 lose_device() {
-  local how=$1 ready=$T/ready-$1 log=$T/test-$1.log status=0 i
+  local how=$1 ready=$T/ready-$1 log=$T/test-$1.log status=0
   echo "== losing the device: $how"
   start_server "${@:2}"
   KORVEL_E2E_LOSS_READY=$ready timeout 60 "$BIN/tests/korvel_engine_tests" \
     --gtest_filter=Output.SurvivesLosingTheDeviceForTheEndToEndTest >"$log" 2>&1 &
   local test_pid=$!
-  for i in $(seq 1 300); do
+  for _ in $(seq 1 300); do
     [ -e "$ready" ] || ! kill -0 "$test_pid" 2>/dev/null && break
     sleep 0.1
   done
