@@ -11,7 +11,7 @@ PACKAGES=(
   libtag1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick
-  pulseaudio pulseaudio-utils alsa-utils sox ffmpeg fluidsynth
+  pulseaudio pulseaudio-utils alsa-utils sox ffmpeg fluidsynth dbus-daemon
   adwaita-icon-theme hicolor-icon-theme shared-mime-info fonts-dejavu-core fonts-dejavu-extra
 )
 

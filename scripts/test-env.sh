@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside a private test world: its own settings and data folders, a virtual
-# display (Xvfb) and a PulseAudio server with one null sink "testsink" whose monitor can be
-# recorded. Everything is stopped again when the command ends; its exit status is kept.
+# display (Xvfb), a session bus of its own (as a desktop has) and a PulseAudio server with one
+# null sink "testsink" whose monitor can be recorded. Everything is stopped again when the command ends; its exit status is kept.
 set -uo pipefail
 
 T=$(mktemp -d /tmp/korvel-test.XXXXXX)
@@ -34,8 +34,18 @@ pulseaudio --daemonize=no --system=false -n --exit-idle-time=-1 --disallow-exit 
   -L "module-always-sink" >/dev/null 2>&1 &
 pids+=($!)
 
+# Without a session bus, Qt's D-Bus client tries to launch one through X11 on every start and
+# fails; a desktop always has one. The sound server above stays off it (its socket is not where
+# the bus is looked for by default), which leaves the bus's sound server name to a test's own.
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$T/session-bus" \
+  >"$T/dbus.log" 2>&1 &
+pids+=($!)
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$T/session-bus"
+
 for _ in $(seq 1 100); do
-  if pactl info >/dev/null 2>&1 && xdpyinfo >/dev/null 2>&1; then break; fi
+  if pactl info >/dev/null 2>&1 && xdpyinfo >/dev/null 2>&1 && [ -S "$T/session-bus" ]; then
+    break
+  fi
   sleep 0.1
 done
 pactl info >/dev/null 2>&1 || echo "test-env: PulseAudio did not come up; sound tests will use the null output" >&2
