@@ -10,15 +10,11 @@ trap 'record_stop; e2e_cleanup' EXIT
 MUSIC=$E2E_ROOT/music
 mkdir -p "$MUSIC" "$XDG_DATA_HOME/Korvel"
 for hz in 440 660; do
-  ffmpeg -hide_banner -loglevel error -f lavfi \
-    -i "aevalsrc=0.9*sin(2*PI*$hz*t)|0.9*sin(2*PI*$hz*t):s=48000:d=12" -b:a 192k \
-    "$MUSIC/Tone $hz.mp3" || fail "ffmpeg could not make the songs"
+  make_tone_mp3 "$MUSIC/Tone $hz.mp3" "$hz" 12
 done
 printf '%s\r\n%s\r\n' "$MUSIC/Tone 440.mp3" "$MUSIC/Tone 660.mp3" >"$XDG_DATA_HOME/Korvel/kvldpl.dat"
 
-start_korvel
-wait_for_window
-WID=$(korvel_window)
+start_korvel_shown
 xdotool windowfocus --sync "$WID"
 xdotool key F6; sleep 0.5                              # the playlist panel opens
 xdotool mousemove --window "$WID" 111 282 click 1      # the first row

@@ -14,9 +14,7 @@ done
 mkdir -p "$(dirname "$SETTINGS_FILE")"
 printf '[Preferences]\nLastDir=%s\n' "$MUSIC" >"$SETTINGS_FILE"
 
-start_korvel
-wait_for_window
-WID=$(korvel_window)
+start_korvel_shown
 xdotool windowfocus --sync "$WID" 2>/dev/null
 xdotool mousemove --window "$WID" 648 204 keydown shift click 1 keyup shift
 browser_window() { xdotool search --name 'Media Files Browser$' 2>/dev/null | head -1; }

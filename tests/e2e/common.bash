@@ -32,6 +32,14 @@ wait_until() {
   return 1
 }
 
+# make_tone_mp3 PATH HZ SECONDS: a stereo sine at 0.9 of full scale, as a 192 kb/s MP3.
+make_tone_mp3() {
+  mkdir -p "$(dirname "$1")"
+  ffmpeg -hide_banner -loglevel error -f lavfi \
+    -i "aevalsrc=0.9*sin(2*PI*$2*t)|0.9*sin(2*PI*$2*t):s=48000:d=$3" -b:a 192k "$1" ||
+    fail "ffmpeg could not make $1"
+}
+
 # Starts Korvel in the background with the given arguments; sets KORVEL_PID.
 start_korvel() {
   "$KORVEL" "$@" >"$E2E_ROOT/korvel.log" 2>&1 &
@@ -49,6 +57,16 @@ stop_korvel() {
 }
 
 korvel_window() { xdotool search --name '^Korvel$' 2>/dev/null | head -1; }
+
+# Starts Korvel with the given arguments and waits for its window; sets KORVEL_PID and WID.
+start_korvel_shown() {
+  start_korvel "$@"
+  wait_for_window
+  WID=$(korvel_window)
+}
+
+# Clicks deck A's Play/Pause picture.
+click_play_a() { xdotool mousemove --window "$WID" 111 208 click 1; }
 
 # Korvel has finished starting once its start-up tick has run; the status text then clears.
 wait_for_window() {

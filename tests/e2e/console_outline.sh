@@ -17,9 +17,7 @@ display -immutable -geometry +0+0 "$E2E_ROOT/backdrop.png" &
 BACKDROP_PID=$!
 trap 'kill $BACKDROP_PID 2>/dev/null; e2e_cleanup' EXIT
 wait_until '[ "$(pixel 5 5)" = desktop ]' 10 || fail "the backdrop did not show"
-start_korvel
-wait_for_window
-WID=$(korvel_window)
+start_korvel_shown
 eval "$(xdotool getwindowgeometry --shell "$WID")"
 
 # The same for a point given relative to the window.

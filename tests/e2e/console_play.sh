@@ -8,20 +8,15 @@ source "$(dirname "$0")/common.bash"
 source "$(dirname "$0")/sound.bash"
 trap 'record_stop; e2e_cleanup' EXIT
 SONG="$E2E_ROOT/music/Test Band - Sine Song.mp3"
-mkdir -p "$(dirname "$SONG")"
-ffmpeg -hide_banner -loglevel error -f lavfi \
-  -i "aevalsrc=0.9*sin(2*PI*440*t)|0.9*sin(2*PI*440*t):s=48000:d=30" -b:a 192k "$SONG" ||
-  fail "ffmpeg could not make the song"
+make_tone_mp3 "$SONG" 440 30
 
-start_korvel "/a $SONG"
-wait_for_window
-WID=$(korvel_window)
+start_korvel_shown "/a $SONG"
 sleep 1  # the engine opens the file; the deck is cued at 0
 
 record_start "$E2E_ROOT/rec.wav"
-xdotool mousemove --window "$WID" 111 208 click 1   # deck A: Play
+click_play_a  # Play
 sleep 3
-xdotool mousemove --window "$WID" 111 208 click 1   # deck A: Pause
+click_play_a  # Pause
 sleep 0.5
 record_stop
 

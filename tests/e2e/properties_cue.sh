@@ -7,10 +7,7 @@ set -uo pipefail
 source "$(dirname "$0")/common.bash"
 SONG="$E2E_ROOT/music/Test Band - Sine Song.mp3"
 DATA_FILE="$XDG_DATA_HOME/Korvel/Data/test band - sine song.dat"
-mkdir -p "$(dirname "$SONG")"
-ffmpeg -hide_banner -loglevel error -f lavfi \
-  -i "aevalsrc=0.9*sin(2*PI*440*t)|0.9*sin(2*PI*440*t):s=48000:d=30" -b:a 192k "$SONG" ||
-  fail "ffmpeg could not make the song"
+make_tone_mp3 "$SONG" 440 30
 
 # Pixels of a window shot in a box (W H X Y) that are clearly red.
 red_pixels() {
@@ -18,9 +15,7 @@ red_pixels() {
     -fx '(r>0.75&&g<0.3&&b<0.3)?1:0' -format '%[fx:round(mean*w*h)]' info:
 }
 
-start_korvel "/a $SONG"
-wait_for_window
-WID=$(korvel_window)
+start_korvel_shown "/a $SONG"
 sleep 1
 xdotool mousemove --window "$WID" 648 204 click 1   # LIST: the playlist shows
 sleep 0.5

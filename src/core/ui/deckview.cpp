@@ -241,8 +241,10 @@ void DeckView::Bind() {
   connect(&controls_, &ConsoleControls::levelLinesChanged, this,
           forThisDeck([this] { levelLines_->SetLitLines(controls_.LitLevelLines(deck_)); }));
 
-  connect(chkTimeMode_, &QCheckBox::stateChanged, this,
-          [this](int state) { (void)controls_.TrySetTimeMode(deck_, TimeModeOf(state)); });
+  // The box's three states are the three time modes: no state it reports is refused.
+  connect(chkTimeMode_, &QCheckBox::stateChanged, this, [this](int state) {
+    [[maybe_unused]] const auto refused = controls_.TrySetTimeMode(deck_, TimeModeOf(state));
+  });
   connect(chkTimeMode_, &QCheckBox::clicked, this, [this] { emit timeModeClicked(deck_); });
   for (int image = 0; image < 3; ++image) {
     PictureButton* button = transport_[image];
