@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command inside a private test world: its own settings and data folders, a virtual
 # display (Xvfb), a session bus of its own (as a desktop has) and a PulseAudio server with one
-# null sink "testsink" whose monitor can be recorded. Everything is stopped again when the command ends; its exit status is kept.
+# null sink "testsink" whose monitor can be recorded. Everything is stopped again when the
+# command ends; its exit status is kept.
 set -uo pipefail
 
 T=$(mktemp -d /tmp/korvel-test.XXXXXX)

@@ -72,7 +72,7 @@ bool KeyHandler::Act(int keyCode, int shift) {
   const double fine = FineStep(shift);
   switch (keyCode) {
     case vk::kReturn:
-      if (shift == AltBit && rows_.SelectedRow() >= 0) {
+      if (shift == AltBit && !rows_.SelectedKey().isEmpty()) {
         emit propertiesRequested(rows_.SelectedKey());
       }
       return true;

@@ -89,9 +89,7 @@ void PlaylistModel::Clear() {
   SetSelectedKey(QString());
 }
 
-int PlaylistModel::SelectedRow() const {
-  return selectedKey_.isEmpty() ? -1 : RowOfKey(selectedKey_);
-}
+int PlaylistModel::SelectedRow() const { return RowOfKey(selectedKey_); }
 
 void PlaylistModel::Select(const QString& key) {
   if (key.isEmpty() || RowOfKey(key) >= 0) {

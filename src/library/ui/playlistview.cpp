@@ -139,10 +139,11 @@ PlaylistView::PlaylistView(SongLibrary& library, UserMessages& messages, QWidget
 
 PlaylistView::~PlaylistView() { library_.SetDisplay(nullptr); }
 
-void PlaylistView::SelectRow(int row) {
-  PlaylistModel& playlist = library_.Playlist();
-  if (row >= 0 && row < playlist.RowCount()) {
-    playlist.Select(playlist.KeyAt(row));
+void PlaylistView::SelectRowAt(const QPoint& position) {
+  const QModelIndex under = indexAt(position);
+  if (under.isValid()) {
+    PlaylistModel& playlist = library_.Playlist();
+    playlist.Select(playlist.KeyAt(under.row()));
   }
 }
 
@@ -238,10 +239,7 @@ void PlaylistView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   // Over a row it becomes the selected row; below the rows the selection stays as it is.
-  const QModelIndex under = indexAt(event->position().toPoint());
-  if (under.isValid()) {
-    SelectRow(under.row());
-  }
+  SelectRowAt(event->position().toPoint());
   event->accept();
   emit menuRequested(event->globalPosition().toPoint());
 }
@@ -275,10 +273,7 @@ void PlaylistView::dragMoveEvent(QDragMoveEvent* event) {
     event->ignore();
     return;
   }
-  const QModelIndex under = indexAt(event->position().toPoint());
-  if (under.isValid()) {
-    SelectRow(under.row());
-  }
+  SelectRowAt(event->position().toPoint());
   event->setDropAction(Qt::CopyAction);
   event->accept();
 }

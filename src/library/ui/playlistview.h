@@ -64,8 +64,8 @@ protected:
   void dropEvent(QDropEvent* event) override;
 
 private:
-  // Selects the row in the model; the list follows.
-  void SelectRow(int row);
+  // Selects the row under the position in the model, when there is one; the list follows.
+  void SelectRowAt(const QPoint& position);
   // The model's selection, shown: selected here and scrolled into view, or none.
   void ShowSelection(const QString& key);
   // The list's selection (a click), given to the model.
