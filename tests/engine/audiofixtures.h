@@ -8,6 +8,8 @@
 // hand), in a temporary folder that lives as long as the test program. Encoding is the slow part
 // and every test runs in a process of its own, so what ffmpeg makes is kept in the build tree
 // (KORVEL_MEDIA_CACHE) and made once per build; each process links it into its own folder.
+// A linked file is the cache's own: a test that changes a fixture's bytes writes a copy of it
+// (Write) and changes that, never the fixture in place.
 namespace fixtures {
 
 // The folder everything is made in.
