@@ -1,29 +1,38 @@
 #include "core/automix.h"
 
+#include "core/deckfaders.h"
 #include "core/decktransport.h"
 #include "library/playlistmodel.h"
 #include "library/songtable.h"
 #include "platform/serverplayer.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 Automix::Automix(DeckState& decks, const SongTable& songs, const PlaylistModel& rows,
-                 DeckTransport& transport, QObject* parent)
+                 DeckTransport& transport, DeckFaders& faders, QObject* parent)
     : QObject(parent),
       decks_(decks),
       songs_(songs),
       rows_(rows),
       transport_(transport),
+      faders_(faders),
       random_([] { return QRandomGenerator::global()->generateDouble(); }) {}
 
 void Automix::SetMode(PlayMode mode) {
-  if (mode_ != mode) {
-    mode_ = mode;
-    emit playModeChanged(mode);
+  if (mode_ == mode) {
+    return;
   }
+  mode_ = mode;
+  if (mode == PlayMode::Single) {
+    Disarm();
+  }
+  emit playModeChanged(mode);
 }
 
 void Automix::SetAutoFocus(bool pressed) {
@@ -60,34 +69,35 @@ bool Automix::TickDeck(int deck) {
   if (!player) {
     return false;
   }
-  const double position = player->Position();
-  const double duration = decks_.DeckDuration[deck];
-  if (duration == 0 || mode_ == PlayMode::Single) {
+  FollowNewSong(deck);
+  // A deck still opening its song has no length yet; an empty deck has none at all.
+  if (mode_ == PlayMode::Single || !decks_.DeckOpen[deck] || decks_.DeckDuration[deck] == 0) {
     return true;
   }
   const int other = 1 - deck;
+  if (decks_.NextArmed[deck] == 1 && decks_.DeckStartedAt[other] != 0) {
+    decks_.NextArmed[deck] = 0;  // the DJ has started the other deck
+  }
+  const double position = player->Position();
+  const double end = SongEnd(deck);
   const int crossfade = decks_.LiveCrossfadeSeconds;
-  const long secondsLeft = static_cast<long>(std::trunc(duration - position));
+  const long secondsLeft = static_cast<long>(std::trunc(end - position));
   // The window keeps its ten seconds and always ends above the start point.
   const int armLow = std::max(kArmLowSeconds, crossfade);
   const int armHigh = std::max(kArmHighSeconds, crossfade + kArmHighSeconds - kArmLowSeconds);
-  const bool arms = decks_.NextArmed[deck] == 0 && secondsLeft > armLow && secondsLeft <= armHigh &&
-                    position < duration && failedLoads_ < kMaxFailedLoads && !IsRunning(other);
-  if (!arms) {
-    if (decks_.NextArmed[deck] == 1 && secondsLeft <= crossfade) {
-      decks_.NextArmed[deck] = 0;
-      StartDeck(other);
-    }
-    return true;
+  const bool mayArm = decks_.NextArmed[deck] == 0 && armedAt_[deck] != decks_.DeckLoadedAt[deck] &&
+                      failedLoads_ < kMaxFailedLoads;
+  if (mayArm && IsRunning(other)) {
+    // Kept from its window by the other deck: it arms once that deck stops.
+    armLate_[deck] = armLate_[deck] || secondsLeft <= armHigh;
+  } else if (mayArm && (armLate_[deck] ||
+                        (secondsLeft > armLow && secondsLeft <= armHigh && position < end))) {
+    Arm(deck);
   }
-  const int next = PickNextSong(deck);
-  if (next == 0) {
-    // Nothing after the last row: the song plays out and automix waits.
-    return true;
+  if (decks_.NextArmed[deck] == 1 && secondsLeft <= crossfade) {
+    decks_.NextArmed[deck] = 0;
+    StartNext(deck);
   }
-  decks_.NextArmed[deck] = 1;
-  loadingSong_[other] = next;
-  transport_.LoadSong(RowKey(next), other, DeckLoad::SongAndFile);
   return true;
 }
 
@@ -96,12 +106,93 @@ bool Automix::IsRunning(int deck) const {
   return player && player->State() == ServerPlayer::Running;
 }
 
-void Automix::StartDeck(int deck) {
-  // Play on a running deck would pause it, and on a deck without an open song would load the
-  // selected row instead.
-  if (decks_.DeckPlayers[deck] && decks_.DeckOpen[deck] && !IsRunning(deck)) {
-    transport_.PlayButton(deck);
+void Automix::FollowNewSong(int deck) {
+  if (seenAt_[deck] == decks_.DeckLoadedAt[deck]) {
+    return;
   }
+  seenAt_[deck] = decks_.DeckLoadedAt[deck];
+  decks_.NextArmed[deck] = 0;
+  armLate_[deck] = false;
+  startWhenOpen_[1 - deck] = false;
+}
+
+double Automix::SongEnd(int deck) const {
+  const double duration = decks_.DeckDuration[deck];
+  const CrossfadeOptions& options = decks_.LiveCrossfadeOptions;
+  const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
+  const double punchOut = song ? song->PunchOutWithin(duration) : 0;
+  return punchOut > 0 && (options.FromPunchOut || options.StopOnPunchOut) ? punchOut : duration;
+}
+
+bool Automix::Arm(int deck) {
+  const int other = 1 - deck;
+  if (!HoldsNextSong(other, deck)) {
+    const int next = PickNextSong(deck);
+    if (next == 0) {
+      return false;  // nothing after the last row: the song plays out and automix waits
+    }
+    const uint32_t before = decks_.DeckLoadedAt[other];
+    transport_.LoadSong(RowKey(next), other, DeckLoad::SongAndFile);
+    if (decks_.DeckLoadedAt[other] == before) {
+      // The player did not take the file: a failed load, tried again on the next tick.
+      failedSong_[deck] = next;
+      ++failedLoads_;
+      armLate_[deck] = true;
+      return false;
+    }
+    automixLoadAt_[other] = decks_.DeckLoadedAt[other];
+    automixSong_[other] = next;
+  }
+  decks_.NextArmed[deck] = 1;
+  armedAt_[deck] = decks_.DeckLoadedAt[deck];
+  armLate_[deck] = false;
+  return true;
+}
+
+bool Automix::HoldsNextSong(int deck, int ending) const {
+  const uint32_t loadedAt = decks_.DeckLoadedAt[deck];
+  const uint32_t endingBegan = decks_.DeckStartedAt[ending] != 0 ? decks_.DeckStartedAt[ending]
+                                                                 : decks_.DeckLoadedAt[ending];
+  const bool opening = answeredAt_[deck] != loadedAt;
+  return loadedAt > endingBegan && decks_.DeckStartedAt[deck] == 0 &&
+         (decks_.DeckOpen[deck] || opening);
+}
+
+void Automix::StartNext(int ending) {
+  const int next = 1 - ending;
+  startWhenOpen_[next] = false;
+  if (!HoldsNextSong(next, ending)) {
+    return;  // the DJ has played or replaced it: nothing of it is started again
+  }
+  if (!decks_.DeckOpen[next]) {
+    startWhenOpen_[next] = true;
+    return;
+  }
+  FadeAcross(ending, next);
+  transport_.PlayButton(next);
+}
+
+void Automix::FadeAcross(int ending, int next) {
+  const CrossfadeOptions& options = decks_.LiveCrossfadeOptions;
+  const int crossfadeMs = decks_.LiveCrossfadeSeconds * 1000;
+  // Stopping at the punch-out leaves nothing to fade out.
+  if (options.AutoFade && options.FromPunchOut && !options.StopOnPunchOut && crossfadeMs > 0) {
+    faders_.Crossfade(ending, next, crossfadeMs);
+  }
+}
+
+void Automix::LoadFailed(int deck) {
+  const int ending = 1 - deck;
+  decks_.NextArmed[ending] = 0;
+  armedAt_[ending] = 0;
+  armLate_[ending] = true;
+}
+
+void Automix::Disarm() {
+  decks_.NextArmed = {};
+  armedAt_ = {};
+  startWhenOpen_ = {};
+  armLate_ = {};
 }
 
 int Automix::ContinueAfterRow(int deck) const {
@@ -111,51 +202,138 @@ int Automix::ContinueAfterRow(int deck) const {
 
 int Automix::PickNextSong(int deck) {
   const int rowCount = rows_.RowCount();
-  const int shuffle = mode_ == PlayMode::Shuffle ? 1 : 0;
-  const int proceed = mode_ == PlayMode::Continue ? 1 : 0;
-  const SongRecord* current = songs_.Find(decks_.DeckSong[deck]);
-  const QString currentArtist = current ? current->Artist : QString();
-  const int afterRow = ContinueAfterRow(deck);
-
-  int candidate = 0;
-  bool taken = false;
-  for (int attempt = 0; attempt < rowCount && !taken; ++attempt) {
-    const int randomRow = std::min(rowCount - 1, static_cast<int>(rowCount * random_()));
-    const int row = randomRow * shuffle + (afterRow + 1) * proceed;
-    if (row >= 0 && row < rowCount) {
-      candidate = rows_.RowAt(row).songIndex;
-    }
-    const SongRecord* song = songs_.Find(candidate);
-    taken = song && song->Artist != currentArtist && !Played(candidate);
-  }
-  if (candidate == 0) {
+  if (rowCount == 0) {
     return 0;
   }
-  if (!taken) {
-    // Every try met the same artist or a played song: the history starts again.
-    lvPlayed_.clear();
+  int next = 0;
+  switch (mode_) {
+    case PlayMode::Continue: {
+      // A playing song whose row is gone has no next row: automix waits, as after the last.
+      const int after = ContinueAfterRow(deck);
+      next = after >= 0 && after + 1 < rowCount ? rows_.RowAt(after + 1).songIndex : 0;
+      break;
+    }
+    case PlayMode::Shuffle:
+      next = PickShuffled(decks_.DeckSong[deck]);
+      break;
+    case PlayMode::Single:
+      next = rows_.RowAt(0).songIndex;
+      break;
   }
-  lvPlayed_.insert(candidate);
-  return candidate;
+  if (next != 0) {
+    lvPlayed_.insert(next);
+  }
+  return next;
+}
+
+int Automix::PickShuffled(int currentSong) {
+  if (currentSong != 0) {
+    lvPlayed_.insert(currentSong);
+    if (recentSongs_.empty() || recentSongs_.back() != currentSong) {
+      recentSongs_.push_back(currentSong);
+    }
+  }
+  std::vector<std::pair<int, QString>> candidates;  // song and artist key of each row
+  std::set<QString> artists;
+  for (int row = 0; row < rows_.RowCount(); ++row) {
+    const int song = rows_.RowAt(row).songIndex;
+    const SongRecord* record = songs_.Find(song);
+    candidates.emplace_back(song, ArtistKey(record ? record->Artist : QString()));
+    artists.insert(candidates.back().second);
+  }
+  const int kept = std::min<int>(kArtistsKeptApart, static_cast<int>(artists.size()) - 1);
+  std::set<QString> recentArtists;
+  int looked = 0;
+  for (auto it = recentSongs_.rbegin(); it != recentSongs_.rend() && looked < kept;
+       ++it, ++looked) {
+    const SongRecord* record = songs_.Find(*it);
+    recentArtists.insert(ArtistKey(record ? record->Artist : QString()));
+  }
+  const auto draw = [&](bool keepArtistsApart) {
+    std::vector<int> pool;
+    for (const auto& [song, artist] : candidates) {
+      if (!Played(song) && !(keepArtistsApart && recentArtists.count(artist) != 0)) {
+        pool.push_back(song);
+      }
+    }
+    if (pool.empty()) {
+      return 0;
+    }
+    const int n = static_cast<int>(pool.size());
+    return pool[static_cast<size_t>(std::min(n - 1, static_cast<int>(n * random_())))];
+  };
+  int pick = draw(true);
+  pick = pick != 0 ? pick : draw(false);
+  if (pick == 0) {
+    // Every row has played: the history starts over, without the song playing now.
+    lvPlayed_.clear();
+    if (currentSong != 0) {
+      lvPlayed_.insert(currentSong);
+    }
+    pick = draw(true);
+    pick = pick != 0 ? pick : draw(false);
+    pick = pick != 0 ? pick : currentSong;
+  }
+  recentSongs_.push_back(pick);
+  while (static_cast<int>(recentSongs_.size()) > kArtistsKeptApart) {
+    recentSongs_.pop_front();
+  }
+  return pick;
+}
+
+QString Automix::ArtistKey(const QString& artist) {
+  static const QRegularExpression featuring(
+      QStringLiteral(R"(\s*[(\[]?\b(feat\.?|ft\.|featuring)(\s.*)?$)"));
+  QString key = artist.toCaseFolded().simplified();
+  key.remove(featuring);
+  if (key.startsWith(QLatin1String("the "))) {
+    key.remove(0, 4);
+  }
+  return key.trimmed();
 }
 
 void Automix::OpenComplete(int deck) {
+  answeredAt_[deck] = decks_.DeckLoadedAt[deck];
   failedLoads_ = 0;
   failedSong_[deck] = 0;
-  if (loadingSong_[deck] != 0) {
-    loadingSong_[deck] = 0;
+  if (automixLoadAt_[deck] == decks_.DeckLoadedAt[deck]) {
     failedSong_[1 - deck] = 0;
+  }
+  FollowNewSong(1 - deck);  // a new song on the ending deck ends the waiting start
+  if (startWhenOpen_[deck]) {
+    StartNext(1 - deck);
   }
 }
 
 void Automix::Error(int deck) {
-  if (loadingSong_[deck] == 0) {
+  answeredAt_[deck] = decks_.DeckLoadedAt[deck];
+  const bool waitedToStart = std::exchange(startWhenOpen_[deck], false);
+  if (decks_.DeckStartedAt[deck] != 0) {
+    SongFailed(deck);
     return;
   }
-  // The ending deck picks again on its next tick, past the song that failed.
   const int ending = 1 - deck;
-  failedSong_[ending] = loadingSong_[deck];
-  loadingSong_[deck] = 0;
-  decks_.NextArmed[ending] = 0;
-  ++failedLoads_;
+  const bool ownLoad = automixLoadAt_[deck] == decks_.DeckLoadedAt[deck];
+  if (ownLoad) {
+    // The ending deck picks again on its next tick, past the song that failed.
+    failedSong_[ending] = automixSong_[deck];
+    ++failedLoads_;
+  }
+  if (ownLoad || waitedToStart || decks_.NextArmed[ending] == 1) {
+    LoadFailed(deck);
+  }
+}
+
+void Automix::SongFailed(int deck) {
+  // The failure ends the song where it stopped: the next song starts now.
+  if (mode_ == PlayMode::Single) {
+    return;
+  }
+  const bool armed = decks_.NextArmed[deck] == 1 ||
+                     (armedAt_[deck] != decks_.DeckLoadedAt[deck] && !IsRunning(1 - deck) &&
+                      failedLoads_ < kMaxFailedLoads && Arm(deck));
+  if (armed) {
+    decks_.NextArmed[deck] = 0;
+    StartNext(deck);
+  }
 }

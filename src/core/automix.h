@@ -5,9 +5,11 @@
 #include <QObject>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <set>
 
+class DeckFaders;
 class DeckTransport;
 class PlaylistModel;
 class SongTable;
@@ -17,20 +19,36 @@ class SongTable;
 enum class PlayMode { Single, Continue, Shuffle };
 
 // Automix: on each tick of tmrTimer, while one deck plays towards its end, the next song is
-// loaded onto the other deck and started a crossfade length before the end, so the two overlap.
+// loaded onto the other deck and started a crossfade length L before the end, so the two overlap.
+// The end is the song's punch-out when the crossfade counts from it (or Stop On PunchOut stops
+// the deck there) and it lies inside the song; else the song's length.
 //
-// Per deck: idle (NextArmed 0) -> armed (1; the next song loads or waits on the other deck) when
-// more than max(5, L) and at most max(15, L + 10) whole seconds are left, L the crossfade
-// length -> idle again once at most L seconds are left and the other deck has been started. The
-// start point thus always lies below the arming window, so a deck never arms again after starting
-// the other one. A song playing on the other deck is never replaced: a deck arms only while the
-// other deck does not run, and a deck already running at the start point is left running. At the
-// end of the list nothing is loaded and automix waits. A song that fails to load is skipped on the
-// next tick; after kMaxFailedLoads failures in a row automix stops arming until a song opens again.
+// Per deck, for each song it holds: idle (NextArmed 0) -> armed (1; the next song loads or waits
+// on the other deck) when more than max(5, L) and at most max(15, L + 10) whole seconds are left
+// -> idle again once at most L seconds are left and the other deck has been started (or its start
+// waits for its open). A deck arms once per song. The DJ's hands come first:
+//  - a song playing on the other deck is never replaced: a deck arms only while the other deck
+//    does not run; if the other deck ran through the window, the deck arms as soon as it stops,
+//    even below the window or past the end, so a short song never breaks the chain;
+//  - a song the DJ loaded onto the idle deck since the playing song began is kept and started at
+//    the start point in place of a pick;
+//  - the other deck is started only while it holds the song loaded for it, never played: a deck
+//    the DJ started, or a song that has played, is never started again;
+//  - a deck's arming ends when it gets a new song, or when the DJ starts the other deck;
+//  - a song that fails while playing ends there: the next one starts at once.
+// At the end of the list nothing is loaded and automix waits. A song that fails to load is
+// skipped on the next tick; after kMaxFailedLoads failures of automix's own loads in a row,
+// automix stops arming until a song opens again.
+//
+// With Auto FadeIn/FadeOut (counted from the punch-out, without Stop On PunchOut), the start
+// fades the outgoing deck out and the incoming one in from silence over L, through the decks'
+// volume sliders; the outgoing slider comes back with that deck's next song.
 //
 // Picks work on the playlist's displayed rows (sorted or with rows removed as they are) and load
-// the picked row's song. The played history, lvPlayed, keeps a pick from repeating a song as long
-// as the tries of a pick find another one.
+// the picked row's song. The played history, lvPlayed, holds every song picked or played since
+// it last started over. Shuffle draws among the rows not in the history whose artist is not one
+// of the last min(5, artists - 1) songs' (artists compared by ArtistKey), then among the rows
+// not in the history; once every row has played the history starts over.
 class Automix : public QObject {
   Q_OBJECT
 public:
@@ -40,11 +58,13 @@ public:
   static constexpr int kArmLowSeconds = 5;
   static constexpr int kArmHighSeconds = 15;
   static constexpr int kMaxFailedLoads = 3;
+  static constexpr int kArtistsKeptApart = 5;
 
   Automix(DeckState& decks, const SongTable& songs, const PlaylistModel& rows,
-          DeckTransport& transport, QObject* parent = nullptr);
+          DeckTransport& transport, DeckFaders& faders, QObject* parent = nullptr);
 
   PlayMode Mode() const { return mode_; }
+  // Single ends every deck's arming and waiting start: the DJ has the decks.
   void SetMode(PlayMode mode);
   // "AF": while pressed, every tick gives the keyboard focus back to the key-catching control.
   bool AutoFocus() const { return autoFocus_; }
@@ -56,12 +76,16 @@ public:
   // The tmrTimer tick: deck A, then deck B; a deck without a player ends the decks' work.
   void Tick();
   // The song index to load after the song of the ending deck; 0 when there is none (past the
-  // last row in Continue mode, or an empty list). With neither Continue nor Shuffle it is the
-  // first row's song.
+  // last row in Continue mode, the playing song's row removed, or an empty list). With neither
+  // Continue nor Shuffle it is the first row's song.
   int PickNextSong(int deck);
   // Whether lvPlayed holds the song.
   bool Played(int songIndex) const { return lvPlayed_.count(songIndex) != 0; }
   int FailedLoads() const { return failedLoads_; }
+
+  // An artist's name as Shuffle compares it: case folded, without a leading "The " and without
+  // featured artists ("feat.", "ft.", "featuring").
+  static QString ArtistKey(const QString& artist);
 
   // Events of the deck players, called after the decks have handled them.
   void OpenComplete(int deck);
@@ -77,21 +101,55 @@ private:
   // Arms or starts for one deck; false when the deck has no player.
   bool TickDeck(int deck);
   bool IsRunning(int deck) const;
-  // Plays the other deck unless it is running or has no open song.
-  void StartDeck(int deck);
-  // The displayed row (0-based) after which Continue picks for the ending deck; -1 from the top.
+  // The deck got a new song since automix last looked: its arming for the old one ends.
+  void FollowNewSong(int deck);
+  // Where the deck's song ends for automix, in seconds.
+  double SongEnd(int deck) const;
+  // Keeps the DJ's song on the other deck, or picks and loads one; false when nothing is there.
+  bool Arm(int deck);
+  // The ending deck's start point: starts the other deck, or has it start once it opens.
+  void StartNext(int ending);
+  // Whether `deck` holds a song loaded since the ending deck's song began, not yet played,
+  // and open or opening.
+  bool HoldsNextSong(int deck, int ending) const;
+  // The ending deck fades out and the next one fades in over the crossfade, when asked for.
+  void FadeAcross(int ending, int next);
+  // A load automix made onto `deck` failed, or the DJ's song it would start: the ending deck
+  // arms again at the first chance.
+  void LoadFailed(int deck);
+  // The song on a deck that had been started failed: it ends there and the next one starts now.
+  void SongFailed(int deck);
+  // Forgets every deck's arming, waiting start and late arming.
+  void Disarm();
+  // The displayed row (0-based) after which Continue picks for the ending deck; -1 when the
+  // song has no row.
   int ContinueAfterRow(int deck) const;
+  int PickShuffled(int currentSong);
 
   DeckState& decks_;
   const SongTable& songs_;
   const PlaylistModel& rows_;
   DeckTransport& transport_;
+  DeckFaders& faders_;
   PlayMode mode_ = PlayMode::Single;
   bool autoFocus_ = false;
   RandomSource random_;
   std::set<int> lvPlayed_;
-  // Per deck: the song automix loaded onto it, until its OpenComplete or Error; 0 none.
-  std::array<int, kDeckCount> loadingSong_{};
+  // The last songs picked or played, newest last, whose artists Shuffle keeps apart.
+  std::deque<int> recentSongs_;
+  // Per deck: the load automix last made onto it (its DeckLoadedAt) and that song; 0 none.
+  std::array<uint32_t, kDeckCount> automixLoadAt_{};
+  std::array<int, kDeckCount> automixSong_{};
+  // Per deck: the load whose OpenComplete or Error has come, the load automix last saw, and the
+  // load the deck armed for (it arms once per song).
+  std::array<uint32_t, kDeckCount> answeredAt_{};
+  std::array<uint32_t, kDeckCount> seenAt_{};
+  std::array<uint32_t, kDeckCount> armedAt_{};
+  // Per deck: start it as soon as its song opens.
+  std::array<bool, kDeckCount> startWhenOpen_{};
+  // Per deck: it missed its window because the other deck ran, or its next song failed to load:
+  // it arms at the first chance, below the window too.
+  std::array<bool, kDeckCount> armLate_{};
   // Per ending deck: the song that failed to load, which Continue steps past; 0 none.
   std::array<int, kDeckCount> failedSong_{};
   int failedLoads_ = 0;

@@ -2,10 +2,14 @@
 
 class ConsoleControls;
 class PreferencesStore;
+struct CrossfadeOptions;
 struct DeckState;
 
 // What the configuration's OK does to the running decks, at once and without a restart: both
-// deck volume fader timers tick every `fadeTimingMs`, and automix's live crossfade length is
-// read back from the store's XFading (a value that is no number leaves the length as it was).
+// deck volume fader timers tick every `fadeTimingMs`, and automix's live crossfade length and
+// options are read back from the store (held inside what the dialog offers).
 void ApplyConfiguration(const PreferencesStore& store, int fadeTimingMs, ConsoleControls& controls,
                         DeckState& decks);
+
+// The stored crossfade options; a value that is no switch or number reads as its default.
+CrossfadeOptions StoredCrossfadeOptions(const PreferencesStore& store);

@@ -41,6 +41,7 @@ void Console::ConnectPlayers() {
     connect(player, &ServerPlayer::Timer, this, [this, deck](double position) {
       transport_.FollowDuration(deck);
       timeDisplay_.Timer(deck, position);
+      transport_.StopAtPunchOut(deck, position);
     });
     connect(player, &ServerPlayer::Error, this, [this, deck](int code, const QString& description) {
       transport_.Error(deck, code, description);

@@ -5,6 +5,7 @@
 #include "platform/serverplayer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 DeckFaders::DeckFaders(DeckState& decks, const SongTable& songs, ConsoleControls& controls,
                        QObject* parent)
@@ -41,6 +42,7 @@ void DeckFaders::FaderClicked(int button) {
   const int deck = button <= FadeInA ? kDeckA : kDeckB;
   FadeRecord& fade = decks_.FadeState[deck];
   const int16_t position = static_cast<int16_t>(controls_.VolumePosition(deck));
+  fade.FadeLands = false;
   switch (button % 3) {
     case 0:  // fade out
       fade.FadeLevel = position;
@@ -80,10 +82,33 @@ void DeckFaders::FaderTick(int deck) {
     player->SetVolume(level - ConsoleControls::kVolumeMax);
   }
   fade.FadeLevel = static_cast<int16_t>(level + fade.FadeStep);
-  if ((fade.FadeStep < 0 && fade.FadeLevel < fade.FadeTarget) ||
-      (fade.FadeStep > 0 && fade.FadeLevel > fade.FadeTarget)) {
+  const bool passed = (fade.FadeStep < 0 && fade.FadeLevel < fade.FadeTarget) ||
+                      (fade.FadeStep > 0 && fade.FadeLevel > fade.FadeTarget);
+  if (passed && fade.FadeLands && level != fade.FadeTarget) {
+    fade.FadeLevel = fade.FadeTarget;  // one more tick lands on the target
+  } else if (passed) {
     tmrVolFader_[deck].stop();
   }
+}
+
+void DeckFaders::FadeOver(int deck, int from, int to, int durationMs) {
+  FadeRecord& fade = decks_.FadeState[deck];
+  const int ticks = std::max(1, durationMs / tmrVolFader_[deck].interval());
+  const int step = std::max(1, (std::abs(to - from) + ticks - 1) / ticks);
+  fade.FadeLevel = static_cast<int16_t>(from);
+  fade.FadeTarget = static_cast<int16_t>(to);
+  fade.FadeStep = static_cast<int16_t>(to < from ? -step : step);
+  fade.FadeLands = true;
+  tmrVolFader_[deck].start();
+  FaderTick(deck);  // stops the timer when `from` already is the target
+}
+
+void DeckFaders::Crossfade(int outgoing, int incoming, int durationMs) {
+  const int16_t before = static_cast<int16_t>(controls_.VolumePosition(outgoing));
+  decks_.VolumeBeforeAutoFade[outgoing] = before;
+  decks_.FadeState[outgoing].FadeSaved = before;
+  FadeOver(outgoing, before, 0, durationMs);
+  FadeOver(incoming, 0, controls_.VolumePosition(incoming), durationMs);
 }
 
 void DeckFaders::MatchTempo(int deck) {

@@ -15,7 +15,8 @@ class SongTable;
 //
 // A fade moves the volume slider by 50 per tick of the deck's timer, tmrVolFader, until it
 // passes its target: idle -> fading -> idle. Fade In climbs back to where the last Fade Out
-// began; before the first Fade Out, or at or above that level, it does nothing.
+// began; before the first Fade Out, or at or above that level, it does nothing. Automix's fades
+// (FadeOver) run on the same timer with a step that spans the crossfade.
 class DeckFaders : public QObject {
   Q_OBJECT
 public:
@@ -36,6 +37,10 @@ public:
   void FaderClicked(int button);
   // One step of the deck's fade.
   void FaderTick(int deck);
+  // Automix's crossfade over about `durationMs`: the outgoing deck's slider falls to silence
+  // (and is remembered for its next song and for Fade In), the incoming deck's rises from
+  // silence, applied at once, to where its slider stands.
+  void Crossfade(int outgoing, int incoming, int durationMs);
   // The deck's rate follows the other deck's tempo: deck A's button matches deck A to B.
   void MatchTempo(int deck);
 
@@ -44,6 +49,9 @@ public:
   void StopFades();
 
 private:
+  // A fade of the deck's volume slider from one position to another over about `durationMs`,
+  // ending exactly on `to`; `from` applies at once.
+  void FadeOver(int deck, int from, int to, int durationMs);
   // The fader timer's interval, 1 ms at the least.
   void SetFaderInterval(int deck, int intervalMs);
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class ServerPlayer;
 
@@ -18,6 +19,16 @@ struct FadeRecord {
   int16_t FadeTarget = 0;  // where the fade ends
   int16_t FadeStep = 0;    // change per tick: -50 or +50
   int16_t FadeSaved = 0;   // slider position remembered by the last fade-out; 0 until the first
+  bool FadeLands = false;  // the fade ends exactly on its target (automix's fades)
+};
+
+// What the configuration's crossfade options ask of the decks and automix (copies of the
+// preferences XFadingPos, AutoFade, AutoPunchIn and StopOnPunchOut).
+struct CrossfadeOptions {
+  bool FromPunchOut = false;    // automix counts its windows from a song's punch-out
+  bool AutoFade = false;        // automix fades the outgoing deck out and the incoming one in
+  bool AutoPunchIn = false;     // a loaded song stands at its punch-in, the cue point there
+  bool StopOnPunchOut = false;  // a deck stops when it reaches its song's punch-out
 };
 
 // The state the deck procedures work on, held once by the session. Every element starts at
@@ -40,4 +51,13 @@ struct DeckState {
   int16_t MarqueePos = 0;
   int16_t LastPreset = 0;            // 1 to 4, 0 none
   int16_t LiveCrossfadeSeconds = 0;  // copy of the preference XFading
+  CrossfadeOptions LiveCrossfadeOptions;
+  // The order of the decks' loads and starts, which automix reads to tell what the DJ did from
+  // what it did itself: each file a deck's player takes, and the first run of each such song,
+  // gets the next number of DeckEvents.
+  uint32_t DeckEvents = 0;
+  std::array<uint32_t, kDeckCount> DeckLoadedAt{};   // the deck's last load; 0 none
+  std::array<uint32_t, kDeckCount> DeckStartedAt{};  // the first run of that song; 0 not yet
+  // The slider position an automatic fade-out started from, given back at the deck's next load.
+  std::array<std::optional<int16_t>, kDeckCount> VolumeBeforeAutoFade{};
 };

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -63,6 +64,7 @@ void DeckTransport::LoadSong(const QString& rowKey, int deck, DeckLoad load) {
     if (!deckPlayer || !deckPlayer->SetFileName(song->FilePath)) {
       return;
     }
+    NoteNewSong(deck);
     if (controls_.VolumeLocked()) {
       if (!deckPlayer->SetVolume(controls_.VolumePosition(deck) - ConsoleControls::kVolumeMax)) {
         return;
@@ -110,6 +112,8 @@ void DeckTransport::PlayButton(int deck) {
     decks_.DeckCuePos[deck] = deckPlayer->Position();
   } else if (!deckPlayer->Run()) {
     return;
+  } else if (decks_.DeckStartedAt[deck] == 0) {
+    decks_.DeckStartedAt[deck] = ++decks_.DeckEvents;
   }
   controls_.SetTransportLamps(deck, false, true);
 
@@ -155,9 +159,39 @@ void DeckTransport::OpenComplete(int deck) {
     automixTimer_.start();
   }
   decks_.DeckOpen[deck] = true;
-  CueButton(deck);
   if (ServerPlayer* deckPlayer = Player(deck)) {
     decks_.DeckDuration[deck] = playerDuration_[deck] = deckPlayer->Duration();
+  }
+  const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
+  if (decks_.LiveCrossfadeOptions.AutoPunchIn && song) {
+    decks_.DeckCuePos[deck] = song->PunchInWithin(decks_.DeckDuration[deck]);
+  }
+  CueButton(deck);
+}
+
+void DeckTransport::NoteNewSong(int deck) {
+  decks_.DeckLoadedAt[deck] = ++decks_.DeckEvents;
+  decks_.DeckStartedAt[deck] = 0;
+  decks_.DeckCueIndex[deck] = 0;
+  lastPosition_[deck] = 0;
+  // A deck faded out by automix gets its slider back for the new song.
+  if (const std::optional<int16_t> before =
+          std::exchange(decks_.VolumeBeforeAutoFade[deck], std::nullopt)) {
+    (void)controls_.TrySetVolumePosition(deck, *before);
+  }
+}
+
+void DeckTransport::StopAtPunchOut(int deck, double positionSeconds) {
+  const double before = std::exchange(lastPosition_[deck], positionSeconds);
+  if (!ValidDeck(deck) || !decks_.LiveCrossfadeOptions.StopOnPunchOut) {
+    return;
+  }
+  const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
+  const double punchOut = song ? song->PunchOutWithin(decks_.DeckDuration[deck]) : 0;
+  const ServerPlayer* deckPlayer = Player(deck);
+  if (punchOut > 0 && before < punchOut && positionSeconds >= punchOut && deckPlayer &&
+      deckPlayer->State() == ServerPlayer::Running) {
+    PlayButton(deck);  // pauses there, as the DJ's Play would
   }
 }
 

@@ -45,6 +45,9 @@ public:
   // Events of the deck's player.
   void OpenComplete(int deck);
   void Error(int deck, int code, const QString& description);
+  // With Stop On PunchOut, a running deck whose position has just reached its song's punch-out
+  // pauses there. Called on each of the player's Timer events.
+  void StopAtPunchOut(int deck, double positionSeconds);
   // Before each Timer: a player that finds a song's real length after the open (decoding
   // reached an end the file did not state) changes its Duration; the deck's length follows.
   void FollowDuration(int deck);
@@ -56,6 +59,9 @@ public:
 
 private:
   ServerPlayer* Player(int deck) const;
+  // The deck's player took a new file: its order among the decks' loads, its cue stepping from
+  // the first cue point, and the slider an automatic fade-out left at silence given back.
+  void NoteNewSong(int deck);
   // The deck stands stopped and empty: no length, lamps off, time 00:00:00, bar and marks gone.
   void ClearDeck(int deck);
 
@@ -65,4 +71,5 @@ private:
   PlaylistModel& playlist_;
   QTimer& automixTimer_;
   std::array<double, kDeckCount> playerDuration_{};  // the player's Duration the deck last took
+  std::array<double, kDeckCount> lastPosition_{};    // the position of the last Timer
 };

@@ -18,7 +18,7 @@ Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> p
       commandLine_(commandLine),
       library_(songs_, folders.songDataFolder),
       console_(decks_, songs_, controls_, library_.Playlist()),
-      automix_(decks_, songs_, library_.Playlist(), console_.Transport()),
+      automix_(decks_, songs_, library_.Playlist(), console_.Transport(), console_.Faders()),
       presets_(decks_, store_),
       keys_(decks_, songs_, controls_, library_.Playlist(), console_, presets_) {
   library_.SetLoader(&console_.Transport());

@@ -1,11 +1,14 @@
 #include "core/startup.h"
 
+#include "config/configdialog.h"
 #include "config/preferencesstore.h"
 #include "config/settingconversion.h"
+#include "core/configurationeffects.h"
 #include "core/consolecontrols.h"
 #include "core/deckstate.h"
 #include "platform/usermessages.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -37,6 +40,15 @@ template <typename T>
 std::optional<SettingError> CheckConverts(const PreferencesStore& store, const PreferenceKey& key,
                                           Converted<T> (*convert)(const QString&)) {
   return ReadInto<T>(store, key, convert, [](T) { return std::optional<SettingError>(); });
+}
+
+// The deck's fader timer from FadeTiming, held inside what the configuration offers.
+std::optional<SettingError> ReadFadeTiming(const PreferencesStore& store, ConsoleControls& controls,
+                                           int deck) {
+  return ReadInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
+    return controls.TrySetFaderIntervalMs(
+        deck, std::clamp(ms, ConfigDialog::kFadeTimingMinMs, ConfigDialog::kFadeTimingMaxMs));
+  });
 }
 
 }  // namespace
@@ -91,7 +103,7 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
       },
       [&] {
         return ReadInto<int16_t>(store, prefs::XFading, ToInt16, [&](int16_t seconds) {
-          decks.LiveCrossfadeSeconds = seconds;
+          decks.LiveCrossfadeSeconds = std::clamp<int16_t>(seconds, 0, ConfigDialog::kXFadingMax);
           return Result();
         });
       },
@@ -100,15 +112,11 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
       [&] { return CheckConverts<bool>(store, prefs::AutoFade, ToSwitch); },
       [&] { return CheckConverts<bool>(store, prefs::AutoPunchIn, ToSwitch); },
       [&] {
-        return ReadInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
-          return controls.TrySetFaderIntervalMs(kDeckA, ms);
-        });
+        decks.LiveCrossfadeOptions = StoredCrossfadeOptions(store);
+        return Result();
       },
-      [&] {
-        return ReadInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
-          return controls.TrySetFaderIntervalMs(kDeckB, ms);
-        });
-      },
+      [&] { return ReadFadeTiming(store, controls, kDeckA); },
+      [&] { return ReadFadeTiming(store, controls, kDeckB); },
       [&] {
         return ReadInto<int32_t>(store, prefs::VolA, ToInt32, [&](int32_t position) {
           return controls.TrySetVolumePosition(kDeckA, position);

@@ -25,4 +25,13 @@ struct SongRecord {
   std::array<QString, kCuePoints> CueDesc;
   double PunchIn = 0;   // seconds; 0 is the start
   double PunchOut = 0;  // seconds; 0 is none
+
+  // The punch points that mean something in a song lasting `durationSeconds`: inside it, past
+  // its start; 0 otherwise.
+  double PunchInWithin(double durationSeconds) const {
+    return PunchIn > 0 && PunchIn < durationSeconds ? PunchIn : 0;
+  }
+  double PunchOutWithin(double durationSeconds) const {
+    return PunchOut > 0 && PunchOut < durationSeconds ? PunchOut : 0;
+  }
 };

@@ -3,16 +3,18 @@
 #include "deckfixture.h"
 #include "library/playlistmodel.h"
 
+#include <QRegularExpression>
+
 #include <deque>
+#include <map>
 #include <optional>
 
 namespace {
 
 // Two decks, a playlist of displayed rows and automix over them. Time is stepped by hand: each
 // step moves the playing deck's player to a position and runs one tick of tmrTimer.
-class AutomixTest : public DeckFixture {
-protected:
-  AutomixTest() {
+struct AutomixRig : DeckRig {
+  AutomixRig() {
     automix.ConnectPlayers();
     automix.SetRandomSource([this] {
       if (draws.empty()) return 0.0;
@@ -53,10 +55,41 @@ protected:
     return decks.DeckSong[deck] == song && !decks.DeckOpen[deck];
   }
 
-  Automix automix{decks, songs, rows, console.Transport()};
+  // Plays on for `seconds` in half-second ticks: each running deck moves on (and finishes at its
+  // end), automix ticks, then a deck whose song is loading opens with its length (`lengths`,
+  // 200 s unless given).
+  void Play(double seconds) {
+    for (double t = 0; t < seconds; t += 0.5) {
+      for (int deck : {kDeckA, kDeckB}) {
+        FakeServerPlayer& player = Player(deck);
+        if (player.State() != ServerPlayer::Running) continue;
+        const double at = player.Position() + 0.5;
+        at >= player.Duration() ? player.FinishPlaying() : player.RaiseTimer(at);
+      }
+      automix.Tick();
+      for (int deck : {kDeckA, kDeckB}) {
+        if (Player(deck).Opening()) {
+          const auto length = lengths.find(decks.DeckSong[deck]);
+          Player(deck).CompleteOpen(length != lengths.end() ? length->second : 200);
+        }
+      }
+    }
+  }
+
+  int Runs(const FakeServerPlayer& player) const {
+    return static_cast<int>(player.Calls().filter(QRegularExpression("^Run$")).size());
+  }
+  int Loads(const FakeServerPlayer& player) const {
+    return static_cast<int>(player.Calls().filter("SetFileName").size());
+  }
+
+  Automix automix{decks, songs, rows, console.Transport(), console.Faders()};
   std::deque<double> draws;
-  int first = 0, second = 0;
+  std::map<int, double> lengths;
+  int first = 0, second = 0, third = 0;
 };
+
+class AutomixTest : public ::testing::Test, public AutomixRig {};
 
 TEST_F(AutomixTest, ContinueLoadsAtFifteenSecondsLeftAndStartsAtFive) {
   ContinueFromFirstOfTwo();
@@ -182,40 +215,57 @@ TEST_F(AutomixTest, ContinueFollowsTheDisplayedRowsAfterSortingAndRemoving) {
   EXPECT_EQ(automix.PickNextSong(kDeckA), bravo);
   rows.RemoveRowAt(rows.RowOfKey(RowKey(bravo)));
   EXPECT_EQ(automix.PickNextSong(kDeckA), charlie);
+  // The playing song's row removed: nothing follows it, as after the last row.
+  rows.RemoveRowAt(rows.RowOfKey(RowKey(alpha)));
+  EXPECT_EQ(automix.PickNextSong(kDeckA), 0);
 }
 
-TEST_F(AutomixTest, ShuffleOverOneArtistClearsTheHistoryAndTakesTheLastTry) {
-  const int a = AddRow("A", "Same");
-  AddRow("B", "Same");
-  const int c = AddRow("C", "Same");
+TEST(AutomixArtistKey, ComparesNamesWithoutCaseTheOrFeaturedArtists) {
+  const struct {
+    const char* artist;
+    const char* key;
+  } cases[] = {
+      {"The Beatles", "beatles"},
+      {"BEATLES", "beatles"},
+      {"Beatles feat. Jay", "beatles"},
+      {"Beatles (ft. Jay & Kay)", "beatles"},
+      {"  Beatles  featuring Jay", "beatles"},
+      {"Theatre of Tragedy", "theatre of tragedy"},
+      {"Daft Punk", "daft punk"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Automix::ArtistKey(c.artist), c.key) << c.artist;
+  }
+}
+
+// Always the first row left: the order shows which rows Shuffle may take.
+TEST_F(AutomixTest, ShuffleKeepsArtistsApartAndPlaysEveryRowBeforeARepeat) {
+  const int one = AddRow("One", "Ann");
+  const int two = AddRow("Two", "The Ann feat. Bo");
+  const int three = AddRow("Three", "Bob");
+  const int four = AddRow("Four", "Cid");
   automix.SetMode(PlayMode::Shuffle);
-  decks.DeckSong[kDeckA] = static_cast<int16_t>(a);
-  draws = {0.0, 0.4, 0.9};  // rows 1, 2, 3: the third try's song stands
-  EXPECT_EQ(automix.PickNextSong(kDeckA), c);
-  EXPECT_TRUE(automix.Played(c));
-  draws = {0.0, 0.0, 0.0};
-  EXPECT_EQ(automix.PickNextSong(kDeckA), a);
-  EXPECT_FALSE(automix.Played(c));  // cleared before the new pick was added
-  EXPECT_TRUE(automix.Played(a));
+  decks.DeckSong[kDeckA] = static_cast<int16_t>(one);
+  std::vector<int> picks;
+  for (int i = 0; i < 5; ++i) {
+    picks.push_back(automix.PickNextSong(kDeckA));
+    decks.DeckSong[kDeckA] = static_cast<int16_t>(picks.back());
+  }
+  // Three artists: the last two songs' artists wait. Two is Ann's too, so it comes only when
+  // nothing else is left; then the history starts over without the song playing.
+  EXPECT_EQ(picks, (std::vector<int>{three, four, two, three, four}));
 }
 
-TEST_F(AutomixTest, ShuffleOverFiveRowsNeverRepeatsWhileATryFindsAnotherSong) {
+TEST_F(AutomixTest, ShuffleOverOneArtistStillPlaysEveryRowOnce) {
   std::vector<int> index;
-  for (const char* name : {"A", "B", "C", "D", "E"}) index.push_back(AddRow(name, name));
+  for (const char* name : {"A", "B", "C"}) index.push_back(AddRow(name, "Same"));
   automix.SetMode(PlayMode::Shuffle);
-  decks.DeckSong[kDeckA] = static_cast<int16_t>(index[4]);
-
-  draws = {0.1};  // row 1
-  EXPECT_EQ(automix.PickNextSong(kDeckA), index[0]);
-  draws = {0.1, 0.1, 0.3};  // row 1 again is refused; row 2 taken
+  decks.DeckSong[kDeckA] = static_cast<int16_t>(index[0]);
+  draws = {0.9, 0.9};
+  EXPECT_EQ(automix.PickNextSong(kDeckA), index[2]);
   EXPECT_EQ(automix.PickNextSong(kDeckA), index[1]);
   EXPECT_TRUE(automix.Played(index[0]));
-  EXPECT_TRUE(automix.Played(index[1]));
-  // Five tries that all meet played songs: history cleared, the fifth try's song stands.
-  draws = {0.1, 0.3, 0.1, 0.3, 0.3};
-  EXPECT_EQ(automix.PickNextSong(kDeckA), index[1]);
-  EXPECT_FALSE(automix.Played(index[0]));
-  EXPECT_TRUE(automix.Played(index[1]));
 }
 
 TEST_F(AutomixTest, ASongThatFailsToLoadIsSkippedAndThreeFailuresStopArming) {
@@ -240,6 +290,190 @@ TEST_F(AutomixTest, ASongThatFailsToLoadIsSkippedAndThreeFailuresStopArming) {
   EXPECT_EQ(decks.DeckSong[kDeckB], fourth);  // nothing more was tried
   EXPECT_EQ(controls.StatusWord(kDeckB), "ERROR");
   EXPECT_NE(playerB.State(), ServerPlayer::Running);
+}
+
+// The DJ's hands on the decks while deck A plays "One" towards its end and automix brings
+// "Two" to deck B: whatever they do, no song is loaded twice or started again after it played,
+// and the song the DJ chose is the one that starts.
+TEST_F(AutomixTest, TheDJsHandsNeverMakeAutomixReplayOrLoseASong) {
+  using Act = std::function<void(AutomixRig&, double at)>;
+  const struct {
+    const char* what;
+    Act act;
+    double opensAt;  // deck B's open is answered from this position of deck A on
+    bool thirdOnB;   // the song on deck B at the end: "Three", else "Two"
+    bool bRunsAtEnd;
+    int bRuns, bLoads;  // calls of deck B's player
+  } cases[] = {
+      {"the DJ plays the loaded song out before the start point",
+       [](AutomixRig& t, double at) {
+         if (at == 186) t.console.Transport().PlayButton(kDeckB);
+         if (at == 187) t.playerB.FinishPlaying();
+       },
+       0, false, false, 1, 1},
+      {"the DJ starts the loaded deck and stops the playing one",
+       [](AutomixRig& t, double at) {
+         if (at == 186) t.console.Transport().PlayButton(kDeckB);
+         if (at == 187) t.console.Transport().PlayButton(kDeckA);
+       },
+       0, false, true, 1, 1},
+      {"Single and back inside the window keeps the loaded song",
+       [](AutomixRig& t, double at) {
+         if (at == 186) t.automix.SetMode(PlayMode::Single);
+         if (at == 189) t.automix.SetMode(PlayMode::Continue);
+       },
+       0, false, true, 1, 1},
+      {"the next song opens only after the start point", [](AutomixRig&, double) {}, 197, false,
+       true, 1, 1},
+      {"a song the DJ loaded onto the idle deck is kept",
+       [](AutomixRig& t, double at) {
+         if (at == 180) t.LoadOpen(kDeckB, RowKey(t.third));
+       },
+       0, true, true, 1, 1},
+      {"a song the DJ loads over automix's pick is the one started",
+       [](AutomixRig& t, double at) {
+         if (at == 186) t.LoadOpen(kDeckB, RowKey(t.third));
+       },
+       0, true, true, 1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AutomixRig t;  // a fresh pair of decks for each case
+    t.ContinueFromFirstOfTwo();
+    t.third = t.AddRow("Three", "Cid");
+    for (double at = 180; at <= 200; at += 0.5) {
+      c.act(t, at);
+      if (t.playerA.State() == ServerPlayer::Running) t.playerA.RaiseTimer(at);
+      t.automix.Tick();
+      if (t.playerB.Opening() && at >= c.opensAt) t.playerB.CompleteOpen(200);
+    }
+    EXPECT_EQ(t.decks.DeckSong[kDeckB], c.thirdOnB ? t.third : t.second);
+    EXPECT_EQ(t.playerB.State() == ServerPlayer::Running, c.bRunsAtEnd);
+    EXPECT_EQ(t.Runs(t.playerB), c.bRuns);
+    EXPECT_EQ(t.Loads(t.playerB), c.bLoads);
+    EXPECT_EQ(t.decks.NextArmed[kDeckA], 0);
+  }
+}
+
+// A short song started while the other deck plays out is past its window when that deck stops:
+// it arms at once, and the chain goes on.
+TEST_F(AutomixTest, ShortSongsBetweenLongOnesKeepTheChainGoing) {
+  for (double shortLength : {9.0, 15.0}) {
+    SCOPED_TRACE(shortLength);
+    AutomixRig t;
+    t.first = t.AddRow("One", "Ann");
+    t.second = t.AddRow("Short", "Bob");
+    t.third = t.AddRow("Three", "Cid");
+    t.lengths[t.second] = shortLength;
+    t.automix.SetMode(PlayMode::Continue);
+    t.PlayOnA(t.first);
+    t.playerA.RaiseTimer(180);
+    t.Play(20 + shortLength);
+    EXPECT_EQ(t.decks.DeckSong[kDeckA], t.third);
+    EXPECT_EQ(t.playerA.State(), ServerPlayer::Running);
+    EXPECT_EQ(t.Runs(t.playerB), 1);  // the short song played once
+  }
+}
+
+TEST_F(AutomixTest, ASongThatFailsWhilePlayingEndsThereAndTheNextStarts) {
+  for (double failsAt : {100.0, 188.0}) {  // before the window; armed, the next song open
+    SCOPED_TRACE(failsAt);
+    AutomixRig t;
+    t.ContinueFromFirstOfTwo();
+    t.StepUntil(kDeckA, failsAt - 4, failsAt, [] { return false; });
+    if (t.playerB.Opening()) t.playerB.CompleteOpen(200);
+    t.playerA.FailWhilePlaying(7, "damaged");
+    if (t.playerB.Opening()) t.playerB.CompleteOpen(200);
+    EXPECT_EQ(t.decks.DeckSong[kDeckB], t.second);
+    EXPECT_EQ(t.playerB.State(), ServerPlayer::Running);
+  }
+}
+
+TEST_F(AutomixTest, AFailedHandLoadOverAutomixsPickIsNotCountedAndAutomixLoadsAgain) {
+  ContinueFromFirstOfTwo();
+  third = AddRow("Three", "Cid");
+  ASSERT_TRUE(StepUntil(kDeckA, 184, 186, [&] { return Loading(kDeckB, second); }));
+  console.Transport().LoadSong(RowKey(third), kDeckB, DeckLoad::SongAndFile);
+  playerB.RaiseError(5, "unreadable");
+  EXPECT_EQ(automix.FailedLoads(), 0);
+  EXPECT_TRUE(StepUntil(kDeckA, 186.5, 190, [&] { return Loading(kDeckB, second); }));
+}
+
+// The crossfade point and Stop On PunchOut count automix's windows from a song's punch-out.
+TEST_F(AutomixTest, ThePunchOutMovesTheWindowsAndCanStopTheDeck) {
+  const struct {
+    CrossfadeOptions options;
+    double loadsAt, startsAt;
+    bool stopsAtPunchOut;
+  } cases[] = {
+      {{}, 184.5, 194.5, false},
+      {{.FromPunchOut = true}, 134.5, 144.5, false},
+      {{.StopOnPunchOut = true}, 134.5, 144.5, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loadsAt + c.stopsAtPunchOut);
+    AutomixRig t;
+    t.decks.LiveCrossfadeOptions = c.options;
+    t.first = t.AddRow("One", "Ann");
+    t.songs.Find(t.first)->PunchOut = 150;
+    t.second = t.AddRow("Two", "Bob");
+    t.automix.SetMode(PlayMode::Continue);
+    t.PlayOnA(t.first);
+    const auto loadedAt =
+        t.StepUntil(kDeckA, 120, 200, [&] { return t.Loading(kDeckB, t.second); });
+    ASSERT_TRUE(loadedAt);
+    EXPECT_EQ(*loadedAt, c.loadsAt);
+    t.playerB.CompleteOpen(200);
+    const auto startedAt = t.StepUntil(kDeckA, *loadedAt, 200,
+                                       [&] { return t.playerB.State() == ServerPlayer::Running; });
+    EXPECT_EQ(startedAt, c.startsAt);
+    t.StepUntil(kDeckA, *startedAt, 151, [] { return false; });
+    EXPECT_EQ(t.playerA.State() != ServerPlayer::Running, c.stopsAtPunchOut);
+  }
+}
+
+// Auto FadeIn/FadeOut: the incoming deck starts from silence and both slide over the crossfade
+// length; the faded deck's slider is back for its next song.
+TEST_F(AutomixTest, AutoFadeCrossesTheDecksOverTheCrossfadeAndGivesTheSliderBack) {
+  decks.LiveCrossfadeOptions = {.FromPunchOut = true, .AutoFade = true};
+  ContinueFromFirstOfTwo();
+  third = AddRow("Three", "Cid");
+  controls.SetVolumeLocked(true);  // the sliders stay where they are across loads
+  ASSERT_FALSE(controls.TrySetVolumePosition(kDeckB, 4000));
+  const int before = controls.VolumePosition(kDeckA);
+  StepUntil(kDeckA, 184, 186, [] { return false; });
+  playerB.CompleteOpen(200);
+  StepUntil(kDeckA, 186, 195, [&] { return playerB.State() == ServerPlayer::Running; });
+  ASSERT_EQ(playerB.State(), ServerPlayer::Running);
+  const QStringList calls = playerB.Calls();
+  EXPECT_LT(calls.indexOf("SetVolume -6000"), calls.indexOf("Run"));  // silent when it starts
+
+  const int intervalMs = console.Faders().FaderIntervalMs(kDeckB);
+  int ticks = 0;
+  for (; console.Faders().IsFading(kDeckB) && ticks < 100000; ++ticks) {
+    console.Faders().FaderTick(kDeckA);
+    console.Faders().FaderTick(kDeckB);
+  }
+  EXPECT_NEAR(ticks * intervalMs, 5000, 2 * intervalMs);
+  EXPECT_EQ(controls.VolumePosition(kDeckA), 0);
+  EXPECT_EQ(playerA.Volume(), -6000);
+  EXPECT_EQ(controls.VolumePosition(kDeckB), 4000);
+  EXPECT_EQ(playerB.Volume(), -2000);
+
+  LoadOpen(kDeckA, RowKey(third));
+  EXPECT_EQ(controls.VolumePosition(kDeckA), before);
+  EXPECT_EQ(playerA.Volume(), before - ConsoleControls::kVolumeMax);
+}
+
+TEST_F(AutomixTest, AutoPunchInCuesALoadedSongAtItsPunchIn) {
+  first = AddRow("One", "Ann");
+  songs.Find(first)->PunchIn = 12.5;
+  for (bool autoPunchIn : {false, true}) {
+    decks.LiveCrossfadeOptions.AutoPunchIn = autoPunchIn;
+    LoadOpen(kDeckB, RowKey(first));
+    EXPECT_EQ(playerB.Position(), autoPunchIn ? 12.5 : 0);
+    EXPECT_EQ(decks.DeckCuePos[kDeckB], autoPunchIn ? 12.5 : 0);
+  }
 }
 
 TEST_F(AutomixTest, ADeckWithoutAPlayerEndsTheTickBeforeDeckB) {

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-// Two decks with fake players, a song table and the console logic over them.
-class DeckFixture : public ::testing::Test {
-protected:
-  DeckFixture() {
+// Two decks with fake players, a song table and the console logic over them. A test that needs
+// several fresh pairs of decks (one per case of a table) makes a DeckRig for each.
+struct DeckRig {
+  DeckRig() {
     decks.DeckPlayers = {&playerA, &playerB};
     console.ConnectPlayers();
   }
@@ -53,3 +53,5 @@ protected:
   PlaylistModel rows;  // the playlist's displayed rows and its selection
   Console console{decks, songs, controls, rows};
 };
+
+class DeckFixture : public ::testing::Test, public DeckRig {};

@@ -153,6 +153,18 @@ void FakeServerPlayer::RaiseError(int code, const QString& description) {
   emit Error(code, description);
 }
 
+void FakeServerPlayer::FailWhilePlaying(int code, const QString& description) {
+  if (!Scripted(file_ == FileState::Open && state_ == Running,
+                "a decoding error ends only a running file")) {
+    return;
+  }
+  file_ = FileState::None;
+  state_ = Stopped;
+  position_ = 0;
+  duration_ = 0;
+  emit Error(code, description);
+}
+
 void FakeServerPlayer::RaiseTimer(double positionSeconds) {
   if (!Scripted(file_ == FileState::Open, "Timer comes only while a file is open") ||
       !Scripted(positionSeconds >= 0 && positionSeconds <= duration_,

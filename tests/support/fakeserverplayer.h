@@ -50,6 +50,8 @@ public:
   void CompleteOpen(double durationSeconds);
   // The open the last SetFileName started failed: the player is left without a file.
   void RaiseError(int code, const QString& description);
+  // Decoding the running file failed where it is: it stops and the player drops the file.
+  void FailWhilePlaying(int code, const QString& description);
   // Decoding found that the open file lasts durationSeconds, not what it stated.
   void ChangeDuration(double durationSeconds);
   // A tick while a file is open: the player is at positionSeconds (0 to Duration()).
@@ -62,6 +64,8 @@ public:
   // While set, every operation fails as a player that cannot do it would.
   void SetFailing(bool failing) { failing_ = failing; }
 
+  // A file name was taken and neither OpenComplete nor Error has answered it yet.
+  bool Opening() const { return file_ == FileState::Opening; }
   double Rate() const { return rate_; }
   bool PresetOption() const { return presetOption_; }
   bool IsClosed() const { return closed_; }
