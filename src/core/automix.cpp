@@ -88,8 +88,9 @@ bool Automix::TickDeck(int deck) {
   const bool mayArm = decks_.NextArmed[deck] == 0 && armedAt_[deck] != decks_.DeckLoadedAt[deck] &&
                       failedLoads_ < kMaxFailedLoads;
   if (mayArm && IsRunning(other)) {
-    // Kept from its window by the other deck: it arms once that deck stops.
-    armLate_[deck] = armLate_[deck] || secondsLeft <= armHigh;
+    // A song that has played kept from its window by the other deck: it arms once that deck
+    // stops.
+    armLate_[deck] = armLate_[deck] || (secondsLeft <= armHigh && decks_.DeckStartedAt[deck] != 0);
   } else if (mayArm && (armLate_[deck] ||
                         (secondsLeft > armLow && secondsLeft <= armHigh && position < end))) {
     Arm(deck);
@@ -151,10 +152,8 @@ bool Automix::Arm(int deck) {
 
 bool Automix::HoldsNextSong(int deck, int ending) const {
   const uint32_t loadedAt = decks_.DeckLoadedAt[deck];
-  const uint32_t endingBegan = decks_.DeckStartedAt[ending] != 0 ? decks_.DeckStartedAt[ending]
-                                                                 : decks_.DeckLoadedAt[ending];
   const bool opening = answeredAt_[deck] != loadedAt;
-  return loadedAt > endingBegan && decks_.DeckStartedAt[deck] == 0 &&
+  return loadedAt > decks_.DeckLoadedAt[ending] && decks_.DeckStartedAt[deck] == 0 &&
          (decks_.DeckOpen[deck] || opening);
 }
 

@@ -30,8 +30,8 @@ enum class PlayMode { Single, Continue, Shuffle };
 //  - a song playing on the other deck is never replaced: a deck arms only while the other deck
 //    does not run; if the other deck ran through the window, the deck arms as soon as it stops,
 //    even below the window or past the end, so a short song never breaks the chain;
-//  - a song the DJ loaded onto the idle deck since the playing song began is kept and started at
-//    the start point in place of a pick;
+//  - a song the DJ loaded onto the idle deck after the playing song is kept and started at the
+//    start point in place of a pick;
 //  - the other deck is started only while it holds the song loaded for it, never played: a deck
 //    the DJ started, or a song that has played, is never started again;
 //  - a deck's arming ends when it gets a new song, or when the DJ starts the other deck;
@@ -109,8 +109,8 @@ private:
   bool Arm(int deck);
   // The ending deck's start point: starts the other deck, or has it start once it opens.
   void StartNext(int ending);
-  // Whether `deck` holds a song loaded since the ending deck's song began, not yet played,
-  // and open or opening.
+  // Whether `deck` holds a song loaded after the ending deck's song, not yet played, and open or
+  // opening.
   bool HoldsNextSong(int deck, int ending) const;
   // The ending deck fades out and the next one fades in over the crossfade, when asked for.
   void FadeAcross(int ending, int next);

@@ -91,6 +91,16 @@ struct AutomixRig : DeckRig {
 
 class AutomixTest : public ::testing::Test, public AutomixRig {};
 
+// Crossfade options with the named ones switched on.
+enum Option { FromPunchOut = 1, AutoFade = 2, StopOnPunchOut = 4 };
+CrossfadeOptions With(int options) {
+  CrossfadeOptions chosen;
+  chosen.FromPunchOut = (options & FromPunchOut) != 0;
+  chosen.AutoFade = (options & AutoFade) != 0;
+  chosen.StopOnPunchOut = (options & StopOnPunchOut) != 0;
+  return chosen;
+}
+
 TEST_F(AutomixTest, ContinueLoadsAtFifteenSecondsLeftAndStartsAtFive) {
   ContinueFromFirstOfTwo();
 
@@ -406,9 +416,9 @@ TEST_F(AutomixTest, ThePunchOutMovesTheWindowsAndCanStopTheDeck) {
     double loadsAt, startsAt;
     bool stopsAtPunchOut;
   } cases[] = {
-      {{}, 184.5, 194.5, false},
-      {{.FromPunchOut = true}, 134.5, 144.5, false},
-      {{.StopOnPunchOut = true}, 134.5, 144.5, true},
+      {With(0), 184.5, 194.5, false},
+      {With(FromPunchOut), 134.5, 144.5, false},
+      {With(StopOnPunchOut), 134.5, 144.5, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.loadsAt + c.stopsAtPunchOut);
@@ -435,7 +445,7 @@ TEST_F(AutomixTest, ThePunchOutMovesTheWindowsAndCanStopTheDeck) {
 // Auto FadeIn/FadeOut: the incoming deck starts from silence and both slide over the crossfade
 // length; the faded deck's slider is back for its next song.
 TEST_F(AutomixTest, AutoFadeCrossesTheDecksOverTheCrossfadeAndGivesTheSliderBack) {
-  decks.LiveCrossfadeOptions = {.FromPunchOut = true, .AutoFade = true};
+  decks.LiveCrossfadeOptions = With(FromPunchOut | AutoFade);
   ContinueFromFirstOfTwo();
   third = AddRow("Three", "Cid");
   controls.SetVolumeLocked(true);  // the sliders stay where they are across loads

@@ -24,6 +24,12 @@ TEST_F(DeckTransportTest, LoadShowsTheSongAndHandsItToThePlayerWithoutPlaying) {
   EXPECT_TRUE(playerA.Calls().isEmpty());
 }
 
+TEST_F(DeckTransportTest, ANewSongStepsFromTheFirstCuePointAgain) {
+  decks.DeckCueIndex[kDeckA] = 4;
+  LoadOpen(kDeckA, AddSong("Next"));
+  EXPECT_EQ(decks.DeckCueIndex[kDeckA], 0);
+}
+
 TEST_F(DeckTransportTest, TheVolumeLockKeepsTheSliderWhereItIs) {
   controls.SetVolumeLocked(true);
   ASSERT_FALSE(controls.TrySetVolumePosition(kDeckA, 5000));

@@ -59,6 +59,28 @@ TEST_F(RestoreSettingsTest, StoredValuesLandInTheirControls) {
   EXPECT_EQ(controls.TimeMode(kDeckA), 1);
 }
 
+TEST_F(RestoreSettingsTest, CrossfadeAndFadeTimingOutsideTheDialogsRangeAreHeldInsideIt) {
+  settings.Set("XFading", "50");
+  settings.Set("FadeTiming", "0");
+  settings.Set("XFadingPos", "1");
+  settings.Set("StopOnPunchOut", "1");
+  settings.Set("AutoPunchIn", "0");
+  Restore();
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(decks.LiveCrossfadeSeconds, 10);
+  EXPECT_EQ(controls.FaderIntervalMs(kDeckA), 1);
+  EXPECT_TRUE(decks.LiveCrossfadeOptions.FromPunchOut);
+  EXPECT_TRUE(decks.LiveCrossfadeOptions.AutoFade);  // the default
+  EXPECT_TRUE(decks.LiveCrossfadeOptions.StopOnPunchOut);
+  EXPECT_FALSE(decks.LiveCrossfadeOptions.AutoPunchIn);
+
+  settings.Set("XFading", "-3");
+  settings.Set("FadeTiming", "5000");
+  Restore();
+  EXPECT_EQ(decks.LiveCrossfadeSeconds, 0);
+  EXPECT_EQ(controls.FaderIntervalMs(kDeckB), 100);
+}
+
 TEST_F(RestoreSettingsTest, VolumeAboveTheSliderStopsTheRestoreThere) {
   settings.Set("XFading", "3");
   settings.Set("VolA", "6001");

@@ -61,13 +61,14 @@ echo "first song alone from second $alone_at, both songs from second $both_at"
 
 printf '[Preferences]\nXFadingPos=1\nAutoFade=1\nStopOnPunchOut=0\n' >"$SETTINGS_FILE"
 play_pair "$E2E_ROOT/fade.wav"
-# The fade starts in the first second the second tone is heard at all; three seconds on, the
+# The fade starts in the first second the second tone rises above the first one's leak through
+# the band-pass (about 0.0005); three seconds on, the
 # first has fallen and the second risen by at least 12 dB (a factor of 4 in amplitude).
 fade_at=
 for second in $(seq 0 14); do
   high=$(band_level "$E2E_ROOT/fade.wav" "$second" 660)
   echo "fade run, second $second: 440 Hz $(band_level "$E2E_ROOT/fade.wav" "$second" 440), 660 Hz ${high:-0}"
-  if above "$high" 0.0005; then fade_at=${fade_at:-$second}; fi
+  if above "$high" 0.0015; then fade_at=${fade_at:-$second}; fi
 done
 [ -n "$fade_at" ] || { show_log; fail "the second song was never heard in the fade run"; }
 [ "$fade_at" -ge 5 ] && [ "$fade_at" -le 9 ] || fail "the fade started at second $fade_at, not about 7"
