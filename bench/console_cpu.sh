@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # What the console costs the machine: Korvel under the test display and null sink with two
 # 10-minute songs loaded from the command line. Prints the whole process's CPU share of one core
-# with both decks playing and with both stopped, and its resident memory while stopped; each the
-# median of three 10-second windows.
+# with both decks playing and with both stopped, and its resident memory while stopped; with both
+# decks playing also the sound server's share and the sum of Korvel's, the server's and the X
+# server's; each the median of three 10-second windows. Last, the delay from a Play command to its
+# sound leaving the server: the longest wait for Korvel's next render (one request of the stream)
+# plus the stream's latency as the server reports it (its queue and the sink's buffer).
 # Usage: bash scripts/test-env.sh bash bench/console_cpu.sh   (KORVEL_BINARY_DIR: build tree)
 set -uo pipefail
 BUILD=${KORVEL_BINARY_DIR:-build/bench}
@@ -40,22 +43,36 @@ sleep 1
 sleep 2
 
 TICKS=$(getconf CLK_TCK)
-# CPU time of the whole process (all threads), in clock ticks.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$KORVEL_PID/stat"; }
+# The test world's sound server and X server (scripts/test-env.sh starts both).
+SERVER_PID=$(cat "${PULSE_RUNTIME_PATH:-/nonexistent}/pid" 2>/dev/null)
+X_PID=$(pgrep -f "^Xvfb $DISPLAY " | head -1)
+# CPU time of a whole process (all threads), in clock ticks; 0 for none.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$KORVEL_PID/status"; }
 median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
-# Three windows: their CPU shares in SHARES, the resident memory at each one's end in RSS_SEEN.
+share() { awk -v d="$1" -v t="$TICKS" -v s="$WINDOW_SECONDS" 'BEGIN { printf "%.2f", 100 * d / t / s }'; }
+# Three windows: Korvel's CPU shares in SHARES, the server's in SERVER_SHARES, the three
+# processes' together in SYSTEM_SHARES, the resident memory at each one's end in RSS_SEEN.
 measure() {
-  local before after
-  SHARES=() RSS_SEEN=()
+  local korvel server x
+  SHARES=() SERVER_SHARES=() SYSTEM_SHARES=() RSS_SEEN=()
   for _ in 1 2 3; do
-    before=$(cpu_ticks)
+    korvel=$(cpu_ticks "$KORVEL_PID") server=$(cpu_ticks "$SERVER_PID") x=$(cpu_ticks "$X_PID")
     sleep "$WINDOW_SECONDS"
-    after=$(cpu_ticks)
-    SHARES+=("$(awk -v d=$((after - before)) -v t="$TICKS" -v s="$WINDOW_SECONDS" \
-      'BEGIN { printf "%.2f", 100 * d / t / s }')")
+    korvel=$(($(cpu_ticks "$KORVEL_PID") - korvel))
+    server=$(($(cpu_ticks "$SERVER_PID") - server))
+    x=$(($(cpu_ticks "$X_PID") - x))
+    SHARES+=("$(share "$korvel")")
+    SERVER_SHARES+=("$(share "$server")")
+    SYSTEM_SHARES+=("$(share $((korvel + server + x)))")
     RSS_SEEN+=("$(rss_mb)")
   done
+}
+# Korvel's stream as the server sees it: "BUFFER SINK" latencies in microseconds.
+stream_latency_us() {
+  pactl list sink-inputs | awk '/application.name = "Korvel"/ { found = 1 }
+    /Buffer Latency:/ { buffer = $3 } /Sink Latency:/ { sink = $3 }
+    END { if (found) print buffer, sink }'
 }
 
 kill -0 "$KORVEL_PID" 2>/dev/null || fail "Korvel ended"
@@ -69,6 +86,25 @@ measure
 playing=("${SHARES[@]}")
 kill -0 "$KORVEL_PID" 2>/dev/null || fail "Korvel ended"
 
+playing_server=("${SERVER_SHARES[@]}") playing_system=("${SYSTEM_SHARES[@]}")
+# A command waits at most one request for its render, whose first sample then plays after the
+# rest of the queue: at most the whole queue plus the sink's buffer. The queue is full just after
+# a request is answered, so the longest of ten readings stands for it.
+latencies=()
+for _ in 1 2 3; do
+  worst=0
+  for _ in $(seq 1 10); do
+    read -r buffer_us sink_us < <(stream_latency_us)
+    [ -n "${buffer_us:-}" ] || fail "the sound server shows no stream of Korvel's"
+    worst=$(awk -v w="$worst" -v b="$buffer_us" -v s="$sink_us" 'BEGIN { print (b + s > w ? b + s : w) }')
+    sleep 0.07
+  done
+  latencies+=("$(awk -v w="$worst" 'BEGIN { printf "%.1f", w / 1000 }')")
+done
+
 echo "cpu_two_decks_playing: korvel $(median "${playing[@]}") %"
+echo "cpu_sound_server_two_decks: korvel $(median "${playing_server[@]}") %"
+echo "cpu_system_two_decks: korvel $(median "${playing_system[@]}") %"
+echo "latency_play_to_sound_ms: korvel $(median "${latencies[@]}") ms"
 echo "cpu_idle_loaded: korvel $(median "${idle[@]}") %"
 echo "memory_idle: korvel $(median "${idle_rss[@]}") MB"

@@ -54,7 +54,7 @@ inline constexpr PreferenceKey Line[4] = {
 // PipeWire server, spoken to directly (PortAudio's default device when no server answers); any
 // other name for that PortAudio device.
 inline constexpr PreferenceKey AudioDevice{kAudio, "Device", ""};
-// Output buffer in milliseconds; 0 lets the engine choose (about 50 ms on the sound server,
+// Output buffer in milliseconds; 0 lets the engine choose (30 ms on the sound server,
 // 10 ms on other devices).
 inline constexpr PreferenceKey AudioBufferMs{kAudio, "BufferMs", "0"};
 

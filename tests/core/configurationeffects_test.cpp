@@ -20,6 +20,7 @@ TEST_F(ConfigurationEffectsTest, OkAtOneHundredMsMakesBothFaderTimersTickAtOnce)
   EXPECT_EQ(running.ConsoleLogic().Faders().FaderIntervalMs(kDeckA), 100);
   EXPECT_EQ(running.ConsoleLogic().Faders().FaderIntervalMs(kDeckB), 100);
   EXPECT_EQ(running.Decks().LiveCrossfadeSeconds, 8);
+  EXPECT_TRUE(running.Decks().LiveCrossfadeOptions.FromPunchOut);  // the dialog opens at PunchOut
 }
 
 }  // namespace

@@ -122,14 +122,18 @@ void PulseOutput::OpenStream() {
         static_cast<PulseOutput*>(self)->OnWrite(bytes);
       },
       this);
-  // The whole buffer is the latency, asked for in two halves: the fewest wake-ups for it.
+  // The whole buffer is the latency. The server splits it: half, less two requests, becomes the
+  // device's own buffer, which sets how often the server wakes; the rest waits in the stream's
+  // queue. Requests of a quarter give the device a quarter too, so the server and Korvel both
+  // wake once a quarter buffer. (Requests of a half would leave the device no buffer at all:
+  // the server would then wake every half millisecond.)
   const std::uint32_t bufferBytes =
       static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(bufferMs_) * 1000, &spec));
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<std::uint32_t>(-1);
   attributes.tlength = bufferBytes;
   attributes.prebuf = static_cast<std::uint32_t>(-1);
-  attributes.minreq = bufferBytes / 2;
+  attributes.minreq = bufferBytes / kRequestsPerBuffer;
   attributes.fragsize = static_cast<std::uint32_t>(-1);
   if (pa_stream_connect_playback(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr,
                                  nullptr) < 0) {

@@ -12,12 +12,13 @@ struct pa_stream;
 struct pa_threaded_mainloop;
 
 // Plays the mixer straight into a PulseAudio (or PipeWire) server, without ALSA's plugin in
-// between: the server asks for half a buffer at a time and the server's own client thread
-// renders it, so a playing deck costs one wake-up per half buffer. A rest corks the stream: the
+// between: the server asks for a quarter of the buffer at a time and the server's own client
+// thread renders it, so a playing deck costs one wake-up per quarter buffer, in Korvel and in the
+// server alike. A rest corks the stream: the
 // buffered silence waits in the server and nothing wakes until the stream is uncorked.
 class PulseOutput : public DeviceOutput {
 public:
-  // `bufferMs` 0 picks about 50 ms. Connecting happens on the client thread; the status tells
+  // `bufferMs` 0 picks 30 ms. Connecting happens on the client thread; the status tells
   // when the stream plays or why there is no server.
   PulseOutput(std::shared_ptr<Mixer> mixer, int outputId, int bufferMs);
   ~PulseOutput() override;
@@ -26,7 +27,8 @@ public:
   void Resume() override;
 
 private:
-  static constexpr int kDefaultBufferMs = 50;
+  static constexpr int kDefaultBufferMs = 30;
+  static constexpr int kRequestsPerBuffer = 4;
 
   void OnContextState();
   void FailOrEnd(const char* whileOpening);
