@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Soak run as a listener hears it, not part of `make bench` or CI: Korvel plays two 10-minute
+# tones on both decks into the test world's null sink (scripts/test-env.sh) for SECONDS (default
+# 600) while another process keeps the other core busy, and the sink's monitor is recorded. A
+# gap is a run of at least 16 frames of exact silence in the recording, which two sine tones
+# never give; the script prints how many there were (it should be 0).
+# Usage: bash scripts/test-env.sh bash bench/soak/listener_soak.sh [SECONDS]
+#        (KORVEL_BINARY_DIR: a Release build tree, build/release by default)
+set -uo pipefail
+SECONDS_TO_RUN=${1:-600}
+BUILD=${KORVEL_BINARY_DIR:-build/release}
+ROOT=$(mktemp -d /tmp/korvel-soak.XXXXXX)
+export XDG_CONFIG_HOME=$ROOT/config XDG_DATA_HOME=$ROOT/data QT_QPA_PLATFORM=xcb
+KORVEL_PID=''
+BUSY_PID=''
+REC_PID=''
+cleanup() {
+  for pid in "$REC_PID" "$BUSY_PID" "$KORVEL_PID"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
+  wait 2>/dev/null
+  rm -rf "$ROOT"
+}
+trap cleanup EXIT
+fail() { echo "listener_soak: $*" >&2; exit 1; }
+
+length=$((SECONDS_TO_RUN + 60))
+for hz in 440 550; do
+  ffmpeg -hide_banner -loglevel error -f lavfi -i "sine=frequency=$hz:sample_rate=44100:duration=$length" \
+    -ac 2 -b:a 128k "$ROOT/Soak $hz.mp3" || fail "ffmpeg could not make the songs"
+done
+"$BUILD/src/korvel" "/a $ROOT/Soak 440.mp3" >"$ROOT/korvel.log" 2>&1 &
+KORVEL_PID=$!
+WID=
+for _ in $(seq 1 300); do
+  WID=$(xdotool search --name '^Korvel$' 2>/dev/null | head -1)
+  [ -n "$WID" ] && break
+  sleep 0.1
+done
+[ -n "$WID" ] || { cat "$ROOT/korvel.log" >&2; fail "no Korvel window"; }
+sleep 1
+"$BUILD/src/korvel" "/b $ROOT/Soak 550.mp3" >>"$ROOT/korvel.log" 2>&1 || fail "deck B was not handed over"
+sleep 2
+xdotool mousemove --window "$WID" 111 208 click 1   # deck A: Play
+xdotool mousemove --window "$WID" 443 208 click 1   # deck B: Play
+sleep 2
+
+taskset -c 1 sh -c 'while :; do :; done' &
+BUSY_PID=$!
+parec -d testsink.monitor --format=float32le --channels=2 --rate=48000 --raw "$ROOT/heard.raw" &
+REC_PID=$!
+sleep "$SECONDS_TO_RUN"
+kill -INT "$REC_PID"
+wait "$REC_PID" 2>/dev/null
+REC_PID=
+kill -0 "$KORVEL_PID" 2>/dev/null || fail "Korvel ended"
+
+python3 - "$ROOT/heard.raw" <<'PY'
+import sys
+silence = bytes(16 * 2 * 4)  # 16 stereo frames of 0.0
+data = open(sys.argv[1], "rb").read()
+# The recording starts and ends where parec did; only the part between the first and the last
+# sound counts.
+body = data.strip(b"\x00")
+gaps, at = 0, body.find(silence)
+while at != -1:
+    gaps += 1
+    end = at + len(silence)
+    while end < len(body) and body[end] == 0:
+        end += 1
+    at = body.find(silence, end)
+print(f"listener_gaps: korvel {gaps} gaps in {len(data) / (48000 * 8):.0f} s")
+PY
