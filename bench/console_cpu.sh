@@ -43,11 +43,20 @@ sleep 1
 sleep 2
 
 TICKS=$(getconf CLK_TCK)
-# The test world's sound server and X server (scripts/test-env.sh starts both).
-SERVER_PID=$(cat "${PULSE_RUNTIME_PATH:-/nonexistent}/pid" 2>/dev/null)
+# The test world's sound server and X server (scripts/test-env.sh starts both); the figures
+# measured on PipeWire carry its name.
+read -r -a SERVER_PIDS <<<"${KORVEL_SOUND_SERVER_PIDS:-}"
 X_PID=$(pgrep -f "^Xvfb $DISPLAY " | head -1)
-# CPU time of a whole process (all threads), in clock ticks; 0 for none.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+ON=
+[ "${KORVEL_SOUND_SERVER:-pulseaudio}" = pipewire ] && ON=_pipewire
+# CPU time of whole processes (all threads), in clock ticks; 0 for none.
+cpu_ticks() {
+  local pid total=0
+  for pid in "$@"; do
+    total=$((total + $(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
 rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$KORVEL_PID/status"; }
 median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 share() { awk -v d="$1" -v t="$TICKS" -v s="$WINDOW_SECONDS" 'BEGIN { printf "%.2f", 100 * d / t / s }'; }
@@ -57,10 +66,10 @@ measure() {
   local korvel server x
   SHARES=() SERVER_SHARES=() SYSTEM_SHARES=() RSS_SEEN=()
   for _ in 1 2 3; do
-    korvel=$(cpu_ticks "$KORVEL_PID") server=$(cpu_ticks "$SERVER_PID") x=$(cpu_ticks "$X_PID")
+    korvel=$(cpu_ticks "$KORVEL_PID") server=$(cpu_ticks "${SERVER_PIDS[@]}") x=$(cpu_ticks "$X_PID")
     sleep "$WINDOW_SECONDS"
     korvel=$(($(cpu_ticks "$KORVEL_PID") - korvel))
-    server=$(($(cpu_ticks "$SERVER_PID") - server))
+    server=$(($(cpu_ticks "${SERVER_PIDS[@]}") - server))
     x=$(($(cpu_ticks "$X_PID") - x))
     SHARES+=("$(share "$korvel")")
     SERVER_SHARES+=("$(share "$server")")
@@ -102,9 +111,16 @@ for _ in 1 2 3; do
   latencies+=("$(awk -v w="$worst" 'BEGIN { printf "%.1f", w / 1000 }')")
 done
 
-echo "cpu_two_decks_playing: korvel $(median "${playing[@]}") %"
-echo "cpu_sound_server_two_decks: korvel $(median "${playing_server[@]}") %"
-echo "cpu_system_two_decks: korvel $(median "${playing_system[@]}") %"
-echo "latency_play_to_sound_ms: korvel $(median "${latencies[@]}") ms"
+echo "cpu_two_decks_playing$ON: korvel $(median "${playing[@]}") %"
+echo "cpu_sound_server_two_decks$ON: korvel $(median "${playing_server[@]}") %"
+echo "cpu_system_two_decks$ON: korvel $(median "${playing_system[@]}") %"
+latency=$(median "${latencies[@]}")
+if [ "$latency" != 0.0 ]; then
+  echo "latency_play_to_sound_ms$ON: korvel $latency ms"
+else
+  echo "console_cpu: the sound server reports no stream latency" >&2  # PipeWire's does not
+fi
+# The rest is the same on either server.
+[ -z "$ON" ] || exit 0
 echo "cpu_idle_loaded: korvel $(median "${idle[@]}") %"
 echo "memory_idle: korvel $(median "${idle_rss[@]}") MB"

@@ -13,4 +13,8 @@ for script in bench/*.sh; do
   echo "== $(basename "$script")"
   KORVEL_BINARY_DIR=$BUILD_DIR bash "$script" || status=1
 done
+# Most desktops now run PipeWire's PulseAudio server: the console's figures on it too.
+echo "== console_cpu.sh on PipeWire"
+KORVEL_SOUND_SERVER=pipewire KORVEL_BINARY_DIR=$BUILD_DIR bash scripts/test-env.sh \
+  bash bench/console_cpu.sh || status=1
 exit $status

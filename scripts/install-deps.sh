@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick
   pulseaudio pulseaudio-utils alsa-utils sox ffmpeg fluidsynth dbus-daemon
+  pipewire pipewire-pulse wireplumber
   adwaita-icon-theme hicolor-icon-theme shared-mime-info fonts-dejavu-core fonts-dejavu-extra
 )
 

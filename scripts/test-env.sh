@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command inside a private test world: its own settings and data folders, a virtual
-# display (Xvfb), a session bus of its own (as a desktop has) and a PulseAudio server with one
-# null sink "testsink" whose monitor can be recorded. Everything is stopped again when the
-# command ends; its exit status is kept.
+# display (Xvfb), a session bus of its own (as a desktop has) and a sound server with one null
+# sink "testsink" whose monitor can be recorded: PulseAudio, or PipeWire with its PulseAudio
+# server when KORVEL_SOUND_SERVER=pipewire. KORVEL_SOUND_SERVER_PIDS names the server's
+# processes. Everything is stopped again when the command ends; its exit status is kept.
 set -uo pipefail
 
 T=$(mktemp -d /tmp/korvel-test.XXXXXX)
@@ -28,20 +29,37 @@ Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x900x24 -nolisten tcp >"$T/xvfb.log" 2>&1 
 pids+=($!)
 export DISPLAY=":$DISPLAY_NUMBER"
 
-pulseaudio --daemonize=no --system=false -n --exit-idle-time=-1 --disallow-exit \
-  --log-target=file:"$T/pulse.log" \
-  -L "module-native-protocol-unix socket=$PULSE_RUNTIME_PATH/native auth-anonymous=1" \
-  -L "module-null-sink sink_name=testsink norewinds=1 rate=48000 channels=2" \
-  -L "module-always-sink" >/dev/null 2>&1 &
-pids+=($!)
-
 # Without a session bus, Qt's D-Bus client tries to launch one through X11 on every start and
-# fails; a desktop always has one. The sound server above stays off it (its socket is not where
-# the bus is looked for by default), which leaves the bus's sound server name to a test's own.
+# fails; a desktop always has one. PulseAudio stays off it (its socket is not where the bus is
+# looked for by default), which leaves the bus's sound server name to a test's own.
 dbus-daemon --session --nofork --nopidfile --address="unix:path=$T/session-bus" \
   >"$T/dbus.log" 2>&1 &
 pids+=($!)
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$T/session-bus"
+
+server_pids=()
+if [ "${KORVEL_SOUND_SERVER:-pulseaudio}" = pipewire ]; then
+  export XDG_STATE_HOME=$T/state
+  for _ in $(seq 1 30); do [ -S "$T/session-bus" ] && break; sleep 0.1; done
+  # PipeWire's PulseAudio server puts its socket at $XDG_RUNTIME_DIR/pulse/native, where
+  # PULSE_SERVER above looks.
+  pipewire >"$T/pipewire.log" 2>&1 &
+  server_pids+=($!)
+  sleep 0.3
+  wireplumber >"$T/wireplumber.log" 2>&1 &
+  server_pids+=($!)
+  pipewire-pulse >"$T/pipewire-pulse.log" 2>&1 &
+  server_pids+=($!)
+else
+  pulseaudio --daemonize=no --system=false -n --exit-idle-time=-1 --disallow-exit \
+    --log-target=file:"$T/pulse.log" \
+    -L "module-native-protocol-unix socket=$PULSE_RUNTIME_PATH/native auth-anonymous=1" \
+    -L "module-null-sink sink_name=testsink norewinds=1 rate=48000 channels=2" \
+    -L "module-always-sink" >/dev/null 2>&1 &
+  server_pids+=($!)
+fi
+pids+=("${server_pids[@]}")
+export KORVEL_SOUND_SERVER_PIDS="${server_pids[*]}"
 
 for _ in $(seq 1 100); do
   if pactl info >/dev/null 2>&1 && xdpyinfo >/dev/null 2>&1 && [ -S "$T/session-bus" ]; then
@@ -49,6 +67,10 @@ for _ in $(seq 1 100); do
   fi
   sleep 0.1
 done
-pactl info >/dev/null 2>&1 || echo "test-env: PulseAudio did not come up; sound tests will use the null output" >&2
+if [ "${KORVEL_SOUND_SERVER:-pulseaudio}" = pipewire ]; then
+  pactl load-module module-null-sink sink_name=testsink rate=48000 channels=2 >/dev/null &&
+    pactl set-default-sink testsink
+fi
+pactl info >/dev/null 2>&1 || echo "test-env: the sound server did not come up; sound tests will use the null output" >&2
 
 "$@"
