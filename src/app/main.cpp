@@ -48,7 +48,7 @@ int main(int argc, char* argv[]) {
   PreferencesStore store(settings);
   AudioOutputSettings audio;
   audio.device = store.Read(prefs::AudioDevice);
-  audio.bufferMs = store.Read(prefs::AudioBufferMs).toInt();
+  audio.bufferMs = ReadInRange(store, prefs::AudioBufferMs);
   audio.onOutputNotice = [](const QString& text) {
     QMessageBox* notice = new QMessageBox(QMessageBox::Warning, "Korvel", text);
     notice->setAttribute(Qt::WA_DeleteOnClose);

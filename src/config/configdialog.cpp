@@ -8,17 +8,6 @@
 
 namespace {
 
-// A stored number as the slider takes it: held inside the slider's range; a text that is no
-// number reads as the key's default, as if nothing were stored.
-int StoredPosition(const PreferencesStore& store, const PreferenceKey& key, int minimum,
-                   int maximum) {
-  Converted<int32_t> value = ToInt32(store.Read(key));
-  if (!std::holds_alternative<int32_t>(value)) {
-    value = ToInt32(key.defaultText);
-  }
-  return std::clamp<int>(std::get<int32_t>(value), minimum, maximum);
-}
-
 bool StoredSwitch(const PreferencesStore& store, const PreferenceKey& key) {
   const Converted<bool> value = ToSwitch(store.Read(key));
   return std::holds_alternative<bool>(value) ? std::get<bool>(value)
@@ -49,13 +38,13 @@ void ConfigDialog::Open(const PreferencesStore& store) {
   for (int preset = 0; preset < kPresetCount; ++preset) {
     presets_[preset] = store.Read(prefs::Preset[preset]);
   }
-  xFadingSeconds_ = StoredPosition(store, prefs::XFading, 0, kXFadingMax);
+  xFadingSeconds_ = ReadInRange(store, prefs::XFading);
   // The stored crossfade point is selected first, then the dialog always opens at "PunchOut".
-  XFadingPointChosen(StoredPosition(store, prefs::XFadingPos, EndingPoint, PunchOut));
+  XFadingPointChosen(ReadInRange(store, prefs::XFadingPos));
   stopOnPunchOut_ = StoredSwitch(store, prefs::StopOnPunchOut);
   autoFade_ = StoredSwitch(store, prefs::AutoFade);
   autoPunchIn_ = StoredSwitch(store, prefs::AutoPunchIn);
-  fadeTimingMs_ = StoredPosition(store, prefs::FadeTiming, kFadeTimingMinMs, kFadeTimingMaxMs);
+  fadeTimingMs_ = ReadInRange(store, prefs::FadeTiming);
   XFadingPointChosen(PunchOut);
   XFadingMoved(xFadingSeconds_);
 }

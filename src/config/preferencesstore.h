@@ -22,3 +22,7 @@ public:
 private:
   SettingsBackend& backend_;
 };
+
+// A whole-number key as the program uses it: held to the key's range; a text that is no whole
+// number of 32 bits reads as the key's default.
+int ReadInRange(const PreferencesStore& store, const PreferenceKey& key);

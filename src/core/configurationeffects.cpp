@@ -13,6 +13,7 @@ void ApplyConfiguration(const PreferencesStore& store, int fadeTimingMs, Console
   }
   const Converted<int16_t> seconds = ToInt16(store.Read(prefs::XFading));
   if (std::holds_alternative<int16_t>(seconds)) {
-    decks.LiveCrossfadeSeconds = std::get<int16_t>(seconds);
+    decks.LiveCrossfadeSeconds =
+        static_cast<int16_t>(prefs::XFading.HeldToRange(std::get<int16_t>(seconds)));
   }
 }

@@ -90,8 +90,10 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
         return Result();
       },
       [&] {
+        // A number outside the valid range is held to it; a text that is no number stops the
+        // restore here.
         return ReadInto<int16_t>(store, prefs::XFading, ToInt16, [&](int16_t seconds) {
-          decks.LiveCrossfadeSeconds = seconds;
+          decks.LiveCrossfadeSeconds = static_cast<int16_t>(prefs::XFading.HeldToRange(seconds));
           return Result();
         });
       },
@@ -101,12 +103,12 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
       [&] { return CheckConverts<bool>(store, prefs::AutoPunchIn, ToSwitch); },
       [&] {
         return ReadInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
-          return controls.TrySetFaderIntervalMs(kDeckA, ms);
+          return controls.TrySetFaderIntervalMs(kDeckA, prefs::FadeTiming.HeldToRange(ms));
         });
       },
       [&] {
         return ReadInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
-          return controls.TrySetFaderIntervalMs(kDeckB, ms);
+          return controls.TrySetFaderIntervalMs(kDeckB, prefs::FadeTiming.HeldToRange(ms));
         });
       },
       [&] {

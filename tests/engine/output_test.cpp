@@ -5,6 +5,7 @@
 
 #include "engine/audioengine.h"
 #include "engine/engineplayer.h"
+#include "engine/output/deviceoutput.h"
 #include "engine/output/portaudiooutput.h"
 #include "support/waitfor.h"
 
@@ -14,7 +15,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include "enginetesting.h"
 
@@ -29,6 +33,82 @@ constexpr qint64 kLongestEventLoopGapMs = 500;
 #else
 constexpr qint64 kLongestEventLoopGapMs = 100;
 #endif
+
+// Asks the engine for `device` and runs the event loop until the reopen has ended; why it does
+// not play, or nothing when it took over.
+QString ReopenAndWait(AudioEngine& engine, const QString& device, int bufferMs) {
+  std::optional<QString> outcome;
+  engine.Reopen(device, bufferMs, [&](const QString& why) { outcome = why; });
+  EXPECT_TRUE(WaitFor([&] { return outcome.has_value(); }, 20000)) << device.toStdString();
+  return outcome.value_or("no answer");
+}
+
+// A sound device of the test's own: one whose name starts with "broken" fails to open; any
+// other plays at once, asking for 5 ms of sound every 5 ms.
+class FakeDevice : public DeviceOutput {
+public:
+  FakeDevice(std::shared_ptr<Mixer> mixer, int outputId, const QString& name)
+      : DeviceOutput(std::move(mixer), outputId) {
+    if (name.startsWith("broken")) {
+      Fail(QString("the sound device \"%1\" could not be opened (busy)").arg(name));
+      return;
+    }
+    MarkRunning(name);
+    thread_ = std::thread([this] {
+      float period[2 * 240];
+      while (!stop_.load()) {
+        Render(period, 240);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+  }
+  ~FakeDevice() override {
+    stop_.store(true);
+    if (thread_.joinable()) {
+      thread_.join();
+    }
+  }
+  void Suspend() override { SetSuspended(true); }
+  void Resume() override { SetSuspended(false); }
+
+private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A device chosen that does not open leaves the sound on the one that plays; one that opens
+// takes over. The player goes on through both.
+TEST(Output, AChosenDeviceThatFailsKeepsTheOneThatPlays) {
+  EngineOptions options;
+  options.device = "first";
+  options.openDevice = [](std::shared_ptr<Mixer> mixer, int id, const QString& name, int, bool) {
+    return std::make_unique<FakeDevice>(std::move(mixer), id, name);
+  };
+  auto engine = std::make_shared<AudioEngine>(options);
+  ASSERT_TRUE(WaitFor([&] { return !engine->OnNullOutput(); }, 5000));
+  EnginePlayer player(engine);
+  PlayerEvents events(player);
+  player.SetFileName(fixtures::Sine(1000, 30));
+  ASSERT_TRUE(WaitFor([&] { return events.opened > 0; }, 20000));
+  ASSERT_TRUE(player.Run());
+
+  const QString why = ReopenAndWait(*engine, "broken", 20);
+  EXPECT_EQ(why, "the sound device \"broken\" could not be opened (busy)");
+  EXPECT_EQ(engine->OutputDescription(), "first");
+  EXPECT_FALSE(engine->OnNullOutput());
+  EXPECT_EQ(engine->Options().device, "first");
+  const double afterFailure = player.Position();
+  ASSERT_TRUE(WaitFor([&] { return player.Position() > afterFailure + 0.3; }, 5000));
+
+  EXPECT_EQ(ReopenAndWait(*engine, "second", 30), "");
+  EXPECT_EQ(engine->OutputDescription(), "second");
+  EXPECT_EQ(engine->Options().device, "second");
+  EXPECT_EQ(engine->Options().bufferMs, 30);
+  const double afterSwitch = player.Position();
+  ASSERT_TRUE(WaitFor([&] { return player.Position() > afterSwitch + 0.3; }, 5000));
+  EXPECT_EQ(player.State(), ServerPlayer::Running);
+  EXPECT_TRUE(events.errors.empty());
+}
 
 TEST(Output, MissingDeviceFallsBackToSilenceAndSaysSoOnce) {
   EngineOptions options;
@@ -64,17 +144,20 @@ TEST(Output, ReopenKeepsThePlayersPositionWhetherOrNotTheDeviceOpens) {
   ASSERT_TRUE(WaitFor([&] { return events.opened > 0; }, 20000));
   player.Run();
   ASSERT_TRUE(WaitFor([&] { return player.Position() > 0.3 && engine->OnNullOutput(); }, 20000));
-  std::printf("devices: %s\n", qPrintable(PortAudioOutput::OutputDeviceNames().join(", ")));
+  std::optional<QStringList> devices;
+  engine->FindDevices([&](const QStringList& names) { devices = names; });
+  ASSERT_TRUE(WaitFor([&] { return devices.has_value(); }, 20000));
+  std::printf("devices: %s\n", qPrintable(devices->join(", ")));
 
   const double beforeFailure = player.Position();
-  const QString why = engine->TryReopen("still no such device", 0);
+  const QString why = ReopenAndWait(*engine, "still no such device", 0);
   EXPECT_TRUE(why.contains("still no such device")) << why.toStdString();
   EXPECT_TRUE(engine->OnNullOutput());
   EXPECT_EQ(engine->NullOutputReason(), why);
   ASSERT_TRUE(WaitFor([&] { return player.Position() > beforeFailure + 0.3; }, 5000));
 
   const double beforeReopen = player.Position();
-  const QString failure = engine->TryReopen("", 100);
+  const QString failure = ReopenAndWait(*engine, "", 100);
   if (qEnvironmentVariableIsSet("PULSE_SERVER")) {
     EXPECT_EQ(failure, "");
     EXPECT_FALSE(engine->OnNullOutput());
