@@ -62,7 +62,8 @@ struct AudioEngine::OpenWake {
 };
 
 struct AudioEngine::Reopening {
-  std::unique_ptr<DeviceOutput> device;
+  std::unique_ptr<DeviceOutput> device;  // none while the device in use closes (`closing`)
+  Closed closing;
   bool serverFirst = false;
   QString name;
   int bufferMs = 0;
@@ -294,24 +295,26 @@ void AudioEngine::FallBackToNull(const QString& why) {
   Notify(QString("No sound: %1. Korvel plays on silently.").arg(why));
 }
 
-void AudioEngine::ReapDevice() {
+AudioEngine::Closed AudioEngine::ReapDevice() {
   if (device_ && deviceActive_) {
     mixer_->SetActiveOutput(null_ ? null_->Id() : Mixer::kNoOutput);
     deviceActive_ = false;
   }
-  Reap(std::move(device_));
+  return Reap(std::move(device_));
 }
 
 // Closes a device on a thread of its own: closing a lost device can block.
-void AudioEngine::Reap(std::unique_ptr<DeviceOutput> device) {
-  if (!device) {
-    return;
+AudioEngine::Closed AudioEngine::Reap(std::unique_ptr<DeviceOutput> device) {
+  auto closed = std::make_shared<std::atomic<bool>>(!device);
+  if (device) {
+    OutputsClosing().fetch_add(1);
+    std::thread([closing = std::move(device), closed]() mutable {
+      closing.reset();
+      closed->store(true);
+      OutputsClosing().fetch_sub(1);
+    }).detach();
   }
-  OutputsClosing().fetch_add(1);
-  std::thread([closing = std::move(device)]() mutable {
-    closing.reset();
-    OutputsClosing().fetch_sub(1);
-  }).detach();
+  return closed;
 }
 
 void AudioEngine::Notify(const QString& text) {
@@ -357,10 +360,17 @@ void AudioEngine::Reopen(const QString& device, int bufferMs, ReopenDone done) {
     return;
   }
   EndReopen(QString("another sound device was chosen"));
-  const bool serverFirst = SpeaksToServer(device);
-  reopening_.reset(
-      new Reopening{OpenDevice(serverFirst, device, bufferMs), serverFirst, device, bufferMs,
-                    DeviceOutput::NowNs() + kReopenWaitSeconds * 1'000'000'000, std::move(done)});
+  reopening_.reset(new Reopening{nullptr, nullptr, SpeaksToServer(device), device, bufferMs,
+                                 DeviceOutput::NowNs() + kReopenWaitSeconds * 1'000'000'000,
+                                 std::move(done)});
+  if (device_ && device == options_.device && !reopening_->serverFirst) {
+    if (!null_) {
+      StartNullOutput();  // time goes on while the device closes and opens again
+    }
+    reopening_->closing = ReapDevice();
+  } else {
+    reopening_->device = OpenDevice(reopening_->serverFirst, device, bufferMs);
+  }
 }
 
 // The chosen device takes over once it plays; until then the sound stays where it was.
@@ -369,6 +379,18 @@ void AudioEngine::WatchReopen() {
     return;
   }
   Reopening& chosen = *reopening_;
+  const bool late = DeviceOutput::NowNs() >= chosen.deadlineNs;
+  if (!chosen.device && chosen.closing && !chosen.closing->load()) {
+    if (late) {
+      EndReopen(QString("the sound device in use did not close within %1 seconds")
+                    .arg(kReopenWaitSeconds));
+    }
+    return;
+  }
+  if (!chosen.device) {
+    chosen.device = OpenDevice(chosen.serverFirst, chosen.name, chosen.bufferMs);
+    return;
+  }
   if (TryPortAudioAfterServer(chosen.device, chosen.serverFirst, chosen.name, chosen.bufferMs)) {
     return;
   }
@@ -391,7 +413,7 @@ void AudioEngine::WatchReopen() {
     EndReopen(chosen.device->Description());
   } else if (status == DeviceOutput::Status::Ended) {
     EndReopen(QString("the sound device stopped as soon as it started"));
-  } else if (DeviceOutput::NowNs() >= chosen.deadlineNs) {
+  } else if (late) {
     EndReopen(QString("the sound device did not start within %1 seconds").arg(kReopenWaitSeconds));
   }
 }
@@ -405,6 +427,9 @@ void AudioEngine::EndReopen(const QString& why) {
   Reap(std::move(ended->device));
   if (!deviceActive_) {
     nullReason_ = why;
+  }
+  if (ended->closing && !device_) {
+    ReopenDevice();  // the device closed for a new buffer size opens again as it was
   }
   ended->done(why);
 }

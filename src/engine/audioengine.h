@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -95,9 +96,11 @@ public:
   QString NullOutputReason() const;
   // Opens `device` with `bufferMs` while the sound goes on where it plays, and switches to it
   // only once it plays (both are then kept for later reopens); a device that fails or does not
-  // start within a few seconds is closed and the sound stays where it was. `done` is called
-  // from a later tick with why the device does not play, or nothing when it took over. A new
-  // choice ends one still opening, which is told so.
+  // start within a few seconds is closed and the sound stays where it was. A device of its own
+  // cannot be opened twice: a new buffer size for the device in use closes it first (the null
+  // output keeps time meanwhile) and opens it again as it was when the new size fails. `done`
+  // is called from a later tick with why the device does not play, or nothing when it took
+  // over. A new choice ends one still opening, which is told so.
   using ReopenDone = std::function<void(const QString& why)>;
   void Reopen(const QString& device, int bufferMs, ReopenDone done);
   // The output devices PortAudio finds, looked up on a thread of its own; `found` is called
@@ -127,8 +130,10 @@ private:
   void EndReopen(const QString& why);
   void DeliverDeviceLists();
   void FallBackToNull(const QString& why);
-  void ReapDevice();
-  static void Reap(std::unique_ptr<DeviceOutput> device);
+  // Both return a flag set once the device has closed.
+  using Closed = std::shared_ptr<const std::atomic<bool>>;
+  Closed ReapDevice();
+  static Closed Reap(std::unique_ptr<DeviceOutput> device);
   void Notify(const QString& text);
 
   EngineOptions options_;

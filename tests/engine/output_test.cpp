@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "enginetesting.h"
@@ -43,16 +45,26 @@ QString ReopenAndWait(AudioEngine& engine, const QString& device, int bufferMs) 
   return outcome.value_or("no answer");
 }
 
-// A sound device of the test's own: one whose name starts with "broken" fails to open; any
-// other plays at once, asking for 5 ms of sound every 5 ms.
+// A sound device of the test's own, which one output at a time may hold, as a sound card's
+// own device: one whose name starts with "broken", one held by another output or one asked
+// for a buffer of 999 ms fails to open; any other plays at once, asking for 5 ms of sound
+// every 5 ms.
 class FakeDevice : public DeviceOutput {
 public:
-  FakeDevice(std::shared_ptr<Mixer> mixer, int outputId, const QString& name)
-      : DeviceOutput(std::move(mixer), outputId) {
-    if (name.startsWith("broken")) {
-      Fail(QString("the sound device \"%1\" could not be opened (busy)").arg(name));
+  FakeDevice(std::shared_ptr<Mixer> mixer, int outputId, const QString& name, int bufferMs)
+      : DeviceOutput(std::move(mixer), outputId), name_(name) {
+    if (bufferMs == 999) {
+      Fail(QString("the sound device \"%1\" refuses a buffer of 999 ms").arg(name));
       return;
     }
+    {
+      std::lock_guard<std::mutex> lock(HeldMutex());
+      if (name.startsWith("broken") || !Held().insert(name).second) {
+        Fail(QString("the sound device \"%1\" could not be opened (busy)").arg(name));
+        return;
+      }
+    }
+    holds_ = true;
     MarkRunning(name);
     thread_ = std::thread([this] {
       float period[2 * 240];
@@ -67,22 +79,39 @@ public:
     if (thread_.joinable()) {
       thread_.join();
     }
+    if (holds_) {
+      std::lock_guard<std::mutex> lock(HeldMutex());
+      Held().erase(name_);
+    }
   }
   void Suspend() override { SetSuspended(true); }
   void Resume() override { SetSuspended(false); }
 
 private:
+  static std::mutex& HeldMutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::set<QString>& Held() {
+    static std::set<QString> names;
+    return names;
+  }
+
+  const QString name_;
+  bool holds_ = false;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
 
 // A device chosen that does not open leaves the sound on the one that plays; one that opens
-// takes over. The player goes on through both.
+// takes over; a new buffer size for the device in use closes it first, and opens it again as
+// it was when the size is refused. The player goes on through all of it.
 TEST(Output, AChosenDeviceThatFailsKeepsTheOneThatPlays) {
   EngineOptions options;
   options.device = "first";
-  options.openDevice = [](std::shared_ptr<Mixer> mixer, int id, const QString& name, int, bool) {
-    return std::make_unique<FakeDevice>(std::move(mixer), id, name);
+  options.openDevice = [](std::shared_ptr<Mixer> mixer, int id, const QString& name, int bufferMs,
+                          bool) {
+    return std::make_unique<FakeDevice>(std::move(mixer), id, name, bufferMs);
   };
   auto engine = std::make_shared<AudioEngine>(options);
   ASSERT_TRUE(WaitFor([&] { return !engine->OnNullOutput(); }, 5000));
@@ -106,6 +135,15 @@ TEST(Output, AChosenDeviceThatFailsKeepsTheOneThatPlays) {
   EXPECT_EQ(engine->Options().bufferMs, 30);
   const double afterSwitch = player.Position();
   ASSERT_TRUE(WaitFor([&] { return player.Position() > afterSwitch + 0.3; }, 5000));
+
+  EXPECT_EQ(ReopenAndWait(*engine, "second", 40), "");
+  EXPECT_EQ(engine->Options().bufferMs, 40);
+  EXPECT_EQ(ReopenAndWait(*engine, "second", 999),
+            "the sound device \"second\" refuses a buffer of 999 ms");
+  EXPECT_EQ(engine->Options().bufferMs, 40);
+  ASSERT_TRUE(WaitFor([&] { return engine->OutputDescription() == "second"; }, 5000));
+  const double afterRefusal = player.Position();
+  ASSERT_TRUE(WaitFor([&] { return player.Position() > afterRefusal + 0.3; }, 5000));
   EXPECT_EQ(player.State(), ServerPlayer::Running);
   EXPECT_TRUE(events.errors.empty());
 }
