@@ -48,12 +48,13 @@ int main(int argc, char* argv[]) {
   PreferencesStore store(settings);
   AudioOutputSettings audio;
   audio.device = store.Read(prefs::AudioDevice);
-  audio.bufferMs = store.Read(prefs::AudioBufferMs).toInt();
-  audio.onOutputNotice = [](const QString& text) {
+  audio.bufferMs = ReadInRange(store, prefs::AudioBufferMs);
+  const auto showNotice = [](const QString& text) {
     QMessageBox* notice = new QMessageBox(QMessageBox::Warning, "Korvel", text);
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->show();  // not modal: the decks go on while it is shown
   };
+  audio.onOutputNotice = showNotice;
   MessageBoxes messages;
   std::unique_ptr<ServerPlayerFactory> players = MakePlayerFactory(audio);
   // The mixer strips move the players' own mixer (device 0) and the sound cards' ALSA mixers.
@@ -73,5 +74,8 @@ int main(int argc, char* argv[]) {
 
   frmMain window(session);
   window.show();
+  if (!instance.HandOverProblem().isEmpty()) {
+    showNotice(instance.HandOverProblem());
+  }
   return QApplication::exec();
 }

@@ -4,32 +4,63 @@
 #include "config/preferencesstore.h"
 #include "platform/audiooutputcontrol.h"
 
+#include <QPointer>
+
 namespace {
 
 const QString kDefaultDevice = QStringLiteral("Default device");
 const QList<int> kBufferChoicesMs = {0, 10, 20, 50, 100, 200};
+
+QString DeviceText(const QString& device) {
+  return device.isEmpty() ? QStringLiteral("the default device")
+                          : QStringLiteral("\"%1\"").arg(device);
+}
+
+int WriteChoice(PreferencesStore& store, const QString& device, int bufferMs) {
+  return (store.Write(prefs::AudioDevice, device) ? 0 : 1) +
+         (store.Write(prefs::AudioBufferMs, QString::number(bufferMs)) ? 0 : 1);
+}
 
 }  // namespace
 
 AudioPage::AudioPage(std::shared_ptr<AudioOutputControl> output) : output_(std::move(output)) {}
 
 void AudioPage::Open(const PreferencesStore& store) {
-  const QString device = store.Read(prefs::AudioDevice);
-  devices_ = QStringList{kDefaultDevice};
-  if (output_) {
-    devices_ << output_->Devices();
-  }
-  if (!device.isEmpty() && !devices_.mid(1).contains(device)) {
-    devices_ << device;
-  }
-  deviceIndex_ = device.isEmpty() ? 0 : static_cast<int>(devices_.lastIndexOf(device));
-  const int bufferMs = qMax(0, store.Read(prefs::AudioBufferMs).toInt());
+  storedDevice_ = store.Read(prefs::AudioDevice);
+  devices_.clear();
+  ListDevices({});
+  const int bufferMs = ReadInRange(store, prefs::AudioBufferMs);
   buffersMs_ = kBufferChoicesMs;
   if (!buffersMs_.contains(bufferMs)) {
     buffersMs_ << bufferMs;
   }
   bufferIndex_ = static_cast<int>(buffersMs_.indexOf(bufferMs));
   status_ = CurrentStatus();
+  if (output_) {
+    looking_ = true;
+    status_ = QStringLiteral("Looking for devices\u2026");
+    output_->FindDevices([page = QPointer<AudioPage>(this)](const QStringList& found) {
+      if (page) {
+        page->looking_ = false;
+        page->ListDevices(found);
+        page->status_ = page->CurrentStatus();
+        emit page->changed();
+      }
+    });
+  }
+}
+
+// The default first, then what PortAudio found; the stored device stays listed (last) when it
+// was not found. The choice made so far is kept.
+void AudioPage::ListDevices(const QStringList& found) {
+  const QString chosen = devices_.isEmpty() ? storedDevice_ : ChosenDevice();
+  devices_ = QStringList{kDefaultDevice} + found;
+  for (const QString& device : {storedDevice_, chosen}) {
+    if (!device.isEmpty() && !devices_.mid(1).contains(device)) {
+      devices_ << device;
+    }
+  }
+  deviceIndex_ = chosen.isEmpty() ? 0 : static_cast<int>(devices_.lastIndexOf(chosen));
 }
 
 QString AudioPage::CurrentStatus() const {
@@ -38,13 +69,11 @@ QString AudioPage::CurrentStatus() const {
   }
   if (output_->OnNullOutput()) {
     return QStringLiteral(
-               "No sound: %1. Korvel plays on silently; choose a device and press OK "
-               "to resume sound.")
+               "No sound: %1. Korvel plays on silently; choose a device and press OK to resume "
+               "sound.")
         .arg(output_->NullOutputReason());
   }
-  return QStringLiteral("Sound plays through %1.")
-      .arg(output_->Device().isEmpty() ? QStringLiteral("the default device")
-                                       : QStringLiteral("\"%1\"").arg(output_->Device()));
+  return QStringLiteral("Sound plays through %1.").arg(DeviceText(output_->Device()));
 }
 
 void AudioPage::DeviceChosen(int index) {
@@ -72,27 +101,49 @@ QString AudioPage::ChosenDevice() const {
   return deviceIndex_ == 0 ? QString() : devices_[deviceIndex_];
 }
 
-AudioPage::Outcome AudioPage::Apply(PreferencesStore& store) {
-  Outcome outcome;
+void AudioPage::Apply(PreferencesStore& store) {
+  if (reopening_) {
+    return;
+  }
   if (!output_) {
-    return outcome;
+    emit applied(Outcome());
+    return;
   }
-  const bool changed =
-      ChosenDevice() != output_->Device() || ChosenBufferMs() != output_->BufferMs();
-  if (changed || output_->OnNullOutput()) {
-    const QString why = output_->TryReopen(ChosenDevice(), ChosenBufferMs());
-    if (!why.isEmpty()) {
-      status_ = QStringLiteral(
-                    "No sound: %1. Korvel plays on silently; the settings stay as they "
-                    "were.")
-                    .arg(why);
-      outcome.deviceOpened = false;
-      return outcome;
-    }
+  const QString device = ChosenDevice();
+  const int bufferMs = ChosenBufferMs();
+  if (device == output_->Device() && bufferMs == output_->BufferMs() && !output_->OnNullOutput()) {
+    Outcome outcome;
+    outcome.writeFailures = WriteChoice(store, device, bufferMs);
+    emit applied(outcome);
+    return;
   }
-  outcome.writeFailures += store.Write(prefs::AudioDevice, ChosenDevice()) ? 0 : 1;
-  outcome.writeFailures +=
-      store.Write(prefs::AudioBufferMs, QString::number(ChosenBufferMs())) ? 0 : 1;
-  status_ = CurrentStatus();
-  return outcome;
+  reopening_ = true;
+  status_ = QStringLiteral("Opening %1\u2026").arg(DeviceText(device));
+  emit changed();
+  output_->Reopen(device, bufferMs,
+                  [page = QPointer<AudioPage>(this), &store, device, bufferMs](const QString& why) {
+                    Outcome outcome;
+                    outcome.deviceOpened = why.isEmpty();
+                    if (outcome.deviceOpened) {
+                      outcome.writeFailures = WriteChoice(store, device, bufferMs);
+                    }
+                    if (page) {
+                      page->Reopened(why, outcome);
+                    }
+                  });
+}
+
+void AudioPage::Reopened(const QString& why, const Outcome& outcome) {
+  reopening_ = false;
+  const QString stillPlaying =
+      output_->OnNullOutput()
+          ? QStringLiteral("Korvel plays on silently")
+          : QStringLiteral("Sound plays on through %1").arg(DeviceText(output_->Device()));
+  status_ = why.isEmpty() ? CurrentStatus()
+                          : QStringLiteral(
+                                "The chosen device does not play: %1. %2; the settings "
+                                "stay as they were.")
+                                .arg(why, stillPlaying);
+  emit changed();
+  emit applied(outcome);
 }

@@ -2,7 +2,6 @@
 
 #include "config/preferencesstore.h"
 #include "config/settingconversion.h"
-#include "config/storedvalues.h"
 #include "platform/playableformats.h"
 
 #include <algorithm>
@@ -33,13 +32,13 @@ void ConfigDialog::Open(const PreferencesStore& store) {
   for (int preset = 0; preset < kPresetCount; ++preset) {
     presets_[preset] = store.Read(prefs::Preset[preset]);
   }
-  xFadingSeconds_ = StoredPosition(store, prefs::XFading, 0, kXFadingMax);
+  xFadingSeconds_ = ReadInRange(store, prefs::XFading);
   // The stored crossfade point is selected first, then the dialog always opens at "PunchOut".
-  XFadingPointChosen(StoredPosition(store, prefs::XFadingPos, EndingPoint, PunchOut));
-  stopOnPunchOut_ = StoredSwitch(store, prefs::StopOnPunchOut);
-  autoFade_ = StoredSwitch(store, prefs::AutoFade);
-  autoPunchIn_ = StoredSwitch(store, prefs::AutoPunchIn);
-  fadeTimingMs_ = StoredPosition(store, prefs::FadeTiming, kFadeTimingMinMs, kFadeTimingMaxMs);
+  XFadingPointChosen(ReadInRange(store, prefs::XFadingPos));
+  stopOnPunchOut_ = ReadSwitch(store, prefs::StopOnPunchOut);
+  autoFade_ = ReadSwitch(store, prefs::AutoFade);
+  autoPunchIn_ = ReadSwitch(store, prefs::AutoPunchIn);
+  fadeTimingMs_ = ReadInRange(store, prefs::FadeTiming);
   XFadingPointChosen(PunchOut);
   XFadingMoved(xFadingSeconds_);
 }

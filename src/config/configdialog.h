@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/preferencekeys.h"
+
 #include <QString>
 
 #include <array>
@@ -19,9 +21,9 @@ QString PresetFileFilter();
 // (Cancel); dropped when the dialog closes, so each opening starts again from the store.
 class ConfigDialog {
 public:
-  static constexpr int kXFadingMax = 10;
-  static constexpr int kFadeTimingMinMs = 1;
-  static constexpr int kFadeTimingMaxMs = 100;
+  static constexpr int kXFadingMax = prefs::XFading.maximum;
+  static constexpr int kFadeTimingMinMs = prefs::FadeTiming.minimum;
+  static constexpr int kFadeTimingMaxMs = prefs::FadeTiming.maximum;
   static constexpr int kPresetCount = 4;
   enum XFadingPoint { EndingPoint = 0, PunchOut = 1 };
 

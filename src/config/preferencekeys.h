@@ -1,12 +1,20 @@
 #pragma once
 
+#include <algorithm>
+#include <climits>
+
 // The one table of everything Korvel remembers between runs (besides the playlist file and the
-// song data files). Each key names its section and the text it reads as when absent.
+// song data files). Each key names its section and the text it reads as when absent, and a
+// whole number its valid range: a stored value outside it is held to it where it is read.
 
 struct PreferenceKey {
   const char* section;
   const char* key;
   const char* defaultText;
+  int minimum = INT_MIN;
+  int maximum = INT_MAX;
+
+  constexpr int HeldToRange(int value) const { return std::clamp(value, minimum, maximum); }
 };
 
 namespace prefs {
@@ -16,14 +24,14 @@ inline constexpr char kCustomMixer[] = "CustomMixer";
 inline constexpr char kAudio[] = "Audio";
 
 // Crossfade length in seconds, 0 (off) to 10.
-inline constexpr PreferenceKey XFading{kPreferences, "XFading", "5"};
+inline constexpr PreferenceKey XFading{kPreferences, "XFading", "5", 0, 10};
 // Crossfade point: 0 "Ending Point", 1 "PunchOut".
-inline constexpr PreferenceKey XFadingPos{kPreferences, "XFadingPos", "0"};
+inline constexpr PreferenceKey XFadingPos{kPreferences, "XFadingPos", "0", 0, 1};
 inline constexpr PreferenceKey StopOnPunchOut{kPreferences, "StopOnPunchOut", "0"};
 inline constexpr PreferenceKey AutoFade{kPreferences, "AutoFade", "1"};
 inline constexpr PreferenceKey AutoPunchIn{kPreferences, "AutoPunchIn", "1"};
 // Tick interval of the deck volume faders in milliseconds, 1 to 100.
-inline constexpr PreferenceKey FadeTiming{kPreferences, "FadeTiming", "5"};
+inline constexpr PreferenceKey FadeTiming{kPreferences, "FadeTiming", "5", 1, 100};
 // Volume slider positions, 0 to 6000 (player volume = position - 6000).
 inline constexpr PreferenceKey VolA{kPreferences, "VolA", "3000"};
 inline constexpr PreferenceKey VolB{kPreferences, "VolB", "3000"};
@@ -44,10 +52,10 @@ inline constexpr PreferenceKey LastDir{kPreferences, "LastDir", "c:\\"};
 inline constexpr PreferenceKey Mixer{kCustomMixer, "Mixer", "0"};
 // Mixer line bound to strip i; -1 means none stored, the strip picks its default line.
 inline constexpr PreferenceKey Line[4] = {
-    {kCustomMixer, "Line0", "-1"},
-    {kCustomMixer, "Line1", "-1"},
-    {kCustomMixer, "Line2", "-1"},
-    {kCustomMixer, "Line3", "-1"},
+    {kCustomMixer, "Line0", "-1", -1},
+    {kCustomMixer, "Line1", "-1", -1},
+    {kCustomMixer, "Line2", "-1", -1},
+    {kCustomMixer, "Line3", "-1", -1},
 };
 
 // The sound device the playback engine plays through: empty or "pulse" for the PulseAudio or
@@ -55,7 +63,7 @@ inline constexpr PreferenceKey Line[4] = {
 // other name for that PortAudio device.
 inline constexpr PreferenceKey AudioDevice{kAudio, "Device", ""};
 // Output buffer in milliseconds; 0 lets the engine choose (30 ms on the sound server,
-// 10 ms on other devices).
-inline constexpr PreferenceKey AudioBufferMs{kAudio, "BufferMs", "0"};
+// 10 ms on other devices). A second at most: every press would be heard that late.
+inline constexpr PreferenceKey AudioBufferMs{kAudio, "BufferMs", "0", 0, 1000};
 
 }  // namespace prefs

@@ -1,5 +1,6 @@
 #include "config/preferencesstore.h"
 
+#include "config/settingconversion.h"
 #include "platform/settingsbackend.h"
 
 QString PreferencesStore::ReadSetting(const QString& section, const QString& key,
@@ -18,4 +19,18 @@ QString PreferencesStore::Read(const PreferenceKey& key) const {
 
 bool PreferencesStore::Write(const PreferenceKey& key, const QString& text) {
   return WriteSetting(key.section, key.key, text);
+}
+
+int ReadInRange(const PreferencesStore& store, const PreferenceKey& key) {
+  Converted<int32_t> value = ToInt32(store.Read(key));
+  if (!std::holds_alternative<int32_t>(value)) {
+    value = ToInt32(key.defaultText);
+  }
+  return key.HeldToRange(std::get<int32_t>(value));
+}
+
+bool ReadSwitch(const PreferencesStore& store, const PreferenceKey& key) {
+  const Converted<bool> value = ToSwitch(store.Read(key));
+  return std::holds_alternative<bool>(value) ? std::get<bool>(value)
+                                             : std::get<bool>(ToSwitch(key.defaultText));
 }

@@ -22,3 +22,9 @@ public:
 private:
   SettingsBackend& backend_;
 };
+
+// A whole-number key as the program uses it: held to the key's range; a text that is no whole
+// number of 32 bits reads as the key's default.
+int ReadInRange(const PreferencesStore& store, const PreferenceKey& key);
+// An on/off key: any non-zero number is on; a text that is no number reads as the key's default.
+bool ReadSwitch(const PreferencesStore& store, const PreferenceKey& key);

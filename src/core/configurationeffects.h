@@ -7,7 +7,7 @@ struct DeckState;
 
 // What the configuration's OK does to the running decks, at once and without a restart: both
 // deck volume fader timers tick every `fadeTimingMs`, and automix's live crossfade length and
-// options are read back from the store (held inside what the dialog offers).
+// options are read back from the store (numbers held to their keys' ranges).
 void ApplyConfiguration(const PreferencesStore& store, int fadeTimingMs, ConsoleControls& controls,
                         DeckState& decks);
 

@@ -1,6 +1,5 @@
 #include "core/startup.h"
 
-#include "config/configdialog.h"
 #include "config/preferencesstore.h"
 #include "config/settingconversion.h"
 #include "core/configurationeffects.h"
@@ -8,7 +7,6 @@
 #include "core/deckstate.h"
 #include "platform/usermessages.h"
 
-#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -42,12 +40,12 @@ std::optional<SettingError> CheckConverts(const PreferencesStore& store, const P
   return ReadInto<T>(store, key, convert, [](T) { return std::optional<SettingError>(); });
 }
 
-// The deck's fader timer from FadeTiming, held inside what the configuration offers.
+// The deck's fader timer from FadeTiming, held to its range; a text that is no number stops the
+// restore there.
 std::optional<SettingError> ReadFadeTiming(const PreferencesStore& store, ConsoleControls& controls,
                                            int deck) {
   return ReadInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
-    return controls.TrySetFaderIntervalMs(
-        deck, std::clamp(ms, ConfigDialog::kFadeTimingMinMs, ConfigDialog::kFadeTimingMaxMs));
+    return controls.TrySetFaderIntervalMs(deck, prefs::FadeTiming.HeldToRange(ms));
   });
 }
 
@@ -102,8 +100,10 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
         return Result();
       },
       [&] {
+        // A number outside the valid range is held to it; a text that is no number stops the
+        // restore here.
         return ReadInto<int16_t>(store, prefs::XFading, ToInt16, [&](int16_t seconds) {
-          decks.LiveCrossfadeSeconds = std::clamp<int16_t>(seconds, 0, ConfigDialog::kXFadingMax);
+          decks.LiveCrossfadeSeconds = static_cast<int16_t>(prefs::XFading.HeldToRange(seconds));
           return Result();
         });
       },

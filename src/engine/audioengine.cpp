@@ -37,12 +37,20 @@ std::atomic<int>& OutputsClosing() {
   return count;
 }
 constexpr auto kCloseWaitAtExit = std::chrono::seconds(2);
-// The most a reopen chosen by the user holds up the user-interface thread: PortAudio looks at
-// every ALSA and JACK device before it opens one, which takes seconds on a busy machine; only a
-// device that hangs takes longer.
-constexpr auto kReopenWait = std::chrono::seconds(10);
+// The longest a device chosen by the user may take to start: PortAudio looks at every ALSA and
+// JACK device before it opens one, which takes seconds on a busy machine; only a device that
+// hangs takes longer.
+constexpr std::int64_t kReopenWaitSeconds = 10;
 
 }  // namespace
+
+std::unique_ptr<DeviceOutput> OpenDeviceOutput(std::shared_ptr<Mixer> mixer, int outputId,
+                                               const QString& device, int bufferMs, bool server) {
+  if (server) {
+    return std::make_unique<PulseOutput>(std::move(mixer), outputId, bufferMs);
+  }
+  return std::make_unique<PortAudioOutput>(std::move(mixer), outputId, device, bufferMs);
+}
 
 struct AudioEngine::OpenWake {
   const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -51,6 +59,16 @@ struct AudioEngine::OpenWake {
       ::close(fd);
     }
   }
+};
+
+struct AudioEngine::Reopening {
+  std::unique_ptr<DeviceOutput> device;  // none while the device in use closes (`closing`)
+  Closed closing;
+  bool serverFirst = false;
+  QString name;
+  int bufferMs = 0;
+  std::int64_t deadlineNs = 0;
+  ReopenDone done;
 };
 
 AudioEngine::AudioEngine(const EngineOptions& options, QObject* parent)
@@ -86,6 +104,9 @@ AudioEngine::~AudioEngine() {
   mixer_->SetActiveOutput(Mixer::kNoOutput);
   null_.reset();
   ReapDevice();
+  if (reopening_) {
+    Reap(std::move(reopening_->device));  // no one is left to tell
+  }
   const auto deadline = std::chrono::steady_clock::now() + kCloseWaitAtExit;
   while (OutputsClosing().load() > 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -162,7 +183,9 @@ void AudioEngine::Tick() {
   ForEachPlayer(&EnginePlayer::Poll);
   ReleaseRetiredTracks();
   WatchOutput();
+  WatchReopen();
   SuspendQuietDevice();
+  DeliverDeviceLists();
   emit ticked();
 }
 
@@ -176,28 +199,35 @@ void AudioEngine::ReopenDevice() {
     return;
   }
   ReapDevice();
-  OpenDevice(SpeaksToServer(options_.device));
+  serverFirst_ = SpeaksToServer(options_.device);
+  device_ = OpenDevice(serverFirst_, options_.device, options_.bufferMs);
 }
 
-void AudioEngine::OpenDevice(bool serverFirst) {
-  serverFirst_ = serverFirst;
-  if (serverFirst) {
-    device_ = std::make_unique<PulseOutput>(mixer_, ++lastOutputId_, options_.bufferMs);
-  } else {
-    device_ = std::make_unique<PortAudioOutput>(mixer_, ++lastOutputId_, options_.device,
-                                                options_.bufferMs);
-  }
-  deviceActive_ = false;
+std::unique_ptr<DeviceOutput> AudioEngine::OpenDevice(bool serverFirst, const QString& device,
+                                                      int bufferMs) {
+  return options_.openDevice(mixer_, ++lastOutputId_, device, bufferMs, serverFirst);
 }
 
 // No sound server answers: PortAudio looks for a device of its own. True when it was asked to.
-bool AudioEngine::TryPortAudioAfterServer() {
-  if (!serverFirst_ || device_->CurrentStatus() != DeviceOutput::Status::Failed) {
+// `device` does not play yet.
+bool AudioEngine::TryPortAudioAfterServer(std::unique_ptr<DeviceOutput>& device, bool& serverFirst,
+                                          const QString& name, int bufferMs) {
+  if (!serverFirst || device->CurrentStatus() != DeviceOutput::Status::Failed) {
     return false;
   }
-  ReapDevice();
-  OpenDevice(false);
+  Reap(std::move(device));
+  serverFirst = false;
+  device = OpenDevice(false, name, bufferMs);
   return true;
+}
+
+// device_ plays: it renders from now on, in place of the null output.
+void AudioEngine::TakeOver() {
+  mixer_->SetActiveOutput(device_->Id());
+  null_.reset();
+  deviceActive_ = true;
+  deviceFramesSeen_ = device_->FramesRendered();
+  deviceCheckNs_ = DeviceOutput::NowNs();
 }
 
 void AudioEngine::WatchOutput() {
@@ -206,18 +236,13 @@ void AudioEngine::WatchOutput() {
   }
   const DeviceOutput::Status status = device_->CurrentStatus();
   if (!deviceActive_) {
-    if (TryPortAudioAfterServer()) {
+    if (TryPortAudioAfterServer(device_, serverFirst_, options_.device, options_.bufferMs)) {
       return;
     }
     if (status == DeviceOutput::Status::Failed) {
       FallBackToNull(device_->Description());
     } else if (status == DeviceOutput::Status::Running && device_->FramesRendered() > 0) {
-      // The device plays: it takes over from the null output.
-      mixer_->SetActiveOutput(device_->Id());
-      null_.reset();
-      deviceActive_ = true;
-      deviceFramesSeen_ = device_->FramesRendered();
-      deviceCheckNs_ = DeviceOutput::NowNs();
+      TakeOver();
     }
     return;
   }
@@ -270,20 +295,26 @@ void AudioEngine::FallBackToNull(const QString& why) {
   Notify(QString("No sound: %1. Korvel plays on silently.").arg(why));
 }
 
-// Closes the device on a thread of its own: closing a lost device can block.
-void AudioEngine::ReapDevice() {
-  if (!device_) {
-    return;
-  }
-  if (deviceActive_) {
+AudioEngine::Closed AudioEngine::ReapDevice() {
+  if (device_ && deviceActive_) {
     mixer_->SetActiveOutput(null_ ? null_->Id() : Mixer::kNoOutput);
     deviceActive_ = false;
   }
-  OutputsClosing().fetch_add(1);
-  std::thread([device = std::move(device_)]() mutable {
-    device.reset();
-    OutputsClosing().fetch_sub(1);
-  }).detach();
+  return Reap(std::move(device_));
+}
+
+// Closes a device on a thread of its own: closing a lost device can block.
+AudioEngine::Closed AudioEngine::Reap(std::unique_ptr<DeviceOutput> device) {
+  auto closed = std::make_shared<std::atomic<bool>>(!device);
+  if (device) {
+    OutputsClosing().fetch_add(1);
+    std::thread([closing = std::move(device), closed]() mutable {
+      closing.reset();
+      closed->store(true);
+      OutputsClosing().fetch_sub(1);
+    }).detach();
+  }
+  return closed;
 }
 
 void AudioEngine::Notify(const QString& text) {
@@ -323,49 +354,101 @@ QString AudioEngine::NullOutputReason() const {
   return device_ ? QString("the sound device is still opening") : nullReason_;
 }
 
-QString AudioEngine::TryReopen(const QString& device, int bufferMs) {
+void AudioEngine::Reopen(const QString& device, int bufferMs, ReopenDone done) {
   if (options_.output != EngineOptions::Output::Device) {
-    return QString("this Korvel plays without a sound device");
+    done(QString("this Korvel plays without a sound device"));
+    return;
   }
-  if (!null_) {
-    StartNullOutput();  // time goes on while one device closes and the other opens
-  }
-  ReapDevice();
-  options_.device = device;
-  options_.bufferMs = bufferMs;
-  ReopenDevice();
-  const auto deadline = std::chrono::steady_clock::now() + kReopenWait;
-  for (;;) {
-    if (TryPortAudioAfterServer()) {
-      continue;
+  EndReopen(QString("another sound device was chosen"));
+  reopening_.reset(new Reopening{nullptr, nullptr, SpeaksToServer(device), device, bufferMs,
+                                 DeviceOutput::NowNs() + kReopenWaitSeconds * 1'000'000'000,
+                                 std::move(done)});
+  if (device_ && device == options_.device && !reopening_->serverFirst) {
+    if (!null_) {
+      StartNullOutput();  // time goes on while the device closes and opens again
     }
-    const DeviceOutput::Status status = device_->CurrentStatus();
-    if (status != DeviceOutput::Status::Opening &&
-        (status != DeviceOutput::Status::Running || device_->FramesRendered() > 0)) {
-      break;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      // Closed rather than left to start later: the user was told it does not play.
-      return GiveUpReopen(
-          QString("the sound device did not start within %1 seconds")
-              .arg(std::chrono::duration_cast<std::chrono::seconds>(kReopenWait).count()));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    reopening_->closing = ReapDevice();
+  } else {
+    reopening_->device = OpenDevice(reopening_->serverFirst, device, bufferMs);
   }
-  if (device_->CurrentStatus() != DeviceOutput::Status::Running) {
-    return GiveUpReopen(device_->CurrentStatus() == DeviceOutput::Status::Failed
-                            ? device_->Description()
-                            : QString("the sound device stopped as soon as it started"));
-  }
-  WatchOutput();  // the device takes over from the null output
-  nullReason_.clear();
-  noticeGiven_ = false;  // a later loss of this device is told again
-  return {};
 }
 
-// Said to the one who chose the device, rather than in a notice; the null output plays on.
-QString AudioEngine::GiveUpReopen(const QString& why) {
-  nullReason_ = why;
-  ReapDevice();
-  return nullReason_;
+// The chosen device takes over once it plays; until then the sound stays where it was.
+void AudioEngine::WatchReopen() {
+  if (!reopening_) {
+    return;
+  }
+  Reopening& chosen = *reopening_;
+  const bool late = DeviceOutput::NowNs() >= chosen.deadlineNs;
+  if (!chosen.device && chosen.closing && !chosen.closing->load()) {
+    if (late) {
+      EndReopen(QString("the sound device in use did not close within %1 seconds")
+                    .arg(kReopenWaitSeconds));
+    }
+    return;
+  }
+  if (!chosen.device) {
+    chosen.device = OpenDevice(chosen.serverFirst, chosen.name, chosen.bufferMs);
+    return;
+  }
+  if (TryPortAudioAfterServer(chosen.device, chosen.serverFirst, chosen.name, chosen.bufferMs)) {
+    return;
+  }
+  const DeviceOutput::Status status = chosen.device->CurrentStatus();
+  if (status == DeviceOutput::Status::Running && chosen.device->FramesRendered() > 0) {
+    const std::unique_ptr<Reopening> done = std::move(reopening_);
+    // Straight from the device in use (or the null output) to the new one.
+    mixer_->SetActiveOutput(done->device->Id());
+    deviceActive_ = false;
+    ReapDevice();
+    device_ = std::move(done->device);
+    serverFirst_ = done->serverFirst;
+    options_.device = done->name;
+    options_.bufferMs = done->bufferMs;
+    TakeOver();
+    nullReason_.clear();
+    noticeGiven_ = false;  // a later loss of this device is told again
+    done->done(QString());
+  } else if (status == DeviceOutput::Status::Failed) {
+    EndReopen(chosen.device->Description());
+  } else if (status == DeviceOutput::Status::Ended) {
+    EndReopen(QString("the sound device stopped as soon as it started"));
+  } else if (late) {
+    EndReopen(QString("the sound device did not start within %1 seconds").arg(kReopenWaitSeconds));
+  }
+}
+
+// Said to the one who chose the device, rather than in a notice; the sound stays where it was.
+void AudioEngine::EndReopen(const QString& why) {
+  if (!reopening_) {
+    return;
+  }
+  const std::unique_ptr<Reopening> ended = std::move(reopening_);
+  Reap(std::move(ended->device));
+  if (!deviceActive_) {
+    nullReason_ = why;
+  }
+  if (ended->closing && !device_) {
+    ReopenDevice();  // the device closed for a new buffer size opens again as it was
+  }
+  ended->done(why);
+}
+
+void AudioEngine::FindDevices(DevicesFound found) {
+  deviceLists_.emplace_back(PortAudioOutput::OutputDeviceNames(), std::move(found));
+}
+
+void AudioEngine::DeliverDeviceLists() {
+  std::vector<std::pair<QStringList, DevicesFound>> ready;  // told after: one may ask again
+  for (auto it = deviceLists_.begin(); it != deviceLists_.end();) {
+    if (it->first.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      ready.emplace_back(it->first.get(), std::move(it->second));
+      it = deviceLists_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const auto& [names, found] : ready) {
+    found(names);
+  }
 }

@@ -4,21 +4,30 @@
 #include "engine/decode/track.h"
 #include "engine/decode/trackreaper.h"
 #include "engine/mix/mixer.h"
+#include "engine/output/deviceoutput.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <vector>
 
 class EnginePlayer;
 class NullOutput;
-class DeviceOutput;
 class QSocketNotifier;
+
+// Opens a sound device for the mixer: the sound server itself when `server`, else the PortAudio
+// device `device` (empty: PortAudio's choice). The device opens on threads of its own.
+using DeviceOpener = std::function<std::unique_ptr<DeviceOutput>(
+    std::shared_ptr<Mixer> mixer, int outputId, const QString& device, int bufferMs, bool server)>;
+std::unique_ptr<DeviceOutput> OpenDeviceOutput(std::shared_ptr<Mixer> mixer, int outputId,
+                                               const QString& device, int bufferMs, bool server);
 
 struct EngineOptions {
   enum class Output {
@@ -34,6 +43,8 @@ struct EngineOptions {
   std::size_t cacheBytesPerTrack = Track::kDefaultCacheBytes;
   // Opens the media of every track (tests put a decoder of their own in).
   Track::MediaOpener openMedia = OpenMedia;
+  // Opens the sound device (tests put a device of their own in).
+  DeviceOpener openDevice = OpenDeviceOutput;
 };
 
 // The one playback engine of the process: one output stream into which every player is mixed.
@@ -83,10 +94,19 @@ public:
   // No device plays: the engine keeps time on its null output, for NullOutputReason.
   bool OnNullOutput() const;
   QString NullOutputReason() const;
-  // Closes the device in use and opens `device` with `bufferMs` (both kept for later reopens),
-  // waiting a little for it to play; players play on through the change. Returns why the device
-  // does not play (the null output then goes on), or nothing when it plays.
-  QString TryReopen(const QString& device, int bufferMs);
+  // Opens `device` with `bufferMs` while the sound goes on where it plays, and switches to it
+  // only once it plays (both are then kept for later reopens); a device that fails or does not
+  // start within a few seconds is closed and the sound stays where it was. A device of its own
+  // cannot be opened twice: a new buffer size for the device in use closes it first (the null
+  // output keeps time meanwhile) and opens it again as it was when the new size fails. `done`
+  // is called from a later tick with why the device does not play, or nothing when it took
+  // over. A new choice ends one still opening, which is told so.
+  using ReopenDone = std::function<void(const QString& why)>;
+  void Reopen(const QString& device, int bufferMs, ReopenDone done);
+  // The output devices PortAudio finds, looked up on a thread of its own; `found` is called
+  // from a later tick. A device that hangs leaves the lookup, and `found`, waiting.
+  using DevicesFound = std::function<void(const QStringList& names)>;
+  void FindDevices(DevicesFound found);
 
 signals:
   // The sound device is missing or was lost; the engine goes on silently. Raised once.
@@ -102,12 +122,19 @@ private:
   void WatchOutput();
   void SuspendQuietDevice();
   void StartNullOutput();
-  void OpenDevice(bool serverFirst);
-  bool TryPortAudioAfterServer();
+  std::unique_ptr<DeviceOutput> OpenDevice(bool serverFirst, const QString& device, int bufferMs);
+  bool TryPortAudioAfterServer(std::unique_ptr<DeviceOutput>& device, bool& serverFirst,
+                               const QString& name, int bufferMs);
+  void TakeOver();
+  void WatchReopen();
+  void EndReopen(const QString& why);
+  void DeliverDeviceLists();
   void FallBackToNull(const QString& why);
-  void ReapDevice();
+  // Both return a flag set once the device has closed.
+  using Closed = std::shared_ptr<const std::atomic<bool>>;
+  Closed ReapDevice();
+  static Closed Reap(std::unique_ptr<DeviceOutput> device);
   void Notify(const QString& text);
-  QString GiveUpReopen(const QString& why);
 
   EngineOptions options_;
   std::shared_ptr<Mixer> mixer_;
@@ -115,6 +142,9 @@ private:
   std::unique_ptr<DeviceOutput> device_;
   bool serverFirst_ = false;  // device_ tries the sound server before PortAudio's devices
   bool deviceActive_ = false;
+  struct Reopening;  // the device the user chose, while it opens next to the one in use
+  std::unique_ptr<Reopening> reopening_;
+  std::vector<std::pair<std::future<QStringList>, DevicesFound>> deviceLists_;
   int lastOutputId_ = 0;
   std::uint64_t deviceFramesSeen_ = 0;
   std::int64_t deviceCheckNs_ = 0;

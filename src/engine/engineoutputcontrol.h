@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/audioengine.h"
-#include "engine/output/portaudiooutput.h"
 #include "platform/audiooutputcontrol.h"
 
 #include <memory>
@@ -11,13 +10,13 @@ class EngineOutputControl : public AudioOutputControl {
 public:
   explicit EngineOutputControl(std::shared_ptr<AudioEngine> engine) : engine_(std::move(engine)) {}
 
-  QStringList Devices() const override { return PortAudioOutput::OutputDeviceNames(); }
+  void FindDevices(DevicesFound found) override { engine_->FindDevices(std::move(found)); }
   QString Device() const override { return engine_->Options().device; }
   int BufferMs() const override { return engine_->Options().bufferMs; }
   bool OnNullOutput() const override { return engine_->OnNullOutput(); }
   QString NullOutputReason() const override { return engine_->NullOutputReason(); }
-  QString TryReopen(const QString& device, int bufferMs) override {
-    return engine_->TryReopen(device, bufferMs);
+  void Reopen(const QString& device, int bufferMs, ReopenDone done) override {
+    engine_->Reopen(device, bufferMs, std::move(done));
   }
 
 private:

@@ -3,9 +3,15 @@
 #include "platform/soundtap.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
-LevelMeter::LevelMeter(QObject* parent) : QObject(parent) {
+LevelMeter::LevelMeter(QObject* parent)
+    : QObject(parent), clock_([] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+      }) {
   connect(&tick_, &QTimer::timeout, this, &LevelMeter::Sample);
   SetQuality(16);
 }
@@ -43,6 +49,18 @@ void LevelMeter::NothingNew() {
   if (++looksWithoutNews_ == kLooksBeforeRest && intervalMs_ < kRestingIntervalMs) {
     tick_.setInterval(kRestingIntervalMs);
   }
+  HandOnQuiet();
+}
+
+// A look that finds nothing new may only fall between two of the device's periods: silence
+// lets the bands fall a step, as silence played would. Only a quiet that lasts is rest.
+void LevelMeter::HandOnQuiet() {
+  if (atRest_) {
+    return;
+  }
+  atRest_ = clock_() - lastNewsMs_ >= kQuietBeforeRestMs;
+  emit dataReady(kSilentDb, atRest_ ? QVector<float>() : QVector<float>(captureFrames_, 0.0f),
+                 captureRateHz_);
 }
 
 void LevelMeter::Stop() {
@@ -57,6 +75,8 @@ void LevelMeter::Sample() {
     return;
   }
   lastWritten_ = tap_->FramesWritten();
+  lastNewsMs_ = clock_();
+  atRest_ = false;
   if (looksWithoutNews_ >= kLooksBeforeRest) {
     tick_.setInterval(intervalMs_);
   }

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,9 @@ class SoundTap;
 // the same wake-up and for the same picture; a look comes no sooner than `quality` allows.
 // Otherwise it looks on a tick of its own, and after half a second with nothing new only four
 // times a second, so a console at rest does not wake for it; the first new sound brings the
-// full pace back.
+// full pace back. When the tap stops (the stream rests after a second of silence) the meter
+// hands on silence at each look, so what it feeds falls, and kQuietBeforeRestMs after the last
+// new sound one event with no samples at all: nothing plays.
 //
 // Properties as the session sets them: `quality` is the most data events per half second
 // (16: 32 a second; the display's 20 frames a second stay under it), `resolution` the steps per
@@ -27,6 +30,9 @@ class LevelMeter : public QObject {
   Q_OBJECT
 public:
   static constexpr int kSilentDb = -96;
+  static constexpr int kQuietBeforeRestMs = 500;
+  // Milliseconds on a steady clock (tests step one by hand).
+  using Clock = std::function<std::int64_t()>;
 
   explicit LevelMeter(QObject* parent = nullptr);
 
@@ -37,6 +43,7 @@ public:
   void SetCaptureRate(int sampleRateHz) { captureRateHz_ = std::max(1000, sampleRateHz); }
   // How many samples each data event carries.
   void SetCaptureFrames(int frames) { captureFrames_ = std::max(1, frames); }
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
 
   void Start();
   void Stop();
@@ -47,7 +54,8 @@ public:
   void Sample();
 
 signals:
-  // Peak level in dBFS (in steps of 1/resolution dB), the samples, their rate.
+  // Peak level in dBFS (in steps of 1/resolution dB), the samples, their rate. No samples:
+  // nothing has played for a while.
   void dataReady(double peakDb, const QVector<float>& samples, int sampleRateHz);
 
 private:
@@ -57,6 +65,7 @@ private:
   // A look at the tap's pace, unless the last one was too recent for `quality`.
   void LookAtPace();
   void NothingNew();
+  void HandOnQuiet();
 
   std::shared_ptr<const SoundTap> tap_;
   QTimer tick_;
@@ -68,5 +77,8 @@ private:
   int captureRateHz_ = 44100;
   int captureFrames_ = 256;
   std::uint64_t lastWritten_ = 0;
+  Clock clock_;
+  std::int64_t lastNewsMs_ = 0;
+  bool atRest_ = true;  // the last event had no samples, or none was raised yet
   std::vector<float> stereo_;
 };

@@ -1,7 +1,6 @@
 #include "mixer/mixerstrips.h"
 
 #include "config/preferencesstore.h"
-#include "config/settingconversion.h"
 
 namespace {
 
@@ -57,10 +56,9 @@ void MixerStrips::BuildStrip(int strip, const PreferencesStore& store) {
   MixerStrip& mixer = strips_[strip];
   mixer.Initialize();
   mixer.SetMixerId(store.Read(prefs::Mixer));
-  const Converted<int32_t> stored = ToInt32(store.Read(prefs::Line[strip]));
-  // A stored binding that is no number is taken as no binding.
-  const std::int32_t saved = std::holds_alternative<int32_t>(stored) ? std::get<int32_t>(stored)
-                                                                     : MixerStrip::kNothingSelected;
+  // A stored binding that is no number (or below -1) is taken as no binding.
+  const std::int32_t saved = ReadInRange(store, prefs::Line[strip]);
+  static_assert(MixerStrip::kNothingSelected == -1);
   QString caption;
   if (saved != MixerStrip::kNothingSelected) {
     mixer.SetSelectedId(saved);

@@ -83,6 +83,10 @@ void SpectrumAnalysis::UseBinsFor(int sampleRateHz) {
 }
 
 void SpectrumAnalysis::Feed(const float* samples, int count, int sampleRateHz) {
+  if (count <= 0) {
+    std::fill(levels_.begin(), levels_.end(), 0.0f);  // nothing plays: every band rests
+    return;
+  }
   const int size = plan_->size;
   const int used = std::min(count, size);
   std::fill(plan_->input, plan_->input + size, 0.0f);

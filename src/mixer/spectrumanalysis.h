@@ -20,7 +20,8 @@ public:
   ~SpectrumAnalysis();
 
   void Configure(const SpectrumSettings& settings);
-  // Mono samples at `sampleRateHz`, newest last; only the newest fftSize count.
+  // Mono samples at `sampleRateHz`, newest last; only the newest fftSize count. No samples:
+  // nothing plays, and every band rests at 0.
   void Feed(const float* samples, int count, int sampleRateHz);
 
   const std::vector<float>& Levels() const { return levels_; }

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -106,5 +107,7 @@ std::optional<double> MixerStrip::Level() const {
 }
 
 bool MixerStrip::SetLevel(double fraction) {
-  return device_ && selectedId_ != kNothingSelected && device_->SetLevel(selectedId_, fraction);
+  // A level that is no number would reach the sound as NaN: it moves nothing.
+  return device_ && selectedId_ != kNothingSelected && std::isfinite(fraction) &&
+         device_->SetLevel(selectedId_, fraction);
 }

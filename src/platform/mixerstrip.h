@@ -43,6 +43,7 @@ public:
 
   // The fader: the bound line's or control's level, 0..1; nothing when nothing is bound.
   std::optional<double> Level() const;
+  // Held to 0..1; false when nothing is bound, the device refused, or `fraction` is no number.
   bool SetLevel(double fraction);
 
 private:

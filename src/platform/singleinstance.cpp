@@ -66,10 +66,12 @@ QString SingleInstance::ChoosePrivateFolder(const QStringList& folders,
 SingleInstance::SingleInstance(const QStringList& folders, PrivacyCheck isPrivate, QObject* parent)
     : QObject(parent), folder_(ChoosePrivateFolder(folders, isPrivate)) {
   if (folder_.isEmpty()) {
-    qWarning(
-        "Korvel: no private folder for its instance lock (%s); it starts without "
-        "handing command lines to a running Korvel",
-        qPrintable(folders.join(", ")));
+    handOverProblem_ = QString(
+                           "Korvel found no folder of this user's alone for its instance lock "
+                           "(%1). Starting Korvel again opens another Korvel rather than handing "
+                           "its files to this one.")
+                           .arg(folders.join(", "));
+    qWarning("Korvel: %s", qPrintable(handOverProblem_));
     return;
   }
   lockPath_ = folder_ + "/korvel.lock";
@@ -98,10 +100,11 @@ bool SingleInstance::TryBecomePrimary() {
   QLocalServer::removeServer(socketPath_);
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_.listen(socketPath_)) {
-    qWarning(
-        "Korvel: cannot listen on %s (%s); later instances cannot hand over their command "
-        "lines",
-        qPrintable(socketPath_), qPrintable(server_.errorString()));
+    handOverProblem_ = QString(
+                           "Korvel cannot listen on %1 (%2). Starting Korvel again, or opening "
+                           "a file with it, does nothing while this Korvel runs.")
+                           .arg(socketPath_, server_.errorString());
+    qWarning("Korvel: %s", qPrintable(handOverProblem_));
   }
   return true;
 }

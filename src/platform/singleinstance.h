@@ -43,6 +43,9 @@ public:
 
   // The folder of the lock and the socket; empty when Korvel runs without the hand-over.
   QString Folder() const { return folder_; }
+  // For the user, once this is the running instance: why a later start cannot hand its command
+  // line over (no private folder, or the socket cannot listen); empty when it can.
+  QString HandOverProblem() const { return handOverProblem_; }
 
   // True when this process is now the running instance (it then accepts command lines, unless
   // it runs without the hand-over); false when another instance of this user runs.
@@ -61,6 +64,7 @@ private:
   QString folder_;
   QString lockPath_;
   QString socketPath_;
+  QString handOverProblem_;
   std::unique_ptr<QLockFile> lock_;
   QLocalServer server_;
 };

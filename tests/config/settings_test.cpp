@@ -55,6 +55,42 @@ TEST(PreferencesStore, AbsentKeysReadAsTheirDefaults) {
   EXPECT_EQ(store.ReadSetting("Preferences", "NoSuchKey", "7"), "7");
 }
 
+// Every whole-number setting the program runs on, as it reads it: held to its range, and a
+// stored text that is no number (or too large for any number the program keeps) gives the
+// default.
+TEST(PreferencesStore, NumbersAreReadHeldToTheirRangeAndGarbageGivesTheDefault) {
+  struct RangeCase {
+    const PreferenceKey& key;
+    const char* stored;
+    int read;
+  };
+  const RangeCase cases[] = {
+      {prefs::XFading, "7", 7},
+      {prefs::XFading, "11", 10},
+      {prefs::XFading, "-3", 0},
+      {prefs::XFading, "five", 5},
+      {prefs::FadeTiming, "0", 1},
+      {prefs::FadeTiming, "100000", 100},
+      {prefs::FadeTiming, "1e12", 5},
+      {prefs::FadeTiming, "", 5},
+      {prefs::AudioBufferMs, "20", 20},
+      {prefs::AudioBufferMs, "-50", 0},
+      {prefs::AudioBufferMs, "99999", 1000},
+      {prefs::AudioBufferMs, "fast", 0},
+      {prefs::Line[1], "102", 102},
+      {prefs::Line[1], "-7", -1},
+      {prefs::Line[1], "Wave", -1},
+      {prefs::XFadingPos, "4", 1},
+  };
+  QTemporaryDir dir;
+  IniSettingsBackend backend(dir.filePath("Korvel.ini"));
+  PreferencesStore store(backend);
+  for (const RangeCase& c : cases) {
+    ASSERT_TRUE(store.Write(c.key, c.stored));
+    EXPECT_EQ(ReadInRange(store, c.key), c.read) << c.key.key << "=" << c.stored;
+  }
+}
+
 TEST(PreferencesStore, WrittenTextsSurviveANewStoreOnTheSameFile) {
   QTemporaryDir dir;
   const QString path = dir.filePath("Korvel.ini");

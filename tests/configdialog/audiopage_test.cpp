@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class AudioPageTest : public ::testing::Test {
@@ -15,7 +17,18 @@ protected:
   }
   AudioPage& Opened() {
     page.Open(store);
+    output->DeliverDevices();
     return page;
+  }
+  // OK, and the reopen it asked for (if any) ended; what the page told its dialog.
+  std::vector<AudioPage::Outcome> Applied() {
+    std::vector<AudioPage::Outcome> outcomes;
+    QObject::connect(&page, &AudioPage::applied, &page,
+                     [&](const AudioPage::Outcome& outcome) { outcomes.push_back(outcome); });
+    page.Apply(store);
+    output->FinishReopens();
+    QObject::disconnect(&page, &AudioPage::applied, &page, nullptr);
+    return outcomes;
   }
   QString Stored(const char* key) const { return settings.values.value(QString("Audio/") + key); }
 
@@ -37,6 +50,24 @@ TEST_F(AudioPageTest, ListsWhatPortAudioFindsAfterTheDefaultAndShowsTheStoredCho
             QStringList({"Automatic", "10 ms", "20 ms", "50 ms", "100 ms", "200 ms"}));
   EXPECT_EQ(opened.BufferIndex(), 2);
   EXPECT_EQ(opened.StatusText(), "Sound plays through \"hw:USB\".");
+}
+
+// The device list comes from a worker: until it does, the stored choice is shown and OK works.
+TEST_F(AudioPageTest, LooksForTheDevicesWithoutWaitingAndKeepsAChoiceMadeMeanwhile) {
+  settings.values["Audio/Device"] = "hw:USB";
+  output->device = "hw:USB";
+  int changes = 0;
+  QObject::connect(&page, &AudioPage::changed, &page, [&] { ++changes; });
+  page.Open(store);
+  EXPECT_EQ(page.StatusText(), "Looking for devices…");
+  EXPECT_EQ(page.DeviceChoices(), QStringList({"Default device", "hw:USB"}));
+  EXPECT_EQ(page.ChosenDevice(), "hw:USB");
+  page.DeviceChosen(0);
+  output->DeliverDevices();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(page.DeviceChoices(), QStringList({"Default device", "pulse", "default", "hw:USB"}));
+  EXPECT_EQ(page.ChosenDevice(), "");
+  EXPECT_EQ(page.StatusText(), "Sound plays through \"hw:USB\".");
 }
 
 TEST_F(AudioPageTest, NothingStoredPicksTheDefaultDeviceAndBuffer) {
@@ -62,13 +93,19 @@ TEST_F(AudioPageTest, LostDeviceIsSaidAndStaysListedToBeTriedAgain) {
             "choose a device and press OK to resume sound.");
 }
 
-TEST_F(AudioPageTest, OkReopensWithTheChosenDeviceAndBufferAndWritesTheKeys) {
+TEST_F(AudioPageTest, OkReopensWithTheChosenDeviceAndBufferAndWritesTheKeysOnceItPlays) {
   AudioPage& opened = Opened();
   opened.DeviceChosen(3);
   opened.BufferChosen(4);
-  const AudioPage::Outcome outcome = opened.Apply(store);
-  EXPECT_TRUE(outcome.deviceOpened);
-  EXPECT_EQ(outcome.writeFailures, 0);
+  opened.Apply(store);
+  EXPECT_TRUE(opened.Reopening());
+  EXPECT_EQ(opened.StatusText(), "Opening \"hw:USB\"…");
+  EXPECT_FALSE(settings.values.contains("Audio/Device"));
+  const std::vector<AudioPage::Outcome> outcomes = Applied();  // a second OK meanwhile: ignored
+  ASSERT_EQ(outcomes.size(), 1);
+  EXPECT_TRUE(outcomes[0].deviceOpened);
+  EXPECT_EQ(outcomes[0].writeFailures, 0);
+  EXPECT_FALSE(opened.Reopening());
   ASSERT_EQ(output->reopens.size(), 1);
   EXPECT_EQ(output->reopens[0].device, "hw:USB");
   EXPECT_EQ(output->reopens[0].bufferMs, 100);
@@ -82,39 +119,51 @@ TEST_F(AudioPageTest, OkOnTheSameChoiceReopensOnlyWhenNoDevicePlays) {
     output->reopens.clear();
     output->onNull = onNull;
     output->nullReason = onNull ? "the sound device stopped" : "";
-    AudioPage& opened = Opened();
-    EXPECT_TRUE(opened.Apply(store).deviceOpened);
+    Opened();
+    const std::vector<AudioPage::Outcome> outcomes = Applied();
+    ASSERT_EQ(outcomes.size(), 1);
+    EXPECT_TRUE(outcomes[0].deviceOpened);
     EXPECT_EQ(output->reopens.size(), onNull ? 1 : 0) << onNull;
     EXPECT_FALSE(output->onNull);  // a device that came back plays again
   }
 }
 
-TEST_F(AudioPageTest, DeviceThatFailsSaysWhyKeepsTheNullOutputAndTheStoredKeys) {
+// A device that does not open leaves the sound where it was, which the page names.
+TEST_F(AudioPageTest, DeviceThatFailsSaysWhyAndWhatStillPlaysAndKeepsTheStoredKeys) {
   settings.values["Audio/Device"] = "pulse";
-  output->device = "pulse";
-  AudioPage& opened = Opened();
-  opened.DeviceChosen(static_cast<int>(opened.DeviceChoices().size()));  // out of range: ignored
-  EXPECT_EQ(opened.ChosenDevice(), "pulse");
   output->devices << "hw:Broken";
-  opened.Open(store);
-  opened.DeviceChosen(static_cast<int>(opened.DeviceChoices().indexOf("hw:Broken")));
-  const AudioPage::Outcome outcome = opened.Apply(store);
-  EXPECT_FALSE(outcome.deviceOpened);
-  EXPECT_TRUE(output->onNull);
-  EXPECT_EQ(opened.StatusText(),
-            "No sound: the sound device \"hw:Broken\" could not be opened (busy). Korvel plays on "
-            "silently; the settings stay as they were.");
-  EXPECT_EQ(Stored("Device"), "pulse");
-  EXPECT_FALSE(settings.values.contains("Audio/BufferMs"));
+  const struct {
+    bool onNull;
+    const char* stillPlaying;
+  } cases[] = {{false, "Sound plays on through \"pulse\""}, {true, "Korvel plays on silently"}};
+  for (const auto& c : cases) {
+    output->device = "pulse";
+    output->onNull = c.onNull;
+    AudioPage& opened = Opened();
+    opened.DeviceChosen(static_cast<int>(opened.DeviceChoices().size()));  // out of range
+    EXPECT_EQ(opened.ChosenDevice(), "pulse");
+    opened.DeviceChosen(static_cast<int>(opened.DeviceChoices().indexOf("hw:Broken")));
+    const std::vector<AudioPage::Outcome> outcomes = Applied();
+    ASSERT_EQ(outcomes.size(), 1);
+    EXPECT_FALSE(outcomes[0].deviceOpened);
+    EXPECT_EQ(output->device, "pulse");
+    EXPECT_EQ(opened.StatusText(),
+              QString("The chosen device does not play: the sound device \"hw:Broken\" could not "
+                      "be opened (busy). %1; the settings stay as they were.")
+                  .arg(c.stillPlaying));
+    EXPECT_EQ(Stored("Device"), "pulse");
+    EXPECT_FALSE(settings.values.contains("Audio/BufferMs"));
+  }
 }
 
 TEST_F(AudioPageTest, KeysThatCannotBeSavedAreCounted) {
   settings.failingKeys = {"Device", "BufferMs"};
   AudioPage& opened = Opened();
   opened.DeviceChosen(1);
-  const AudioPage::Outcome outcome = opened.Apply(store);
-  EXPECT_TRUE(outcome.deviceOpened);
-  EXPECT_EQ(outcome.writeFailures, 2);
+  const std::vector<AudioPage::Outcome> outcomes = Applied();
+  ASSERT_EQ(outcomes.size(), 1);
+  EXPECT_TRUE(outcomes[0].deviceOpened);
+  EXPECT_EQ(outcomes[0].writeFailures, 2);
 }
 
 TEST(AudioPageWithoutDevice, SaysSoAndAppliesNothing) {
@@ -124,7 +173,11 @@ TEST(AudioPageWithoutDevice, SaysSoAndAppliesNothing) {
   page.Open(store);
   EXPECT_FALSE(page.Available());
   EXPECT_EQ(page.DeviceChoices(), QStringList({"Default device"}));
-  EXPECT_TRUE(page.Apply(store).deviceOpened);
+  bool opened = false;
+  QObject::connect(&page, &AudioPage::applied, &page,
+                   [&](const AudioPage::Outcome& outcome) { opened = outcome.deviceOpened; });
+  page.Apply(store);
+  EXPECT_TRUE(opened);
   EXPECT_TRUE(settings.writes.isEmpty());
 }
 

@@ -4,12 +4,15 @@
 #include "audiofixtures.h"
 #include "enginetesting.h"
 
+#include "engine/decode/audiodecoder.h"
 #include "engine/enginemixerdevice.h"
 #include "platform/mixerstrip.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -27,6 +30,42 @@ private:
 };
 
 double Db(double ratio) { return 20 * std::log10(ratio); }
+
+constexpr int kRate = OfflineEngine::kSampleRate;
+
+// Ten seconds of a 100 Hz tone with one block of `bad` samples a second in, as a float file
+// (or a decoder's fault) may give them.
+class SpoiledToneDecoder : public AudioDecoder {
+public:
+  static constexpr std::int64_t kBadFrom = kRate;
+  static constexpr std::int64_t kBadFrames = 1024;
+
+  explicit SpoiledToneDecoder(float bad) : bad_(bad) {
+    info_.sampleRate = kRate;
+    info_.frameCount = 10 * kRate;
+    info_.formatDescription = "spoiled tone";
+  }
+  const StreamInfo& Info() const override { return info_; }
+  int Read(float* stereo, int frames) override {
+    const int count =
+        static_cast<int>(std::clamp<std::int64_t>(info_.frameCount - next_, 0, frames));
+    for (int i = 0; i < count; ++i, ++next_) {
+      const bool spoiled = next_ >= kBadFrom && next_ < kBadFrom + kBadFrames;
+      stereo[2 * i] = stereo[2 * i + 1] =
+          spoiled ? bad_ : 0.25f * static_cast<float>(std::sin(2 * M_PI * 100.0 * next_ / kRate));
+    }
+    return count;
+  }
+  bool Seek(std::int64_t frame) override {
+    next_ = frame;
+    return true;
+  }
+
+private:
+  const float bad_;
+  StreamInfo info_;
+  std::int64_t next_ = 0;
+};
 
 class MixLinesTest : public ::testing::Test {
 protected:
@@ -102,6 +141,37 @@ TEST_F(MixLinesTest, ALineVolumeActsOnItsOwnPlayerOnly) {
   EXPECT_NEAR(ChangeDb(EngineMixerDevice::LineId(MixLines::DeckA), 0.5), Db(0.25), 0.01);
   EXPECT_NEAR(ChangeDb(EngineMixerDevice::kMasterVolumeId, 0.5), Db(0.25), 0.01);
   EXPECT_NEAR(ChangeDb(EngineMixerDevice::kWaveId, 0.5), Db(0.25), 0.01);
+}
+
+// With both shelves lifted, a block that is no number (or infinite) is heard as silence; the
+// sound after it plays on, and nothing that is not finite reaches the output.
+TEST(SpoiledSound, ANonFiniteBlockThroughTheShelvesLeavesTheSoundPlaying) {
+  for (const float bad :
+       {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(bad);
+    OfflineEngine offline;
+    EngineOptions options = offline.engine->Options();
+    options.openMedia = [bad](const QString&, const std::atomic<bool>*, OpenError&) {
+      return std::make_unique<SpoiledToneDecoder>(bad);
+    };
+    offline.engine = std::make_shared<AudioEngine>(options);
+    EngineMixer devices(offline.engine);
+    MixerStrip strip(devices);
+    strip.SetMixerId("0");
+    for (const auto& [control, fraction] :
+         {std::pair{EngineMixerDevice::kWaveId, 0.5}, std::pair{EngineMixerDevice::kBassId, 1.0},
+          std::pair{EngineMixerDevice::kTrebleId, 0.0}}) {
+      ASSERT_TRUE(strip.SetSelectedId(control));
+      ASSERT_TRUE(strip.SetLevel(fraction));
+    }
+    EXPECT_FALSE(strip.SetLevel(std::numeric_limits<double>::quiet_NaN()));
+    auto player = offline.Open("spoiled.tone");
+    ASSERT_TRUE(player->Run());
+    const std::vector<float> heard = offline.Render(2 * kRate);
+    EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](float s) { return std::isfinite(s); }));
+    EXPECT_GT(Rms(LeftOf(heard, 3 * kRate / 2)), 0.05);
+  }
 }
 
 TEST_F(MixLinesTest, TheDeviceNamesWhatTheDefaultBindingsLookFor) {

@@ -5,6 +5,7 @@
 
 #include "engine/audioengine.h"
 #include "engine/engineplayer.h"
+#include "engine/output/deviceoutput.h"
 #include "engine/output/portaudiooutput.h"
 #include "support/waitfor.h"
 
@@ -14,7 +15,12 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 
 #include "enginetesting.h"
 
@@ -29,6 +35,118 @@ constexpr qint64 kLongestEventLoopGapMs = 500;
 #else
 constexpr qint64 kLongestEventLoopGapMs = 100;
 #endif
+
+// Asks the engine for `device` and runs the event loop until the reopen has ended; why it does
+// not play, or nothing when it took over.
+QString ReopenAndWait(AudioEngine& engine, const QString& device, int bufferMs) {
+  std::optional<QString> outcome;
+  engine.Reopen(device, bufferMs, [&](const QString& why) { outcome = why; });
+  EXPECT_TRUE(WaitFor([&] { return outcome.has_value(); }, 20000)) << device.toStdString();
+  return outcome.value_or("no answer");
+}
+
+// A sound device of the test's own, which one output at a time may hold, as a sound card's
+// own device: one whose name starts with "broken", one held by another output or one asked
+// for a buffer of 999 ms fails to open; any other plays at once, asking for 5 ms of sound
+// every 5 ms.
+class FakeDevice : public DeviceOutput {
+public:
+  FakeDevice(std::shared_ptr<Mixer> mixer, int outputId, const QString& name, int bufferMs)
+      : DeviceOutput(std::move(mixer), outputId), name_(name) {
+    if (bufferMs == 999) {
+      Fail(QString("the sound device \"%1\" refuses a buffer of 999 ms").arg(name));
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(HeldMutex());
+      if (name.startsWith("broken") || !Held().insert(name).second) {
+        Fail(QString("the sound device \"%1\" could not be opened (busy)").arg(name));
+        return;
+      }
+    }
+    holds_ = true;
+    MarkRunning(name);
+    thread_ = std::thread([this] {
+      float period[2 * 240];
+      while (!stop_.load()) {
+        Render(period, 240);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+  }
+  ~FakeDevice() override {
+    stop_.store(true);
+    if (thread_.joinable()) {
+      thread_.join();
+    }
+    if (holds_) {
+      std::lock_guard<std::mutex> lock(HeldMutex());
+      Held().erase(name_);
+    }
+  }
+  void Suspend() override { SetSuspended(true); }
+  void Resume() override { SetSuspended(false); }
+
+private:
+  static std::mutex& HeldMutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::set<QString>& Held() {
+    static std::set<QString> names;
+    return names;
+  }
+
+  const QString name_;
+  bool holds_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A device chosen that does not open leaves the sound on the one that plays; one that opens
+// takes over; a new buffer size for the device in use closes it first, and opens it again as
+// it was when the size is refused. The player goes on through all of it.
+TEST(Output, AChosenDeviceThatFailsKeepsTheOneThatPlays) {
+  EngineOptions options;
+  options.device = "first";
+  options.openDevice = [](std::shared_ptr<Mixer> mixer, int id, const QString& name, int bufferMs,
+                          bool) {
+    return std::make_unique<FakeDevice>(std::move(mixer), id, name, bufferMs);
+  };
+  auto engine = std::make_shared<AudioEngine>(options);
+  ASSERT_TRUE(WaitFor([&] { return !engine->OnNullOutput(); }, 5000));
+  EnginePlayer player(engine);
+  PlayerEvents events(player);
+  player.SetFileName(fixtures::Sine(1000, 30));
+  ASSERT_TRUE(WaitFor([&] { return events.opened > 0; }, 20000));
+  ASSERT_TRUE(player.Run());
+
+  const QString why = ReopenAndWait(*engine, "broken", 20);
+  EXPECT_EQ(why, "the sound device \"broken\" could not be opened (busy)");
+  EXPECT_EQ(engine->OutputDescription(), "first");
+  EXPECT_FALSE(engine->OnNullOutput());
+  EXPECT_EQ(engine->Options().device, "first");
+  const double afterFailure = player.Position();
+  ASSERT_TRUE(WaitFor([&] { return player.Position() > afterFailure + 0.3; }, 5000));
+
+  EXPECT_EQ(ReopenAndWait(*engine, "second", 30), "");
+  EXPECT_EQ(engine->OutputDescription(), "second");
+  EXPECT_EQ(engine->Options().device, "second");
+  EXPECT_EQ(engine->Options().bufferMs, 30);
+  const double afterSwitch = player.Position();
+  ASSERT_TRUE(WaitFor([&] { return player.Position() > afterSwitch + 0.3; }, 5000));
+
+  EXPECT_EQ(ReopenAndWait(*engine, "second", 40), "");
+  EXPECT_EQ(engine->Options().bufferMs, 40);
+  EXPECT_EQ(ReopenAndWait(*engine, "second", 999),
+            "the sound device \"second\" refuses a buffer of 999 ms");
+  EXPECT_EQ(engine->Options().bufferMs, 40);
+  ASSERT_TRUE(WaitFor([&] { return engine->OutputDescription() == "second"; }, 5000));
+  const double afterRefusal = player.Position();
+  ASSERT_TRUE(WaitFor([&] { return player.Position() > afterRefusal + 0.3; }, 5000));
+  EXPECT_EQ(player.State(), ServerPlayer::Running);
+  EXPECT_TRUE(events.errors.empty());
+}
 
 TEST(Output, MissingDeviceFallsBackToSilenceAndSaysSoOnce) {
   EngineOptions options;
@@ -64,17 +182,20 @@ TEST(Output, ReopenKeepsThePlayersPositionWhetherOrNotTheDeviceOpens) {
   ASSERT_TRUE(WaitFor([&] { return events.opened > 0; }, 20000));
   player.Run();
   ASSERT_TRUE(WaitFor([&] { return player.Position() > 0.3 && engine->OnNullOutput(); }, 20000));
-  std::printf("devices: %s\n", qPrintable(PortAudioOutput::OutputDeviceNames().join(", ")));
+  std::optional<QStringList> devices;
+  engine->FindDevices([&](const QStringList& names) { devices = names; });
+  ASSERT_TRUE(WaitFor([&] { return devices.has_value(); }, 20000));
+  std::printf("devices: %s\n", qPrintable(devices->join(", ")));
 
   const double beforeFailure = player.Position();
-  const QString why = engine->TryReopen("still no such device", 0);
+  const QString why = ReopenAndWait(*engine, "still no such device", 0);
   EXPECT_TRUE(why.contains("still no such device")) << why.toStdString();
   EXPECT_TRUE(engine->OnNullOutput());
   EXPECT_EQ(engine->NullOutputReason(), why);
   ASSERT_TRUE(WaitFor([&] { return player.Position() > beforeFailure + 0.3; }, 5000));
 
   const double beforeReopen = player.Position();
-  const QString failure = engine->TryReopen("", 100);
+  const QString failure = ReopenAndWait(*engine, "", 100);
   if (qEnvironmentVariableIsSet("PULSE_SERVER")) {
     EXPECT_EQ(failure, "");
     EXPECT_FALSE(engine->OnNullOutput());

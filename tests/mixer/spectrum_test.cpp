@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -110,8 +111,44 @@ TEST(LevelMeter, HandsOnTheTapsNewestSoundAtTheCaptureRate) {
   analysis.Feed(samples.constData(), samples.size(), 44100);
   const auto& levels = analysis.Levels();
   EXPECT_EQ(std::max_element(levels.begin(), levels.end()) - levels.begin(), analysis.BandOf(1000));
+  meter.Sample();  // nothing new played: the meter hands on silence
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_EQ(data[1].peakDb, LevelMeter::kSilentDb);
+  EXPECT_EQ(data[1].samples, QVector<float>(256, 0.0f));
+}
+
+// The stream rests after a second of silence and the tap stops: the bars still fall, and are
+// gone within a second. A look that merely finds no new period only lets them fall a step.
+TEST(LevelMeter, TheBarsFallToNothingWithinASecondOfTheTapStopping) {
+  auto tap = std::make_shared<ToneTap>();
+  LevelMeter meter;
+  std::int64_t nowMs = 0;
+  meter.SetClock([&] { return nowMs; });
+  meter.SetTap(tap);
+  SpectrumAnalysis analysis;
+  analysis.Configure(SpectrumSettings::AtStartUp(nullptr));
+  QObject::connect(&meter, &LevelMeter::dataReady,
+                   [&](double, const QVector<float>& samples, int sampleRateHz) {
+                     analysis.Feed(samples.constData(), samples.size(), sampleRateHz);
+                   });
+  const auto highest = [&] {
+    return *std::max_element(analysis.Levels().begin(), analysis.Levels().end());
+  };
+  tap->written = 4800;
   meter.Sample();
-  EXPECT_EQ(data.size(), 1u);  // nothing new played
+  const float lit = highest();
+  ASSERT_GT(lit, 0.8f);
+  nowMs += 31;
+  meter.Sample();
+  EXPECT_FLOAT_EQ(highest(), lit - 0.02f);
+  for (int look = 0; look < 4; ++look) {  // the meter's resting pace
+    nowMs += 250;
+    meter.Sample();
+  }
+  EXPECT_EQ(highest(), 0.0f);
+  tap->written = 9600;
+  meter.Sample();
+  EXPECT_GT(highest(), 0.8f);  // the next sound lights them again
 }
 
 // Half a second with nothing new and the meter looks four times a second; new sound brings its

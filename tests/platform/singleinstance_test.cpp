@@ -81,8 +81,21 @@ TEST_F(SingleInstanceTest, WithNoPrivateFolderKorvelRunsWithoutTheHandOver) {
   SingleInstance instance({shared}, SingleInstance::IsPrivateFolder);
   EXPECT_TRUE(instance.Folder().isEmpty());
   EXPECT_TRUE(instance.TryBecomePrimary());
+  EXPECT_TRUE(instance.HandOverProblem().contains("opens another Korvel"))
+      << qPrintable(instance.HandOverProblem());
   EXPECT_FALSE(instance.SendToPrimary("song.mp3", 100));
   EXPECT_TRUE(QDir(shared).isEmpty());
+}
+
+// A socket path longer than a local socket's address takes: the instance runs, and can say why
+// a later start will hand nothing over.
+TEST_F(SingleInstanceTest, ASocketThatCannotListenIsExplained) {
+  const QString deep = MakeFolder(base, QString(120, 'd'), 0700);
+  SingleInstance instance({deep}, SingleInstance::IsPrivateFolder);
+  ASSERT_EQ(instance.Folder(), deep);
+  EXPECT_TRUE(instance.TryBecomePrimary());
+  EXPECT_TRUE(instance.HandOverProblem().startsWith("Korvel cannot listen on " + deep))
+      << qPrintable(instance.HandOverProblem());
 }
 
 class HandOverTest : public SingleInstanceTest {
@@ -91,6 +104,7 @@ protected:
     QObject::connect(&primary, &SingleInstance::commandLineReceived,
                      [this](const QString& line) { received.append(line); });
     EXPECT_TRUE(primary.TryBecomePrimary());
+    EXPECT_EQ(primary.HandOverProblem(), "");
   }
   QString folder = MakeFolder(base, "run", 0700);
   SingleInstance primary{{folder}, SingleInstance::IsPrivateFolder};

@@ -65,6 +65,8 @@ TEST_F(frmConfigTest, DeleteInTheF11FieldThenOkStoresItEmptyAndTheFadersTickAtOn
   EXPECT_EQ(session->ConsoleLogic().Faders().FaderIntervalMs(kDeckB), 100);
 }
 
+// The page looks for the devices and waits for a reopen without holding up the window: OK
+// returns at once, and the dialog closes once the chosen device plays.
 TEST_F(frmConfigTest, AudioPageSaysTheDeviceWasLostAndOkOnOneThatOpensResumesSound) {
   auto output = std::make_shared<FakeAudioOutput>();
   output->devices = {"pulse", "hw:Broken"};
@@ -77,13 +79,20 @@ TEST_F(frmConfigTest, AudioPageSaysTheDeviceWasLostAndOkOnOneThatOpensResumesSou
   ASSERT_TRUE(dialog);
   auto* devices = dialog->findChild<QComboBox*>("cmbAudioDevice");
   auto* status = dialog->findChild<QLabel*>("lblAudioStatus");
+  auto* ok = dialog->findChild<QPushButton*>("cmdOK");
+  EXPECT_EQ(status->text(), "Looking for devices…");
+  output->DeliverDevices();
   EXPECT_EQ(devices->count(), 3);
   EXPECT_TRUE(status->text().startsWith("No sound: the sound device stopped."))
       << status->text().toStdString();
 
   devices->setCurrentIndex(2);
   emit devices->activated(2);
-  dialog->findChild<QPushButton*>("cmdOK")->click();
+  ok->click();
+  EXPECT_FALSE(ok->isEnabled());
+  EXPECT_EQ(status->text(), "Opening \"hw:Broken\"…");
+  output->FinishReopens();
+  EXPECT_TRUE(ok->isEnabled());
   EXPECT_TRUE(dialog->isVisible());  // the page says why; nothing is lost
   EXPECT_EQ(dialog->findChild<QTabBar*>("tsPages")->currentIndex(), 3);
   EXPECT_TRUE(status->text().contains("could not be opened (busy)"))
@@ -93,7 +102,10 @@ TEST_F(frmConfigTest, AudioPageSaysTheDeviceWasLostAndOkOnOneThatOpensResumesSou
 
   devices->setCurrentIndex(1);
   emit devices->activated(1);
-  dialog->findChild<QPushButton*>("cmdOK")->click();
+  ok->click();
+  EXPECT_TRUE(dialog->isVisible());
+  output->FinishReopens();
+  EXPECT_FALSE(dialog->isVisible());
   EXPECT_FALSE(output->onNull);
   EXPECT_EQ(output->device, "pulse");
   EXPECT_EQ(store.Read(prefs::AudioDevice), "pulse");

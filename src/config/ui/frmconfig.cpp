@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QTabBar>
 
+#include <utility>
+
 // The crossfade picture: two hatched ellipses, the outgoing and the incoming song, overlapping
 // more the longer the crossfade.
 class CrossfadePictureView : public QWidget {
@@ -107,12 +109,14 @@ frmConfig::frmConfig(PreferencesStore& store, UserMessages& messages,
   pages_->addWidget(BuildAudioPage());
   connect(tsPages_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
 
-  auto* cmdOK = Placed(new QPushButton("&OK/Apply", this), "cmdOK", QRect(2715, 3945, 990, 360));
+  cmdOK_ = Placed(new QPushButton("&OK/Apply", this), "cmdOK", QRect(2715, 3945, 990, 360));
   auto* cmdCancel =
       Placed(new QPushButton("&Cancel", this), "cmdCancel", QRect(3885, 3945, 750, 360));
-  cmdOK->setDefault(true);
-  connect(cmdOK, &QPushButton::clicked, this, &frmConfig::Accept);
+  cmdOK_->setDefault(true);
+  connect(cmdOK_, &QPushButton::clicked, this, &frmConfig::Accept);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(&audio_, &AudioPage::changed, this, &frmConfig::RefreshAudio);
+  connect(&audio_, &AudioPage::applied, this, &frmConfig::AudioApplied);
 
   logic_.Open(store_);
   audio_.Open(store_);
@@ -240,6 +244,7 @@ void frmConfig::RefreshAudio() {
   cmbAudioBuffer_->setCurrentIndex(audio_.BufferIndex());
   cmbAudioBuffer_->setEnabled(audio_.Available());
   lblAudioStatus_->setText(audio_.StatusText());
+  cmdOK_->setEnabled(!audio_.Reopening());
 }
 
 void frmConfig::Refresh() {
@@ -279,17 +284,24 @@ void frmConfig::SelectSample(int preset) {
 }
 
 void frmConfig::Accept() {
-  const AudioPage::Outcome audio = audio_.Apply(store_);
-  if (const int failed = logic_.Apply(store_) + audio.writeFailures) {
+  if (audio_.Reopening()) {
+    return;
+  }
+  settingsWriteFailures_ = logic_.Apply(store_);
+  if (applied_) {
+    applied_(logic_.FadeTimingMs());
+  }
+  audio_.Apply(store_);  // AudioApplied follows, at once or once the chosen device plays
+}
+
+void frmConfig::AudioApplied(const AudioPage::Outcome& audio) {
+  if (const int failed = std::exchange(settingsWriteFailures_, 0) + audio.writeFailures) {
     // The decks still take the new values; the user learns they will not come back next time.
     messages_.Show(QStringLiteral("Korvel"),
                    QStringLiteral("%1 of the configuration's settings could not be saved; they "
                                   "hold until Korvel closes.")
                        .arg(failed),
                    UserMessages::Icon::Warning);
-  }
-  if (applied_) {
-    applied_(logic_.FadeTimingMs());
   }
   if (!audio.deviceOpened) {
     // Everything else is applied; the page says why the device did not open, and the user

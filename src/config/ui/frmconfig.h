@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSlider;
 class QStackedWidget;
 class QTabBar;
@@ -23,7 +24,8 @@ class UserMessages;
 // The configuration dialog: a thin view over ConfigDialog. It opens from the store, shows the
 // rules' results, asks the user for preset files, and on OK writes every key and hands the new
 // fade timing to `applied` (the decks take it at once). Its Audio page reopens the sound device on
-// OK; a device that does not open keeps the dialog open on that page, saying why.
+// OK without waiting for it: the dialog closes once the device plays; one that does not open
+// keeps the dialog open on that page, saying why.
 class frmConfig : public QDialog {
   Q_OBJECT
 public:
@@ -54,6 +56,7 @@ private:
   QWidget* BuildPresetsPage();
   QWidget* BuildAudioPage();
   void RefreshAudio();
+  void AudioApplied(const AudioPage::Outcome& audio);
   void Refresh();
   void Warn(const std::optional<QString>& warning);
 
@@ -63,6 +66,7 @@ private:
   ConfigDialog logic_;
   AudioPage audio_;
   bool refreshing_ = false;
+  int settingsWriteFailures_ = 0;  // of the last OK, until the Audio page has applied too
 
   QTabBar* tsPages_ = nullptr;
   QStackedWidget* pages_ = nullptr;
@@ -79,4 +83,5 @@ private:
   QComboBox* cmbAudioDevice_ = nullptr;
   QComboBox* cmbAudioBuffer_ = nullptr;
   QLabel* lblAudioStatus_ = nullptr;
+  QPushButton* cmdOK_ = nullptr;
 };

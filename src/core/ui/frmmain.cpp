@@ -494,8 +494,9 @@ void frmMain::BuildMixerPanel() {
   connect(&session_.Meter(), &LevelMeter::dataReady, this,
           [this](double peakDb, const QVector<float>& samples, int sampleRateHz) {
             // Nobody sees the spectrum behind the playlist or in a minimized window: its
-            // analysis would only cost the machine.
-            if (picFFT_->isHidden() || isMinimized()) {
+            // analysis would only cost the machine. Rest (no samples) costs nothing and is
+            // always taken, so the strip never shows again lit by a sound long stopped.
+            if ((picFFT_->isHidden() || isMinimized()) && !samples.isEmpty()) {
               return;
             }
             Analyser().Feed(samples, sampleRateHz, peakDb);

@@ -28,8 +28,9 @@ struct DecodeFailure {
 };
 
 // Decodes one opened media file into interleaved stereo 32-bit float frames at the file's own
-// sample rate, every sample finite and within [-1, 1]. Runs on a loader thread, never on the
-// audio thread.
+// sample rate. The samples are as the file gives them (a float file may hold NaN or infinities):
+// the track cleans every block before the mixer can read it. Runs on a loader thread, never on
+// the audio thread.
 class AudioDecoder {
 public:
   virtual ~AudioDecoder() = default;
@@ -50,7 +51,8 @@ public:
 };
 
 // Makes decoded samples safe for the mixer: NaN becomes silence, infinities and samples beyond
-// full scale are held at full scale.
+// full scale are held at full scale. A NaN or an infinity that reached the tone shelves would
+// leave their state non-finite, and the master silent, for good.
 inline void CleanSamples(float* samples, int count) {
   for (int i = 0; i < count; ++i) {
     const float s = samples[i];

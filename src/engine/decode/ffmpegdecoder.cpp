@@ -529,7 +529,6 @@ bool FfmpegDecoder::ConvertFrame() {
     return false;
   }
   pending_.resize(static_cast<std::size_t>(converted) * 2);
-  CleanSamples(pending_.data(), converted * 2);
   pendingFrame_ = 0;
   // After a seek, drop what lies before the target.
   if (seekTarget_ >= 0) {

@@ -104,7 +104,6 @@ int MidiDecoder::Read(float* interleavedStereo, int frames) {
       static_cast<int>(std::clamp<std::int64_t>(info_.frameCount - nextFrame_, 0, frames));
   if (wanted > 0) {
     fluid_synth_write_float(synth_, wanted, interleavedStereo, 0, 2, interleavedStereo, 1, 2);
-    CleanSamples(interleavedStereo, wanted * 2);
     nextFrame_ += wanted;
   }
   return wanted;

@@ -230,6 +230,8 @@ void Track::DecodeChunk(std::int64_t chunk, std::int64_t focusChunk, std::int64_
   }
   decoderFrame_ = firstFrame;
   const int frames = decoder_->Read(chunkBuffer_.data(), DecodeCache::kChunkFrames);
+  // The one way decoded sound reaches the cache the mixer reads, and off the audio thread.
+  CleanSamples(chunkBuffer_.data(), frames * 2);
   decoderFrame_ += frames;
   if (frames < DecodeCache::kChunkFrames) {
     if (const std::optional<DecodeFailure> failure = decoder_->Failure()) {

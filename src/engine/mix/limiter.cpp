@@ -14,6 +14,10 @@ Limiter::Limiter(int sampleRate)
       releaseStep_(1.0 - std::exp(-1.0 / (kReleaseSeconds * sampleRate))) {}
 
 void Limiter::Process(float* interleavedStereo, int frames) {
+  if (!std::isfinite(gain_)) {
+    gain_ = 1.0;  // a gain that is no number would pass every sample as NaN from now on
+    holdRemaining_ = 0;
+  }
   for (int i = 0; i < frames; ++i) {
     float& left = interleavedStereo[2 * i];
     float& right = interleavedStereo[2 * i + 1];

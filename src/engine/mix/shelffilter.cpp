@@ -57,11 +57,11 @@ void ShelfFilter::Process(float* interleavedStereo, int frames) {
       interleavedStereo[2 * i + c] = static_cast<float>(out);
     }
   }
-  // A flat filter's state decays to denormals and never quite to 0: let it rest.
-  if (currentDb_ == 0 && targetDb_ == 0 &&
-      std::abs(state_[0][0]) + std::abs(state_[1][0]) + std::abs(state_[0][1]) +
-              std::abs(state_[1][1]) <
-          1e-12) {
+  const double stateSize = std::abs(state_[0][0]) + std::abs(state_[1][0]) +
+                           std::abs(state_[0][1]) + std::abs(state_[1][1]);
+  // A flat filter's state decays to denormals and never quite to 0: let it rest. A state that
+  // is not finite would stay so for good, and silence the master: start again from rest.
+  if (!std::isfinite(stateSize) || (currentDb_ == 0 && targetDb_ == 0 && stateSize < 1e-12)) {
     state_[0][0] = state_[0][1] = state_[1][0] = state_[1][1] = 0;
   }
 }

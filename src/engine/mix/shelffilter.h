@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // A low or high shelf on a stereo signal (the Audio EQ Cookbook's shelves, slope 1): frequencies
 // past the corner are raised or lowered by the gain, the rest pass unchanged. A new gain glides
 // there at kGlideDbPerSecond, the coefficients recomputed every kGlideFrames, so moving the
@@ -12,7 +14,8 @@ public:
 
   ShelfFilter(Kind kind, double cornerHz, int sampleRate);
 
-  void SetTargetDb(double gainDb) { targetDb_ = gainDb; }
+  // A gain that is no number leaves the shelf flat.
+  void SetTargetDb(double gainDb) { targetDb_ = std::isfinite(gainDb) ? gainDb : 0; }
   double CurrentDb() const { return currentDb_; }
   // Filters `frames` interleaved stereo frames in place.
   void Process(float* interleavedStereo, int frames);

@@ -20,8 +20,6 @@ std::mutex& PortAudioMutex() {
 
 void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-constexpr auto kDeviceListWait = std::chrono::seconds(10);
-
 PaDeviceIndex FindDevice(const QString& wanted) {
   const auto named = [](const QString& name) -> PaDeviceIndex {
     for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
@@ -203,7 +201,7 @@ void PortAudioOutput::OnFinished() {
   MarkEnded();
 }
 
-QStringList PortAudioOutput::OutputDeviceNames() {
+std::future<QStringList> PortAudioOutput::OutputDeviceNames() {
   auto names = std::make_shared<std::promise<QStringList>>();
   std::future<QStringList> found = names->get_future();
   std::thread([names] {
@@ -221,5 +219,5 @@ QStringList PortAudioOutput::OutputDeviceNames() {
     }
     names->set_value(list);
   }).detach();
-  return found.wait_for(kDeviceListWait) == std::future_status::ready ? found.get() : QStringList();
+  return found;
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,8 +21,8 @@ public:
   // `bufferMs` 0 picks about 50 ms on pulse/default and 10 ms on other devices.
   PortAudioOutput(std::shared_ptr<Mixer> mixer, int outputId, const QString& device, int bufferMs);
   // The names of the output devices PortAudio finds, any of which `device` may name. Looked up
-  // on a thread of its own: a device that hangs leaves the list empty after a few seconds.
-  static QStringList OutputDeviceNames();
+  // on a thread of its own: a device that hangs keeps the list from coming, never the caller.
+  static std::future<QStringList> OutputDeviceNames();
   ~PortAudioOutput() override;
 
   void Suspend() override;
