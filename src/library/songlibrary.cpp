@@ -39,7 +39,7 @@ QString SetAside(const QString& path) {
 class SongLibrary::Batch {
 public:
   explicit Batch(SongLibrary& library) : library_(library) {
-    library_.listedDataFiles_ = library_.dataFiles_.ListBaseNames();
+    library_.listedDataFiles_ = library_.dataFiles_.ListNames();
     library_.batchTagRequests_.emplace();
   }
   ~Batch() {
@@ -86,13 +86,14 @@ int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, Colum
 
   int picture = PlaylistModel::NoPicture;
   if (playableformats::IsPlayableFile(path)) {
-    const QString baseName = SongBaseName(path);
-    if (HasDataFile(baseName)) {
+    const std::optional<QString> stored =
+        dataFiles_.StoredName(path, listedDataFiles_ ? &*listedDataFiles_ : nullptr);
+    if (stored) {
       picture = PlaylistModel::SavedSongPicture;
-      dataFiles_.Read(baseName, song);
+      dataFiles_.Read(*stored, song);
     } else {
       picture = PlaylistModel::NewSongPicture;
-      FillFromFileName(song, baseName);
+      FillFromFileName(song, SongBaseName(path));
       ReadTagsOf(index, path);
     }
   }
@@ -110,10 +111,6 @@ int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, Colum
     display_->FitColumns();
   }
   return index;
-}
-
-bool SongLibrary::HasDataFile(const QString& baseName) const {
-  return listedDataFiles_ ? listedDataFiles_->contains(baseName) : dataFiles_.Exists(baseName);
 }
 
 void SongLibrary::FillFromFileName(SongRecord& song, const QString& baseName) const {
@@ -145,7 +142,7 @@ void SongLibrary::ShowArrivedTags() {
   for (const BackgroundTagReader::Arrival& arrival : arrivals) {
     SongRecord* song = songs_.Find(arrival.songIndex);
     // A data file saved since the song was added holds what the user set: it wins over tags.
-    if (song && !dataFiles_.Exists(SongBaseName(song->FilePath))) {
+    if (song && !dataFiles_.StoredName(song->FilePath)) {
       FillFromTags(arrival.tags, *song);
       tagged.insert(arrival.songIndex, &arrival.tags);
     }
@@ -228,6 +225,7 @@ PlaylistSaveResult SongLibrary::SaveDefaultPlaylist(const QString& path) {
     return result;
   }
   result.file = SaveFileAtomically(path, DefaultPlaylistContent(&result.leftOut));
+  emit defaultPlaylistSaved(path, result.file);
   return result;
 }
 
@@ -245,10 +243,16 @@ void SongLibrary::ScheduleAutosave() {
 void SongLibrary::Autosave() {
   // The content is taken now, on this thread; only the disk's part waits on the writer's.
   QStringList leftOut;
-  playlistWriter_.start([path = *defaultPlaylistPath_, content = DefaultPlaylistContent(&leftOut)] {
-    // A failed save leaves the last kvldpl.dat whole; the next change or the shutdown tries again.
-    SaveFileAtomically(path, content);
-  });
+  playlistWriter_.start(
+      [this, path = *defaultPlaylistPath_, content = DefaultPlaylistContent(&leftOut)] {
+        // A failed save leaves the last kvldpl.dat whole; the next change or the shutdown tries
+        // again. The result is told on the user-interface thread; a library gone by then waits
+        // for this writer first, and its queued call is dropped with it.
+        const FileSaveResult result = SaveFileAtomically(path, content);
+        QMetaObject::invokeMethod(
+            this, [this, path, result] { emit defaultPlaylistSaved(path, result); },
+            Qt::QueuedConnection);
+      });
 }
 
 int SongLibrary::ReadPlaylistFile(const QString& path, bool verifyFiles) {
@@ -272,6 +276,12 @@ PlaylistSaveResult SongLibrary::SavePlaylistFile(const QString& path) const {
   PlaylistSaveResult result;
   const QStringList paths = KeepablePaths(&result.leftOut);
   result.file = SaveFileAtomically(path, FormatPls(paths));
+  return result;
+}
+
+FileSaveResult SongLibrary::SaveSongData(const SongRecord& record) {
+  const FileSaveResult result = dataFiles_.Write(record);
+  emit songDataSaved(dataFiles_.PathFor(OwnSongDataName(record.FilePath)), result);
   return result;
 }
 

@@ -107,10 +107,11 @@ TEST_F(AddingSongsTest, ASavedMp3ComesBackWithItsDataFileAndTheSavedIcon) {
   EXPECT_EQ(library.Playlist().RowAt(1).texts[PlaylistModel::ColGenre], "Deep House");
   EXPECT_EQ(library.Playlist().RowAt(1).texts[PlaylistModel::ColBPM], "124.00");
 
-  // Another folder, another extension, one base name: the same data file.
+  // Another folder, one base name: the saved data is the other song's, not this one's.
   const int other =
       library.AddToPlayList(dir.filePath("two/MIX.MP3"), kNoDeckLoad, ColumnFit::Later);
-  EXPECT_EQ(Song(other).Title, "Saved Title");
+  EXPECT_EQ(Song(other).Title, "Mix");
+  EXPECT_EQ(library.Playlist().RowAt(2).picture, PlaylistModel::NewSongPicture);
   EXPECT_EQ(Song(other).Folder, dir.filePath("two") + "/");
 }
 
