@@ -7,6 +7,7 @@
 #include "library/songtable.h"
 #include "library/textconversion.h"
 #include "library/textlines.h"
+#include "platform/localpath.h"
 #include "platform/playableformats.h"
 
 #include <QFile>
@@ -204,7 +205,8 @@ void SongLibrary::AddDefaultPlaylistLines(QByteArrayView content) {
     // gone for now (an unplugged disk) keeps its place.
     while (start < content.size() && songs_.SongCount() < SongTable::kCapacity) {
       const LineSpan line = LineAt(content, start);
-      AddToPlayList(DecodeLine(line.text), kNoDeckLoad, ColumnFit::Later);
+      // A path's bytes as the file system gave them, UTF-8 or not (see FileNameFromBytes).
+      AddToPlayList(FileNameFromBytes(line.text.toByteArray()), kNoDeckLoad, ColumnFit::Later);
       start = line.next;
     }
   }
@@ -230,7 +232,7 @@ PlaylistSaveResult SongLibrary::SaveDefaultPlaylist(const QString& path) {
 }
 
 QByteArray SongLibrary::DefaultPlaylistContent(QStringList* leftOut) const {
-  return EncodeLines(KeepablePaths(leftOut)) + unloadedLines_;
+  return EncodeFileNameLines(KeepablePaths(leftOut)) + unloadedLines_;
 }
 
 void SongLibrary::ScheduleAutosave() {
