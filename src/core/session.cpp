@@ -22,6 +22,12 @@ Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> p
       presets_(decks_, store_),
       keys_(decks_, songs_, controls_, library_.Playlist(), console_, presets_) {
   library_.SetLoader(&console_.Transport());
+  // A deck that shows a song before its tags arrive shows them when they do.
+  connect(&library_, &SongLibrary::songsTagged, this, [this](const QList<int>& songIndexes) {
+    for (int deck = 0; deck < kDeckCount; ++deck) {
+      if (songIndexes.contains(decks_.DeckSong[deck])) console_.Transport().ShowSongTexts(deck);
+    }
+  });
   connect(&console_.AutomixTimer(), &QTimer::timeout, &automix_, &Automix::Tick);
   ForwardKeyRequests();
   WatchSaves();

@@ -148,6 +148,7 @@ void SongLibrary::ShowArrivedTags() {
       tagged.insert(arrival.songIndex, &arrival.tags);
     }
   }
+  const QList<int> taggedSongs = tagged.keys();
   for (int row = 0; row < playlist_.RowCount() && !tagged.isEmpty(); ++row) {
     const PlaylistModel::Row& shown = playlist_.RowAt(row);
     if (tagged.remove(shown.songIndex)) {
@@ -156,6 +157,9 @@ void SongLibrary::ShowArrivedTags() {
                             PlaylistModel::RowForSong(shown.songIndex, song, shown.picture).texts);
     }
   }
+  if (!taggedSongs.isEmpty()) emit songsTagged(taggedSongs);
+  // Once, after the last batch: fitting per batch would redo the whole list many times over.
+  if (!tagReader_.IsBusy() && display_) display_->FitColumns();
 }
 
 void SongLibrary::AddFileList(const QStringList& files, LoadOntoDeck loadFirstOnto) {

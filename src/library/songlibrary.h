@@ -94,6 +94,8 @@ public:
 signals:
   // kvldpl.dat was written, or could not be (result says why), by the autosave or a save now.
   void defaultPlaylistSaved(const QString& path, const FileSaveResult& result);
+  // Tags arrived and were shown in the songs' rows.
+  void songsTagged(const QList<int>& songIndexes);
   // A song's data file was written, or could not be.
   void songDataSaved(const QString& path, const FileSaveResult& result);
   // The first add of the run that the full song table refused.
