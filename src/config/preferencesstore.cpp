@@ -10,7 +10,9 @@ QString PreferencesStore::ReadSetting(const QString& section, const QString& key
 
 bool PreferencesStore::WriteSetting(const QString& section, const QString& key,
                                     const QString& text) {
-  return backend_.Write(section, key, text);
+  const FileSaveResult result = backend_.Write(section, key, text);
+  if (watcher_) watcher_(backend_.Location(), result);
+  return result.saved;
 }
 
 QString PreferencesStore::Read(const PreferenceKey& key) const {

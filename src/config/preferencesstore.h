@@ -2,7 +2,11 @@
 
 #include "config/preferencekeys.h"
 
+#include "platform/atomicfile.h"
+
 #include <QString>
+
+#include <functional>
 
 class SettingsBackend;
 
@@ -19,8 +23,13 @@ public:
   QString Read(const PreferenceKey& key) const;
   bool Write(const PreferenceKey& key, const QString& text);
 
+  // Told of every write: where the settings are kept and how the write went.
+  using WriteWatcher = std::function<void(const QString& location, const FileSaveResult& result)>;
+  void SetWriteWatcher(WriteWatcher watcher) { watcher_ = std::move(watcher); }
+
 private:
   SettingsBackend& backend_;
+  WriteWatcher watcher_;
 };
 
 // A whole-number key as the program uses it: held to the key's range; a text that is no whole

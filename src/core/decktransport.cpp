@@ -55,9 +55,7 @@ void DeckTransport::LoadSong(const QString& rowKey, int deck, DeckLoad load) {
   if (!song) {
     return;
   }
-  controls_.SetSongLine(deck, song->Title);
-  controls_.SetArtistLine(deck, song->Artist);
-  controls_.SetThirdLine(deck, song->Folder);
+  ShowSongLines(deck, *song);
 
   if (withFile) {
     ServerPlayer* deckPlayer = Player(deck);
@@ -87,6 +85,20 @@ void DeckTransport::LoadSong(const QString& rowKey, int deck, DeckLoad load) {
   controls_.SetTempoText(deck, TempoText(song->BPM));
   decks_.DeckSong[deck] = static_cast<int16_t>(index);
   playlist_.Select(rowKey);
+}
+
+void DeckTransport::ShowSongLines(int deck, const SongRecord& song) {
+  controls_.SetSongLine(deck, song.Title);
+  controls_.SetArtistLine(deck, song.Artist);
+  controls_.SetThirdLine(deck, song.Folder);
+}
+
+void DeckTransport::ShowSongTexts(int deck) {
+  const SongRecord* song = ValidDeck(deck) ? songs_.Find(decks_.DeckSong[deck]) : nullptr;
+  if (song) {
+    ShowSongLines(deck, *song);
+    controls_.SetTempoText(deck, TempoText(song->BPM));
+  }
 }
 
 void DeckTransport::PlayButton(int deck) {

@@ -7,6 +7,7 @@
 
 #include <array>
 
+struct SongRecord;
 class ConsoleControls;
 class PlaylistModel;
 class QTimer;
@@ -32,6 +33,9 @@ public:
   // starts playback. InfoOnly refreshes the lines, tempo, DeckSong and row selection only,
   // leaving playback undisturbed.
   void LoadSong(const QString& rowKey, int deck, DeckLoad load) override;
+  // Shows the deck's song's title, artist, folder and tempo again (new tags arrived), leaving
+  // playback and the playlist's selection alone.
+  void ShowSongTexts(int deck);
   // Runs or pauses the deck; on a deck with no open file loads the selected playlist row.
   void PlayButton(int deck);
   // Returns an open deck to its cue position and leaves it paused there.
@@ -62,6 +66,7 @@ private:
   // The deck's player took a new file: its order among the decks' loads, its cue stepping from
   // the first cue point, and the slider an automatic fade-out left at silence given back.
   void NoteNewSong(int deck);
+  void ShowSongLines(int deck, const SongRecord& song);
   // The deck stands stopped and empty: no length, lamps off, time 00:00:00, bar and marks gone.
   void ClearDeck(int deck);
 

@@ -22,14 +22,22 @@ Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> p
       presets_(decks_, store_),
       keys_(decks_, songs_, controls_, library_.Playlist(), console_, presets_) {
   library_.SetLoader(&console_.Transport());
+  // A deck that shows a song before its tags arrive shows them when they do.
+  connect(&library_, &SongLibrary::songsTagged, this, [this](const QList<int>& songIndexes) {
+    for (int deck = 0; deck < kDeckCount; ++deck) {
+      if (songIndexes.contains(decks_.DeckSong[deck])) console_.Transport().ShowSongTexts(deck);
+    }
+  });
   connect(&console_.AutomixTimer(), &QTimer::timeout, &automix_, &Automix::Tick);
   ForwardKeyRequests();
+  WatchSaves();
   tmrInit_.setSingleShot(true);
   tmrInit_.setInterval(kStartUpDelayMs);
   connect(&tmrInit_, &QTimer::timeout, this, &Session::StartUp);
 }
 
 Session::~Session() {
+  store_.SetWriteWatcher({});
   // A session torn down without its shutdown (a test, a failed start) still closes its players.
   ClosePlayers();
 }
@@ -37,6 +45,20 @@ Session::~Session() {
 void Session::ClosePlayers() {
   console_.Faders().StopFades();
   ReleasePlayers(players_, decks_);
+}
+
+void Session::WatchSaves() {
+  connect(&library_, &SongLibrary::defaultPlaylistSaved, this,
+          [this](const QString& path, const FileSaveResult& result) {
+            saveNotices_.Report(SaveNotices::Playlist, path, result);
+          });
+  connect(&library_, &SongLibrary::songDataSaved, this,
+          [this](const QString& path, const FileSaveResult& result) {
+            saveNotices_.Report(SaveNotices::SongData, path, result);
+          });
+  store_.SetWriteWatcher([this](const QString& location, const FileSaveResult& result) {
+    saveNotices_.Report(SaveNotices::Settings, location, result);
+  });
 }
 
 void Session::ForwardKeyRequests() {

@@ -6,6 +6,7 @@
 #include "core/deckstate.h"
 #include "core/keyhandler.h"
 #include "core/presetplayer.h"
+#include "core/savenotices.h"
 #include "core/startup.h"
 #include "library/songlibrary.h"
 #include "library/songtable.h"
@@ -81,6 +82,8 @@ public:
   MixerStrips& Mixer() { return mixerStrips_; }
   // The players' sound device for the "Audio" settings page; nothing with no device of their own.
   std::shared_ptr<AudioOutputControl> AudioOutput();
+  // Failed saves of the playlist, the settings and the song data files, for the user to see.
+  SaveNotices& Notices() { return saveNotices_; }
   // Taps the players' mixed output from the end of start-up to shutdown.
   LevelMeter& Meter() { return levelMeter_; }
 
@@ -108,6 +111,8 @@ signals:
   void bannerRequested(const QString& title, bool savedItem);
 
 private:
+  // Every save of the playlist, the settings and a song's data goes to the save notices.
+  void WatchSaves();
   // The keys' requests of windows, passed on as the session's own.
   void ForwardKeyRequests();
   // Stops the fades, then closes and releases the three players.
@@ -127,6 +132,7 @@ private:
   UserMessages& messages_;
   QString commandLine_;
 
+  SaveNotices saveNotices_;
   ConsoleControls controls_;
   DeckState decks_;
   SongTable songs_;

@@ -69,9 +69,10 @@ void BackgroundTagReader::Deliver(std::vector<Arrival>& batch, int filesDone) {
   bool first = false;
   {
     const QMutexLocker lock(&mutex_);
-    first = arrivals_.empty() && !batch.empty();
-    std::move(batch.begin(), batch.end(), std::back_inserter(arrivals_));
     filesPending_ -= filesDone;
+    // Also the end of the reading when nothing waits to be taken, so the owner sees it is done.
+    first = arrivals_.empty() && (!batch.empty() || filesPending_ == 0);
+    std::move(batch.begin(), batch.end(), std::back_inserter(arrivals_));
   }
   batch.clear();
   if (first) {

@@ -39,7 +39,8 @@ public:
   bool IsBusy() const;
 
 signals:
-  // Tags arrived where there were none waiting; sent to the owner's thread.
+  // Tags arrived where there were none waiting, or the last file was read; sent to the owner's
+  // thread.
   void tagsArrived();
 
 private:

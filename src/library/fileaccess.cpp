@@ -4,28 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <cerrno>
-
-FileSaveResult SaveFileAtomically(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return {false, file.errorString()};
-  }
-  // commit() alone would keep a file that was written only in part (a full disk cuts a write
-  // short without an error), so the whole content must be out before it may replace the old file.
-  errno = 0;
-  if (file.write(bytes) != bytes.size() || !file.flush()) {
-    const int cause = errno;
-    file.cancelWriting();
-    return {false, cause != 0 ? qt_error_string(cause) : file.errorString()};
-  }
-  if (!file.commit()) {
-    return {false, file.errorString()};
-  }
-  return {true, QString()};
-}
 
 StoredFile ReadStoredFile(const QString& path, qint64 maxBytes) {
   const QFileInfo info(path);

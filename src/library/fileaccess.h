@@ -1,19 +1,12 @@
 #pragma once
 
+#include "platform/atomicfile.h"
+
 #include <QByteArray>
 #include <QString>
 
-// The few file operations the library's files need. Anything the user keeps is written to a
-// temporary file beside the target and renamed over it, so a crash or a full disk leaves the old
-// file whole.
-
-struct FileSaveResult {
-  bool saved = false;
-  QString error;  // why not, in words the user can act on; empty when saved
-};
-
-// Replaces the file at path with bytes as a whole, or leaves it as it was.
-FileSaveResult SaveFileAtomically(const QString& path, const QByteArray& bytes);
+// The few file operations the library's files need. Anything the user keeps is replaced whole
+// (SaveFileAtomically), so a crash or a full disk leaves the old file whole.
 
 // What reading a file found: nothing there, the whole file, or a file that could not be read.
 enum class StoredFileState { Missing, Read, Unreadable };

@@ -56,6 +56,17 @@ QString PlsValue(const QString& path) {
   return path != path.trimmed() || IsQuoted(path) ? u'"' + path + u'"' : path;
 }
 
+// An entry whose bytes are not UTF-8 is the name of a file as its bytes (as Korvel writes it)
+// when such a file exists, and otherwise text from Windows (Windows-1252).
+QString EntryText(const QString& entry, const QString& folder) {
+  const QByteArray bytes = FileNameBytes(entry);
+  if (bytes == entry.toUtf8()) {
+    return entry;
+  }
+  const std::optional<QString> asBytes = LocalPathOfEntry(entry, folder);
+  return asBytes && IsRegularFile(*asBytes) ? entry : DecodeLine(bytes);
+}
+
 QStringList PlsEntries(const QStringList& lines) {
   std::vector<std::pair<qulonglong, QString>> entries;
   for (const QString& line : lines) {
@@ -92,16 +103,20 @@ QByteArray FormatPls(const QStringList& paths) {
     lines.append(QLatin1String("File") + QString::number(row + 1) + u'=' + PlsValue(paths[row]));
   }
   lines.append(QStringLiteral("NumberOfEntries=%1").arg(paths.size()));
-  return EncodeLines(lines);
+  return EncodeFileNameLines(lines);
 }
 
 QStringList ParsePlaylistFile(const QByteArray& content, const QString& playlistPath) {
-  const QStringList lines = DecodeLines(content);
+  QStringList lines;
+  for (QByteArrayView line : SplitLines(WithoutByteOrderMark(content))) {
+    lines.append(FileNameFromBytes(line.toByteArray()));
+  }
   const QStringList entries = IsPls(lines, playlistPath) ? PlsEntries(lines) : M3uEntries(lines);
   const QString folder = QFileInfo(playlistPath).absolutePath();
   QStringList paths;
   for (const QString& entry : entries) {
-    if (std::optional<QString> path = LocalPathOfEntry(Unquoted(entry), folder)) {
+    if (std::optional<QString> path =
+            LocalPathOfEntry(EntryText(Unquoted(entry), folder), folder)) {
       paths.append(*path);
     }
   }

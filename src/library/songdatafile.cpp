@@ -2,7 +2,10 @@
 
 #include "library/textconversion.h"
 #include "library/textlines.h"
+#include "platform/localpath.h"
 #include "platform/serverplayer.h"
+
+#include <QCryptographicHash>
 
 #include <QDir>
 #include <QFileInfo>
@@ -91,28 +94,36 @@ void ReadCueLine(QByteArrayView line, QString& description, double& time) {
 
 }  // namespace
 
-QString SongDataFile::PathFor(const QString& baseName) const {
-  return folder_ + u'/' + baseName + QLatin1String(".dat");
+QString SongDataFile::PathFor(const QString& name) const {
+  return folder_ + u'/' + name + QLatin1String(".dat");
 }
 
-bool SongDataFile::Exists(const QString& baseName) const {
-  return QFileInfo(PathFor(baseName)).isFile();
-}
+bool SongDataFile::Exists(const QString& name) const { return QFileInfo(PathFor(name)).isFile(); }
 
-QSet<QString> SongDataFile::ListBaseNames() const {
-  QSet<QString> baseNames;
+QSet<QString> SongDataFile::ListNames() const {
+  QSet<QString> names;
   // Files and links to files, as Exists counts them; ".dat" itself belongs to the empty base name.
   // Only the exact lower-case extension: "x.DAT" is another file, which Read would not find.
-  const QStringList names = QDir(folder_).entryList(
+  const QStringList files = QDir(folder_).entryList(
       {QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden | QDir::CaseSensitive);
-  for (const QString& name : names) {
-    baseNames.insert(name.chopped(4));
+  for (const QString& file : files) {
+    names.insert(file.chopped(4));
   }
-  return baseNames;
+  return names;
 }
 
-bool SongDataFile::Read(const QString& baseName, SongRecord& record) const {
-  const StoredFile content = ReadStoredFile(PathFor(baseName), kMaxDataFileBytes);
+std::optional<QString> SongDataFile::StoredName(const QString& filePath,
+                                                const QSet<QString>* listed) const {
+  for (const QString& name : {OwnSongDataName(filePath), SharedSongDataName(filePath)}) {
+    if (listed ? listed->contains(name) : Exists(name)) {
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
+bool SongDataFile::Read(const QString& name, SongRecord& record) const {
+  const StoredFile content = ReadStoredFile(PathFor(name), kMaxDataFileBytes);
   if (content.state != StoredFileState::Read) {
     return false;
   }
@@ -124,14 +135,33 @@ FileSaveResult SongDataFile::Write(const SongRecord& record) const {
   if (!QDir().mkpath(folder_)) {
     return {false, QStringLiteral("The folder %1 cannot be created.").arg(folder_)};
   }
-  return SaveFileAtomically(PathFor(SongBaseName(record.FilePath)), FormatSongData(record));
+  return SaveFileAtomically(PathFor(OwnSongDataName(record.FilePath)), FormatSongData(record));
 }
 
 QString SongBaseName(const QString& filePath) {
-  const QString fileName = filePath.mid(filePath.lastIndexOf(u'/') + 1);
+  // The odd bytes of a name that is not UTF-8 stand in it as lone surrogates, which a file name
+  // of the Data folder cannot hold; the hash of the own name tells such names apart.
+  QString fileName = filePath.mid(filePath.lastIndexOf(u'/') + 1);
+  for (qsizetype at = 0; at < fileName.size(); ++at) {
+    const bool paired = fileName[at].isHighSurrogate() && at + 1 < fileName.size() &&
+                        fileName[at + 1].isLowSurrogate();
+    if (paired) {
+      ++at;
+    } else if (fileName[at].isSurrogate()) {
+      fileName[at] = u'?';
+    }
+  }
   const qsizetype dot = fileName.lastIndexOf(u'.');
   return dot < 0 ? QString() : fileName.left(dot).toLower();
 }
+
+QString OwnSongDataName(const QString& filePath) {
+  const QByteArray hash =
+      QCryptographicHash::hash(FileNameBytes(filePath), QCryptographicHash::Sha1).toHex();
+  return SongBaseName(filePath) + u'.' + QString::fromLatin1(hash.left(8));
+}
+
+QString SharedSongDataName(const QString& filePath) { return SongBaseName(filePath); }
 
 QByteArray FormatSongData(const SongRecord& record) {
   QStringList lines{OneLine(record.Title),          OneLine(record.Artist),

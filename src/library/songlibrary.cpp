@@ -7,6 +7,7 @@
 #include "library/songtable.h"
 #include "library/textconversion.h"
 #include "library/textlines.h"
+#include "platform/localpath.h"
 #include "platform/playableformats.h"
 
 #include <QFile>
@@ -39,7 +40,7 @@ QString SetAside(const QString& path) {
 class SongLibrary::Batch {
 public:
   explicit Batch(SongLibrary& library) : library_(library) {
-    library_.listedDataFiles_ = library_.dataFiles_.ListBaseNames();
+    library_.listedDataFiles_ = library_.dataFiles_.ListNames();
     library_.batchTagRequests_.emplace();
   }
   ~Batch() {
@@ -86,13 +87,14 @@ int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, Colum
 
   int picture = PlaylistModel::NoPicture;
   if (playableformats::IsPlayableFile(path)) {
-    const QString baseName = SongBaseName(path);
-    if (HasDataFile(baseName)) {
+    const std::optional<QString> stored =
+        dataFiles_.StoredName(path, listedDataFiles_ ? &*listedDataFiles_ : nullptr);
+    if (stored) {
       picture = PlaylistModel::SavedSongPicture;
-      dataFiles_.Read(baseName, song);
+      dataFiles_.Read(*stored, song);
     } else {
       picture = PlaylistModel::NewSongPicture;
-      FillFromFileName(song, baseName);
+      FillFromFileName(song, SongBaseName(path));
       ReadTagsOf(index, path);
     }
   }
@@ -110,10 +112,6 @@ int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, Colum
     display_->FitColumns();
   }
   return index;
-}
-
-bool SongLibrary::HasDataFile(const QString& baseName) const {
-  return listedDataFiles_ ? listedDataFiles_->contains(baseName) : dataFiles_.Exists(baseName);
 }
 
 void SongLibrary::FillFromFileName(SongRecord& song, const QString& baseName) const {
@@ -145,11 +143,12 @@ void SongLibrary::ShowArrivedTags() {
   for (const BackgroundTagReader::Arrival& arrival : arrivals) {
     SongRecord* song = songs_.Find(arrival.songIndex);
     // A data file saved since the song was added holds what the user set: it wins over tags.
-    if (song && !dataFiles_.Exists(SongBaseName(song->FilePath))) {
+    if (song && !dataFiles_.StoredName(song->FilePath)) {
       FillFromTags(arrival.tags, *song);
       tagged.insert(arrival.songIndex, &arrival.tags);
     }
   }
+  const QList<int> taggedSongs = tagged.keys();
   for (int row = 0; row < playlist_.RowCount() && !tagged.isEmpty(); ++row) {
     const PlaylistModel::Row& shown = playlist_.RowAt(row);
     if (tagged.remove(shown.songIndex)) {
@@ -158,6 +157,9 @@ void SongLibrary::ShowArrivedTags() {
                             PlaylistModel::RowForSong(shown.songIndex, song, shown.picture).texts);
     }
   }
+  if (!taggedSongs.isEmpty()) emit songsTagged(taggedSongs);
+  // Once, after the last batch: fitting per batch would redo the whole list many times over.
+  if (!tagReader_.IsBusy() && display_) display_->FitColumns();
 }
 
 void SongLibrary::AddFileList(const QStringList& files, LoadOntoDeck loadFirstOnto) {
@@ -207,7 +209,8 @@ void SongLibrary::AddDefaultPlaylistLines(QByteArrayView content) {
     // gone for now (an unplugged disk) keeps its place.
     while (start < content.size() && songs_.SongCount() < SongTable::kCapacity) {
       const LineSpan line = LineAt(content, start);
-      AddToPlayList(DecodeLine(line.text), kNoDeckLoad, ColumnFit::Later);
+      // A path's bytes as the file system gave them, UTF-8 or not (see FileNameFromBytes).
+      AddToPlayList(FileNameFromBytes(line.text.toByteArray()), kNoDeckLoad, ColumnFit::Later);
       start = line.next;
     }
   }
@@ -228,11 +231,12 @@ PlaylistSaveResult SongLibrary::SaveDefaultPlaylist(const QString& path) {
     return result;
   }
   result.file = SaveFileAtomically(path, DefaultPlaylistContent(&result.leftOut));
+  emit defaultPlaylistSaved(path, result.file);
   return result;
 }
 
 QByteArray SongLibrary::DefaultPlaylistContent(QStringList* leftOut) const {
-  return EncodeLines(KeepablePaths(leftOut)) + unloadedLines_;
+  return EncodeFileNameLines(KeepablePaths(leftOut)) + unloadedLines_;
 }
 
 void SongLibrary::ScheduleAutosave() {
@@ -245,10 +249,16 @@ void SongLibrary::ScheduleAutosave() {
 void SongLibrary::Autosave() {
   // The content is taken now, on this thread; only the disk's part waits on the writer's.
   QStringList leftOut;
-  playlistWriter_.start([path = *defaultPlaylistPath_, content = DefaultPlaylistContent(&leftOut)] {
-    // A failed save leaves the last kvldpl.dat whole; the next change or the shutdown tries again.
-    SaveFileAtomically(path, content);
-  });
+  playlistWriter_.start(
+      [this, path = *defaultPlaylistPath_, content = DefaultPlaylistContent(&leftOut)] {
+        // A failed save leaves the last kvldpl.dat whole; the next change or the shutdown tries
+        // again. The result is told on the user-interface thread; a library gone by then waits
+        // for this writer first, and its queued call is dropped with it.
+        const FileSaveResult result = SaveFileAtomically(path, content);
+        QMetaObject::invokeMethod(
+            this, [this, path, result] { emit defaultPlaylistSaved(path, result); },
+            Qt::QueuedConnection);
+      });
 }
 
 int SongLibrary::ReadPlaylistFile(const QString& path, bool verifyFiles) {
@@ -272,6 +282,12 @@ PlaylistSaveResult SongLibrary::SavePlaylistFile(const QString& path) const {
   PlaylistSaveResult result;
   const QStringList paths = KeepablePaths(&result.leftOut);
   result.file = SaveFileAtomically(path, FormatPls(paths));
+  return result;
+}
+
+FileSaveResult SongLibrary::SaveSongData(const SongRecord& record) {
+  const FileSaveResult result = dataFiles_.Write(record);
+  emit songDataSaved(dataFiles_.PathFor(OwnSongDataName(record.FilePath)), result);
   return result;
 }
 

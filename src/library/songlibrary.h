@@ -85,10 +85,19 @@ public:
   int ReadPlaylistFile(const QString& path, bool verifyFiles);
   PlaylistSaveResult SavePlaylistFile(const QString& path) const;
 
+  // Writes the song's own data file (see SongDataFile::Write) and tells songDataSaved.
+  FileSaveResult SaveSongData(const SongRecord& record);
+
   // True while tags are being read or wait to be shown.
   bool IsReadingTags() const { return tagReader_.IsBusy(); }
 
 signals:
+  // kvldpl.dat was written, or could not be (result says why), by the autosave or a save now.
+  void defaultPlaylistSaved(const QString& path, const FileSaveResult& result);
+  // Tags arrived and were shown in the songs' rows.
+  void songsTagged(const QList<int>& songIndexes);
+  // A song's data file was written, or could not be.
+  void songDataSaved(const QString& path, const FileSaveResult& result);
   // The first add of the run that the full song table refused.
   void songTableFull(const QString& fileName);
   // The first song of the run whose path holds a line break: it cannot be kept in kvldpl.dat.
@@ -101,7 +110,6 @@ signals:
 
 private:
   class Batch;
-  bool HasDataFile(const QString& baseName) const;
   void FillFromFileName(SongRecord& song, const QString& baseName) const;
   void ReadTagsOf(int songIndex, const QString& path);
   // Fills the songs whose tags arrived and refreshes their rows.
@@ -119,7 +127,7 @@ private:
   PlaylistModel playlist_;
   PlaylistDisplay* display_ = nullptr;
   SongLoader* loader_ = nullptr;
-  // While a batch of songs is added: the base names with a data file, listed once. Nothing can
+  // While a batch of songs is added: the names of the data files, listed once. Nothing can
   // write a data file in the meantime, for the batch runs on the one user-interface thread.
   std::optional<QSet<QString>> listedDataFiles_;
   // While a batch of songs is added, the files whose tags are to be read, asked for at its end.

@@ -1,5 +1,7 @@
 #include "library/textlines.h"
 
+#include "platform/localpath.h"
+
 #include <QStringDecoder>
 
 QList<QByteArrayView> SplitLines(QByteArrayView bytes) {
@@ -52,13 +54,24 @@ QStringList DecodeLines(QByteArrayView bytes) {
   return texts;
 }
 
-QByteArray EncodeLines(const QStringList& lines) {
+namespace {
+
+template <typename Encode>
+QByteArray JoinLines(const QStringList& lines, Encode encode) {
   QByteArray bytes;
   for (const QString& line : lines) {
-    bytes += line.toUtf8();
+    bytes += encode(line);
     bytes += "\r\n";
   }
   return bytes;
 }
+
+}  // namespace
+
+QByteArray EncodeLines(const QStringList& lines) {
+  return JoinLines(lines, [](const QString& line) { return line.toUtf8(); });
+}
+
+QByteArray EncodeFileNameLines(const QStringList& names) { return JoinLines(names, FileNameBytes); }
 
 bool HoldsLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }

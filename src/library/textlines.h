@@ -36,5 +36,9 @@ QStringList DecodeLines(QByteArrayView bytes);
 // The lines, each as UTF-8 followed by CR LF.
 QByteArray EncodeLines(const QStringList& lines);
 
+// File names (as FileNameFromBytes gives them), each as the bytes the file system has for it,
+// followed by CR LF: a name that is not UTF-8 keeps its own bytes.
+QByteArray EncodeFileNameLines(const QStringList& names);
+
 // True when a text holds a CR or LF, and so cannot be one line of a file.
 bool HoldsLineBreak(const QString& text);

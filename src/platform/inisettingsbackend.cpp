@@ -1,19 +1,60 @@
 #include "platform/inisettingsbackend.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
 QString GroupKey(const QString& section, const QString& key) { return section + "/" + key; }
+
+// The settings file's content: empty when there is none yet, nothing (and why) when it cannot
+// be read.
+std::optional<QByteArray> FileContent(const QString& path, QString* error = nullptr) {
+  QFile file(path);
+  if (!file.exists()) return QByteArray();
+  QByteArray content;
+  if (file.open(QIODevice::ReadOnly)) content = file.readAll();
+  if (file.error() != QFileDevice::NoError || !file.isOpen()) {
+    if (error) *error = file.errorString();
+    return std::nullopt;
+  }
+  return content;
+}
+
+// QSettings parses and writes the INI text, but only ever on a private copy under a name used
+// once: it keeps what it read of a file by name and trusts it while the file's size and time look
+// the same, which a file replaced by a rename within the same millisecond would fool.
+class PrivateCopy {
+public:
+  explicit PrivateCopy(const QByteArray& content) : path_(folder_.filePath("settings.ini")) {
+    QFile file(path_);
+    usable_ = folder_.isValid() && file.open(QIODevice::WriteOnly) &&
+              file.write(content) == content.size() && file.flush();
+  }
+  bool Usable() const { return usable_; }
+  QString Path() const { return path_; }
+
+private:
+  QTemporaryDir folder_;
+  QString path_;
+  bool usable_ = false;
+};
 
 }  // namespace
 
 IniSettingsBackend::IniSettingsBackend(const QString& filePath) : filePath_(filePath) {}
 
 std::optional<QString> IniSettingsBackend::Read(const QString& section, const QString& key) const {
-  QSettings settings(filePath_, QSettings::IniFormat);
-  const QVariant value = settings.value(GroupKey(section, key));
+  const std::optional<QByteArray> content = FileContent(filePath_);
+  if (!content || content->isEmpty()) return std::nullopt;
+  const PrivateCopy copy(*content);
+  const QVariant value = QSettings(copy.Path(), QSettings::IniFormat).value(GroupKey(section, key));
   if (!value.isValid()) {
     return std::nullopt;
   }
@@ -24,12 +65,29 @@ std::optional<QString> IniSettingsBackend::Read(const QString& section, const QS
   return value.toString();
 }
 
-bool IniSettingsBackend::Write(const QString& section, const QString& key, const QString& text) {
-  QSettings settings(filePath_, QSettings::IniFormat);
-  if (!settings.isWritable()) {
-    return false;
+FileSaveResult IniSettingsBackend::Write(const QString& section, const QString& key,
+                                         const QString& text) {
+  QString error;
+  const std::optional<QByteArray> content = FileContent(filePath_, &error);
+  if (!content) {
+    return {false, error};
   }
-  settings.setValue(GroupKey(section, key), text);
-  settings.sync();
-  return settings.status() == QSettings::NoError;
+  const PrivateCopy copy(*content);
+  {
+    QSettings settings(copy.Path(), QSettings::IniFormat);
+    settings.setValue(GroupKey(section, key), text);
+    settings.sync();
+    if (!copy.Usable() || settings.status() != QSettings::NoError) {
+      return {false, QStringLiteral("The temporary folder cannot be written.")};
+    }
+  }
+  const std::optional<QByteArray> updated = FileContent(copy.Path());
+  if (!updated) {
+    return {false, QStringLiteral("The temporary folder cannot be read.")};
+  }
+  if (!QDir().mkpath(QFileInfo(filePath_).absolutePath())) {
+    return {false, QStringLiteral("The folder %1 cannot be created.")
+                       .arg(QFileInfo(filePath_).absolutePath())};
+  }
+  return SaveFileAtomically(filePath_, *updated);
 }

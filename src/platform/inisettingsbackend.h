@@ -5,14 +5,15 @@
 #include <QString>
 
 // A settings file (INI, one group per section), ~/.config/Korvel/Korvel.ini for the program. Each
-// write is flushed at once; QSettings replaces the file through a temporary file, so a crash leaves
-// the old or the new file whole.
+// write replaces the file at once, whole (SaveFileAtomically): a crash, a full disk or a failing
+// device leaves the old file or the new one.
 class IniSettingsBackend : public SettingsBackend {
 public:
   explicit IniSettingsBackend(const QString& filePath);
 
   std::optional<QString> Read(const QString& section, const QString& key) const override;
-  bool Write(const QString& section, const QString& key, const QString& text) override;
+  FileSaveResult Write(const QString& section, const QString& key, const QString& text) override;
+  QString Location() const override { return filePath_; }
 
   QString FilePath() const { return filePath_; }
 

@@ -90,7 +90,7 @@ FileSaveResult SongProperties::Save(const SongTexts& texts) {
   }
   SongRecord saved = *song;
   StoreFields(texts, editor_.Points(), saved);
-  const FileSaveResult written = context_.library.DataFiles().Write(saved);
+  const FileSaveResult written = context_.library.SaveSongData(saved);
   if (!written.saved) {
     return written;
   }

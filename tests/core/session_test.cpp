@@ -1,6 +1,7 @@
 #include "core/session.h"
 #include "config/preferencekeys.h"
 #include "core/virtualkeys.h"
+#include "engine/audiofixtures.h"
 #include "platform/shiftstate.h"
 #include "support/sessionfixture.h"
 #include "support/waitfor.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -238,6 +240,29 @@ TEST_F(SessionTest, RefreshSongOnDecksShowsAnEditedSongOnEveryDeckHoldingItAndNo
   EXPECT_EQ(session.Controls().SongLine(kDeckA), "Edited");
   EXPECT_EQ(session.Controls().SongLine(kDeckB), "Edited");
   EXPECT_EQ(factory->made[0]->Calls().size(), loadsA);  // playback left alone
+}
+
+// A song loaded onto a deck at once, before its tags are read, shows them when they arrive; the
+// playlist's selection and the deck's player are left alone, and the columns fitted once more.
+TEST_F(SessionTest, ADeckShowsItsSongsTagsWhenTheyArrive) {
+  const QString tagged = fixtures::Ffmpeg(
+      "file artist - file title.mp3",
+      {"-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono", "-t", "0.1", "-c:a", "libmp3lame",
+       "-metadata", "title=Tagged Title", "-metadata", "artist=Tagged Artist"});
+  ASSERT_FALSE(tagged.isEmpty());
+  Session& session = Started();
+  session.Library().AddToPlayList("/music/other.wav", kNoDeckLoad, ColumnFit::Now);
+  session.Library().AddFileList({tagged}, kDeckB);
+  EXPECT_EQ(session.Controls().SongLine(kDeckB), "File Title");
+  EXPECT_EQ(session.Controls().ArtistLine(kDeckB), "File Artist");
+  session.Library().Playlist().Select(RowKey(1));
+  const size_t playerCalls = factory->made[1]->Calls().size();
+
+  ASSERT_TRUE(WaitFor([&] { return session.Controls().SongLine(kDeckB) == "Tagged Title"; }));
+  EXPECT_EQ(session.Controls().ArtistLine(kDeckB), "Tagged Artist");
+  EXPECT_EQ(session.Controls().ThirdLine(kDeckB), QFileInfo(tagged).path() + "/");
+  EXPECT_EQ(session.Library().Playlist().SelectedKey(), RowKey(1));
+  EXPECT_EQ(factory->made[1]->Calls().size(), playerCalls);
 }
 
 TEST_F(SessionTest, ThePreviewPlayerIsMadeByTheSessionsFactory) {

@@ -2,6 +2,7 @@
 
 #include "filesizelimit.h"
 #include "libraryfixture.h"
+#include "platform/localpath.h"
 
 #include <gtest/gtest.h>
 
@@ -139,10 +140,11 @@ TEST_F(SongDataFileTest, ThreeCuesAndATwoLineCommentSurviveAWriteAndARead) {
   written.CueDesc = {"Intro", "", "Drop"};
   written.Comments = "first line\nsecond line";
   ASSERT_TRUE(files().Write(written).saved);
-  EXPECT_TRUE(files().Exists("abba - sos"));
+  const QString name = OwnSongDataName(written.FilePath);
+  EXPECT_TRUE(files().Exists(name));
 
   SongRecord read;
-  ASSERT_TRUE(files().Read("abba - sos", read));
+  ASSERT_TRUE(files().Read(name, read));
   EXPECT_EQ(read.Title, written.Title);
   EXPECT_EQ(read.Artist, written.Artist);
   EXPECT_EQ(read.Album, written.Album);
@@ -168,11 +170,11 @@ TEST_F(SongDataFileTest, AOneLineCommentGivesExactlyTheClassicFile) {
   song.Comments = "great opener";
   ASSERT_TRUE(files().Write(song).saved);
   EXPECT_EQ(
-      ReadFile(files().PathFor("abba - sos")),
+      ReadFile(files().PathFor(OwnSongDataName(song.FilePath))),
       QByteArray("Sos\r\nAbba\r\n\r\nPop\r\n 1975 \r\n 128.5 \r\n-3000 \r\n .5 \r\n 181.25 \r\n"
                  "1.5\xFFGo\r\ngreat opener\r\n"));
   SongRecord read;
-  files().Read("abba - sos", read);
+  files().Read(OwnSongDataName(song.FilePath), read);
   EXPECT_EQ(read.Comments, "great opener");
 }
 
@@ -183,36 +185,86 @@ TEST_F(SongDataFileTest, CommentsKeepEveryLineBreakTheyHold) {
     song.Comments = comment;
     ASSERT_TRUE(files().Write(song).saved);
     SongRecord read;
-    files().Read("abba - sos", read);
+    files().Read(OwnSongDataName(song.FilePath), read);
     EXPECT_EQ(read.Comments, comment) << comment.toStdString();
   }
 }
 
-TEST_F(SongDataFileTest, SongsWithOneBaseNameShareOneFile) {
-  EXPECT_EQ(SongBaseName("/music/one/Mix.MP3"), "mix");
-  EXPECT_EQ(SongBaseName("/music/two/mix.wav"), "mix");
-  EXPECT_EQ(SongBaseName("/music.d/a.b.mp3"), "a.b");
-  EXPECT_EQ(SongBaseName("/music.d/readme"), "");
-  EXPECT_EQ(SongBaseName(""), "");
+TEST(SongDataNameTest, OwnNamesTellEveryPathApartAndSharedNamesFollowTheBaseName) {
+  const QString latin1 = FileNameFromBytes("/m/caf\xe9.mp3");
+  const QString otherLatin1 = FileNameFromBytes("/m/caf\xe8.mp3");
+  const struct {
+    QString path;
+    QString shared;
+  } cases[] = {
+      {"/music/one/Mix.MP3", "mix"},
+      {"/music/two/mix.wav", "mix"},
+      {"/music/one/mix.mp3", "mix"},  // differs from the first only in case
+      {"/music.d/a.b.mp3", "a.b"},
+      {"/music.d/readme", ""},
+      {QString::fromUtf8("/m/\xf0\x9f\x8e\xb5 caf\xc3\xa9.mp3"),
+       QString::fromUtf8("\xf0\x9f\x8e\xb5 caf\xc3\xa9")},
+      {latin1, "caf?"},
+      {otherLatin1, "caf?"},
+  };
+  QSet<QString> ownNames;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    EXPECT_EQ(SharedSongDataName(c.path), c.shared);
+    const QString own = OwnSongDataName(c.path);
+    EXPECT_TRUE(own.startsWith(c.shared + u'.'));
+    EXPECT_EQ(own.size(), c.shared.size() + 9);
+    EXPECT_EQ(own, OwnSongDataName(c.path));  // the same path always gives the same name
+    ownNames.insert(own);
+  }
+  EXPECT_EQ(ownNames.size(), std::size(cases));
+}
 
+// Two songs of one base name in two folders, beside the file they shared before.
+TEST_F(SongDataFileTest, EachSongSavesItsOwnFileAndReadsTheSharedOneUntilItHasOne) {
   SongRecord first = SosRecord();
   first.FilePath = "/music/one/Mix.MP3";
-  first.Title = "First";
   SongRecord second = SosRecord();
-  second.FilePath = "/music/two/mix.wav";
-  second.Title = "Second";
-  ASSERT_TRUE(files().Write(first).saved);
-  ASSERT_TRUE(files().Write(second).saved);
-  EXPECT_EQ(QDir(files().Folder()).entryList(QDir::Files), QStringList{"mix.dat"});
-  SongRecord read;
-  files().Read("mix", read);
-  EXPECT_EQ(read.Title, "Second");
+  second.FilePath = "/music/two/mix.mp3";
+  const QString shared = SharedSongDataName(first.FilePath);
+  EXPECT_FALSE(files().StoredName(first.FilePath));
+  WriteFile("Data/mix.dat", "Shared\r\n");
+
+  const struct {
+    SongRecord* saving;  // null: nothing saved in this step
+    const char* firstReads;
+    const char* secondReads;
+  } steps[] = {
+      {nullptr, "Shared", "Shared"},
+      {&first, "First", "Shared"},
+      {&second, "First", "Second"},
+  };
+  for (const auto& step : steps) {
+    if (step.saving) {
+      step.saving->Title = step.saving == &first ? "First" : "Second";
+      ASSERT_TRUE(files().Write(*step.saving).saved);
+    }
+    SCOPED_TRACE(step.firstReads + std::string(" / ") + step.secondReads);
+    const QSet<QString> listed = files().ListNames();
+    for (const auto& [song, title] :
+         {std::pair{&first, step.firstReads}, std::pair{&second, step.secondReads}}) {
+      const std::optional<QString> name = files().StoredName(song->FilePath);
+      ASSERT_TRUE(name);
+      EXPECT_EQ(files().StoredName(song->FilePath, &listed), name);
+      SongRecord read;
+      ASSERT_TRUE(files().Read(*name, read));
+      EXPECT_EQ(read.Title, title);
+    }
+  }
+  // The shared file is left for the songs that have not saved yet.
+  EXPECT_EQ(ReadFile(files().PathFor(shared)), QByteArray("Shared\r\n"));
 }
 
 TEST_F(SongDataFileTest, AFailedWriteLeavesTheOldFileWholeAndSaysSo) {
   const SongRecord old = SosRecord();
   ASSERT_TRUE(files().Write(old).saved);
-  const QByteArray before = ReadFile(files().PathFor("abba - sos"));
+  const QString own = OwnSongDataName(old.FilePath);
+  const QByteArray before = ReadFile(files().PathFor(own));
 
   SongRecord bigger = SosRecord();
   bigger.Comments = QString(4000, 'c');
@@ -223,8 +275,8 @@ TEST_F(SongDataFileTest, AFailedWriteLeavesTheOldFileWholeAndSaysSo) {
   }
   EXPECT_FALSE(result.saved);
   EXPECT_FALSE(result.error.isEmpty());
-  EXPECT_EQ(ReadFile(files().PathFor("abba - sos")), before);
-  EXPECT_EQ(QDir(files().Folder()).entryList(QDir::Files), QStringList{"abba - sos.dat"});
+  EXPECT_EQ(ReadFile(files().PathFor(own)), before);
+  EXPECT_EQ(QDir(files().Folder()).entryList(QDir::Files), QStringList{own + ".dat"});
 }
 
 TEST_F(SongDataFileTest, AnUnusableFolderIsReportedAndAMissingFileReadsNothing) {

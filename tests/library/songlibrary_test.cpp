@@ -107,10 +107,11 @@ TEST_F(AddingSongsTest, ASavedMp3ComesBackWithItsDataFileAndTheSavedIcon) {
   EXPECT_EQ(library.Playlist().RowAt(1).texts[PlaylistModel::ColGenre], "Deep House");
   EXPECT_EQ(library.Playlist().RowAt(1).texts[PlaylistModel::ColBPM], "124.00");
 
-  // Another folder, another extension, one base name: the same data file.
+  // Another folder, one base name: the saved data is the other song's, not this one's.
   const int other =
       library.AddToPlayList(dir.filePath("two/MIX.MP3"), kNoDeckLoad, ColumnFit::Later);
-  EXPECT_EQ(Song(other).Title, "Saved Title");
+  EXPECT_EQ(Song(other).Title, "Mix");
+  EXPECT_EQ(library.Playlist().RowAt(2).picture, PlaylistModel::NewSongPicture);
   EXPECT_EQ(Song(other).Folder, dir.filePath("two") + "/");
 }
 
@@ -259,13 +260,42 @@ TEST_F(DefaultPlaylistTest, EveryLineIsASongAndAnEmptyPlaylistAnEmptyFile) {
   EXPECT_EQ(Song(2).FilePath, "");
   EXPECT_EQ(Song(2).Title, "");
   EXPECT_EQ(Song(3).FilePath, "/m/a.mp3");
-  EXPECT_EQ(Song(4).FilePath, QStringLiteral("café.wav"));  // written on Windows
+  EXPECT_EQ(FileNameBytes(Song(4).FilePath), "caf\xE9.wav");  // the line's bytes, whatever they are
 
   library.Playlist().Clear();
   ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).file.saved);
   EXPECT_EQ(ReadFile(kvldpl), QByteArray());
   library.LoadDefaultPlaylist(kvldpl);
   EXPECT_EQ(library.Playlist().RowCount(), 0);
+}
+
+// Names that are not UTF-8 keep their bytes through kvldpl.dat and a saved playlist file.
+TEST_F(DefaultPlaylistTest, NamesThatAreNotUtf8KeepTheirBytesInPlaylistFiles) {
+  const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xe9.mp3";
+  ::close(::open(latin1.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+  const QByteArray paths[] = {latin1, "/m/\xff\xfe odd.wav", "/m/caf\xc3\xa9.mp3"};
+  for (const QByteArray& path : paths) {
+    library.AddToPlayList(FileNameFromBytes(path), kNoDeckLoad, ColumnFit::Later);
+  }
+  const QString kvldpl = dir.filePath("kvldpl.dat");
+  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).file.saved);
+  EXPECT_EQ(ReadFile(kvldpl), paths[0] + "\r\n" + paths[1] + "\r\n" + paths[2] + "\r\n");
+  const QString pls = dir.filePath("saved.pls");
+  ASSERT_TRUE(library.SavePlaylistFile(pls).file.saved);
+  EXPECT_TRUE(ReadFile(pls).contains("File1=" + latin1 + "\r\n"));
+
+  SongTable nextRun;
+  SongLibrary next(nextRun, dir.filePath("Data"));
+  next.LoadDefaultPlaylist(kvldpl);
+  // A playlist file's entry keeps its bytes when they name a file, or else reads as Windows text.
+  EXPECT_EQ(next.ReadPlaylistFile(pls, false), 3);
+  const QString fromPls[] = {FileNameFromBytes(latin1), QStringLiteral("/m/ÿþ odd.wav"),
+                             QStringLiteral("/m/café.mp3")};
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(FileNameBytes(nextRun.Find(row + 1)->FilePath), paths[row]);
+    EXPECT_EQ(nextRun.Find(row + 4)->FilePath, fromPls[row]);
+  }
+  ::unlink(latin1.constData());
 }
 
 TEST_F(DefaultPlaylistTest, AMissingFileOnlyFitsTheColumns) {

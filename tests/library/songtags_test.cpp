@@ -105,7 +105,13 @@ TEST_F(SongTagsTest, TheFileNameFillsWhatTheTagsLeaveEmpty) {
   const QString titleOnly = TinyFile("name artist - name title - name album.mp3",
                                      {"-c:a", "libmp3lame", "-metadata", "title=Only Title"});
   ASSERT_FALSE(titleOnly.isEmpty());
+  QList<int> tagged;
+  QObject::connect(&library, &SongLibrary::songsTagged,
+                   [&](const QList<int>& songIndexes) { tagged += songIndexes; });
   AddAndWaitForTags({titleOnly});
+  // The columns are fitted once for the added song and once after its tags, not per batch.
+  ASSERT_TRUE(WaitFor([this] { return display.fits == 2; }));
+  EXPECT_EQ(tagged, QList<int>{1});
   EXPECT_EQ(Song(1).Title, "Only Title");
   EXPECT_EQ(Song(1).Artist, "Name Artist");
   EXPECT_EQ(Song(1).Album, "Name Album");

@@ -32,7 +32,10 @@ protected:
     return {songs, library, &display, [this](int songIndex) { refreshed.push_back(songIndex); }};
   }
 
-  QString DataFile(const QString& baseName) { return dir.filePath("Data/" + baseName + ".dat"); }
+  // The data file of the song whose path is given.
+  QString DataFile(const QString& songPath) {
+    return dir.filePath("Data/" + OwnSongDataName(songPath) + ".dat");
+  }
 
   FakeServerPlayer* player = nullptr;
   std::vector<int> refreshed;
@@ -55,8 +58,8 @@ TEST_F(SongPropertiesTest, OkWritesThreeCuePointsThatComeBackWhenTheSongIsAddedA
   texts.comments = "one line";
   ASSERT_TRUE(properties->Save(texts).saved);
 
-  EXPECT_TRUE(ReadFile(DataFile("abba - sos")).contains("61.5\xFF\r\n"));
-  const SongRecord& back = Song(AddSong("other/ABBA - SOS.mp3"));
+  EXPECT_TRUE(ReadFile(DataFile(dir.filePath("music/Abba - Sos.mp3"))).contains("61.5\xFF\r\n"));
+  const SongRecord& back = Song(AddSong("music/Abba - Sos.mp3"));
   EXPECT_EQ(back.Title, "Sos");
   EXPECT_EQ(back.Artist, "Abba");
   EXPECT_EQ(back.Year, 1975);
@@ -103,7 +106,7 @@ TEST_F(SongPropertiesTest, ADataFileThatCannotBeWrittenChangesNothingAndSaysWhy)
   const int index = AddSong("music/song.mp3");
   auto properties = Open(index);
   // A folder where the data file belongs: nothing, not even root, can rename a file over it.
-  ASSERT_TRUE(QDir().mkpath(DataFile("song")));
+  ASSERT_TRUE(QDir().mkpath(DataFile(dir.filePath("music/song.mp3"))));
   SongTexts texts = properties->OpenedTexts();
   texts.title = "Changed";
   const FileSaveResult result = properties->Save(texts);
@@ -114,7 +117,7 @@ TEST_F(SongPropertiesTest, ADataFileThatCannotBeWrittenChangesNothingAndSaysWhy)
   EXPECT_EQ(library.Playlist().RowAt(0).picture, PlaylistModel::NewSongPicture);
   EXPECT_TRUE(refreshed.empty());
   // Nothing typed is lost: the folder out of the way, the same dialog saves.
-  ASSERT_TRUE(QDir(DataFile("song")).removeRecursively());
+  ASSERT_TRUE(QDir(DataFile(dir.filePath("music/song.mp3"))).removeRecursively());
   EXPECT_TRUE(properties->Save(texts).saved);
   EXPECT_EQ(Song(index).Title, "Changed");
 }
@@ -172,7 +175,8 @@ TEST_F(SongPropertiesTest, SongsWithoutExtensionOrFolderStillGetADataFile) {
     SongProperties properties(Context(), index, nullptr);
     EXPECT_TRUE(properties.Save(properties.OpenedTexts()).saved) << path;
   }
-  EXPECT_TRUE(QFile::exists(DataFile("song")));
+  EXPECT_TRUE(QFile::exists(DataFile("readme")));
+  EXPECT_TRUE(QFile::exists(DataFile("song.mp3")));
 }
 
 }  // namespace

@@ -15,14 +15,15 @@ public:
     }
     return *found;
   }
-  bool Write(const QString& section, const QString& key, const QString& text) override {
+  FileSaveResult Write(const QString& section, const QString& key, const QString& text) override {
     writes.append(key);
     if (failingKeys.contains(key)) {
-      return false;
+      return {false, QStringLiteral("No space left on device")};
     }
     values[section + "/" + key] = text;
-    return true;
+    return {true, QString()};
   }
+  QString Location() const override { return QStringLiteral("memory"); }
   void Set(const QString& key, const QString& text) { values["Preferences/" + key] = text; }
 
   QMap<QString, QString> values;

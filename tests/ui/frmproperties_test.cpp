@@ -2,6 +2,7 @@
 #include "core/deckstate.h"
 #include "core/ui/deckfaderview.h"
 #include "core/ui/frmmain.h"
+#include "library/songdatafile.h"
 #include "library/ui/playlistview.h"
 #include "properties/songproperties.h"
 #include "properties/ui/frmbpm.h"
@@ -35,6 +36,11 @@ protected:
     // A song whose names were never split: the dialog splits them.
     session->Songs().Find(song)->Artist.clear();
     session->Songs().Find(song)->Title = "Artist - Song";
+  }
+  // The song's own data file.
+  QString DataFile() {
+    return folders.songDataFolder + "/" + OwnSongDataName(session->Songs().Find(song)->FilePath) +
+           ".dat";
   }
   // The dialogs are the window's children and go with it, before the session.
   void TearDown() override { window.reset(); }
@@ -116,7 +122,7 @@ TEST_F(frmPropertiesTest, OkSavesACuePointSetWhileThePreviewPlays) {
   Child<QAbstractButton>(dialog, "cmdOK")->click();
 
   EXPECT_TRUE(WaitFor([&] { return window->findChild<frmProperties*>() == nullptr; }));
-  const QByteArray data = ReadTestFile(folders.songDataFolder + "/artist - song.dat");
+  const QByteArray data = ReadTestFile(DataFile());
   EXPECT_TRUE(
       data.contains("42.5\xFF"
                     "Drop\r\n"))
@@ -135,7 +141,7 @@ TEST_F(frmPropertiesTest, DotResetsAPunchPointAndRemovesTheSelectedCue) {
 
 TEST_F(frmPropertiesTest, ASaveThatFailsIsToldAndTheDialogStaysOpenWithWhatWasTyped) {
   frmProperties* dialog = OpenDialog();
-  ASSERT_TRUE(QDir().mkpath(folders.songDataFolder + "/artist - song.dat"));
+  ASSERT_TRUE(QDir().mkpath(DataFile()));
   Child<QLineEdit>(dialog, "txtTitle")->setText("Typed");
   Child<QAbstractButton>(dialog, "cmdOK")->click();
   ASSERT_EQ(messages.shown.size(), 1u);
@@ -184,7 +190,7 @@ TEST_F(frmPropertiesTest, EscCancelsWithoutSavingAndReleasesThePreview) {
   Type(Child<QLineEdit>(dialog, "txtTitle"), Qt::Key_Escape, QString(QChar(27)));
   EXPECT_TRUE(WaitFor([&] { return window->findChild<frmProperties*>() == nullptr; }));
   EXPECT_EQ(session->Songs().Find(song)->Title, "Artist - Song");
-  EXPECT_FALSE(QFile::exists(folders.songDataFolder + "/artist - song.dat"));
+  EXPECT_FALSE(QFile::exists(DataFile()));
   // The next opening makes a new preview and starts again from the song.
   dialog = OpenDialog();
   EXPECT_EQ(static_cast<int>(factory->made.size()), made + 1);

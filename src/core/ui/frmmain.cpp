@@ -221,7 +221,23 @@ void frmMain::BindControls() {
   connect(menus_, &frmMenus::configDialogClicked, this, &frmMain::OpenConfiguration);
 }
 
+void frmMain::ShowSaveNotice(int kind, const QString& text) {
+  QPointer<QMessageBox>& notice = saveNotices_.at(static_cast<std::size_t>(kind));
+  if (text.isEmpty()) {
+    if (notice) notice->close();
+    return;
+  }
+  if (!notice) {
+    notice = new QMessageBox(QMessageBox::Warning, "Korvel", text, QMessageBox::Ok, this);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setWindowModality(Qt::NonModal);  // the decks go on while it is shown
+  }
+  notice->setText(text);
+  notice->show();
+}
+
 void frmMain::BindSession() {
+  connect(&session_.Notices(), &SaveNotices::noticeChanged, this, &frmMain::ShowSaveNotice);
   connect(&session_, &Session::startUpBegan, this, [this] {
     ShowBusy(true, this);
     CentreOnScreen();

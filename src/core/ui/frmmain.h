@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/deckstate.h"
+#include "core/savenotices.h"
 #include "mixer/spectrumsettings.h"
 
+#include <QMessageBox>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -94,6 +96,8 @@ private:
   void BindAutomix();
   // The title banner for the keys, unless the playlist panel shows the list itself.
   void ShowBanner(const QString& title, bool savedItem);
+  // Shows, changes or takes away the notice of a kind of failed save (SaveNotices).
+  void ShowSaveNotice(int kind, const QString& text);
   // mnuConfig's "Configuration": the modal configuration dialog.
   void OpenConfiguration();
   // The mixer strips and the spectrum strip, shown as the lower panel says.
@@ -125,6 +129,7 @@ private:
   PictureButton* imgBrowser_ = nullptr;
   PictureButton* imgMixer_ = nullptr;
   QPointer<frmBrowser> browser_;
+  std::array<QPointer<QMessageBox>, SaveNotices::kKinds> saveNotices_;
   MixerPanelView* mixerPanel_ = nullptr;
   SpectrumStrip* picFFT_ = nullptr;
   SpectrumSettings spectrumSettings_;
