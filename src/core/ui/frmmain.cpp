@@ -465,9 +465,8 @@ void frmMain::OpenBrowser() {
 }
 
 void frmMain::DestroyBrowser() {
-  // A load that runs (shutdown asked for from its event pass) still uses the browser: it goes
-  // with the console then.
-  if (browser_ && !browser_->Logic().IsLoading()) delete browser_;
+  // Later, never from inside the browser's own menu or message box, which would return into it.
+  if (browser_) browser_->deleteLater();
 }
 
 void frmMain::OpenConfiguration() {
