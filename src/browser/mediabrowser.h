@@ -197,7 +197,7 @@ private:
   int leftOut_ = 0;
   bool busy_ = false;
 
-  // Declared last: its jobs are stopped before the state they report to is gone.
+  // Declared after the state its jobs' results go to: the jobs are stopped before that is gone.
   WorkerThreads workers_{this};
   std::shared_ptr<WorkerJob> listing_;
   std::shared_ptr<WorkerJob> load_;

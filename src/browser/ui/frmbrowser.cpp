@@ -64,7 +64,7 @@ QLabel* Label(QWidget* parent, const QString& text) {
 }  // namespace
 
 frmBrowser::frmBrowser(PreferencesStore& store, SongLibrary& library, UserMessages& messages,
-                       PlaylistDisplay* playlist, QWidget* parent, QVector<MountedVolume> drives)
+                       PlaylistDisplay* playlist, QWidget* parent, MediaBrowser::DriveSource drives)
     : QWidget(parent, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       images_(registry_.SystemFolder()) {
   setObjectName("frmBrowser");

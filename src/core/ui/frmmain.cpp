@@ -49,6 +49,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 // Places in twips: left, top, width, height.
@@ -262,6 +264,11 @@ void frmMain::BuildPlayMode() {
     layout->insertWidget(mode, button);
     tbModes_[static_cast<size_t>(mode)] = button;
   }
+  // Every caption whole, in whatever font the system gives: the toolbar takes the width its
+  // buttons need when its place is too narrow for them.
+  tbPlayMode_->ensurePolished();
+  tbPlayMode_->resize(std::max(tbPlayMode_->width(), layout->sizeHint().width()),
+                      tbPlayMode_->height());
   chkAutoFocus_ = new QPushButton("AF", this);
   chkAutoFocus_->setObjectName("chkAutoFocus");
   chkAutoFocus_->setCheckable(true);
