@@ -61,10 +61,17 @@ struct Browser {
   Browser(const QString& dataFolder, const QString& root)
       : library(songs, dataFolder),
         browser({store, library, nullptr, registry, images, messages},
-                {{"/", "/"}, {root, "bench"}}) {}
+                [drives = QVector<MountedVolume>{{"/", "/"}, {root, "bench"}}] { return drives; }) {
+  }
+
+  // Runs the event loop until the listing or load under way has arrived.
+  void Settle() {
+    while (browser.IsBusy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  }
 };
 
-// CPU time of this thread: what the listing costs, whatever else loads the machine.
+// CPU time of this thread: what the listing costs the window's thread (the folder itself is read
+// on a worker), whatever else loads the machine.
 double ThreadCpuMs() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -100,8 +107,11 @@ int main(int argc, char** argv) {
   {
     Browser shown(dir.filePath("Data"), dir.path());
     shown.browser.Create();
+    shown.Settle();
     shown.browser.SelectDrive(1);
+    shown.Settle();
     shown.browser.ChooseType(11);  // All Files
+    shown.Settle();
     std::vector<double> times;
     std::vector<double> cpuTimes;
     for (int run = 0; run < 7; ++run) {
@@ -110,9 +120,11 @@ int main(int argc, char** argv) {
       const double cpuStart = ThreadCpuMs();
       shown.browser.SetFocusedEntry(1);  // "Data", "flat", "tree": into "flat", listed
       shown.browser.OpenFocused();
+      shown.Settle();
       cpuTimes.push_back(ThreadCpuMs() - cpuStart);
       times.push_back(timer.nsecsElapsed() / 1e6);
       shown.browser.UpOneLevel();
+      shown.Settle();
     }
     std::printf("browser_list_10000_files: korvel %.1f ms\n", MedianMs(times));
     std::printf("browser_list_10000_files_cpu: korvel %.1f ms\n", MedianMs(cpuTimes));
@@ -120,12 +132,15 @@ int main(int argc, char** argv) {
   {
     Browser shown(dir.filePath("Data"), dir.path());
     shown.browser.Create();
+    shown.Settle();
     shown.browser.SelectDrive(1);
+    shown.Settle();
     shown.browser.SetRecursive(true);
     shown.browser.SetSelection({2});  // "tree"
     QElapsedTimer timer;
     timer.start();
     shown.browser.LoadSelection(LoadScope::Selected);
+    shown.Settle();
     const double seconds = timer.nsecsElapsed() / 1e9;
     const int rows = shown.library.Playlist().RowCount();
     std::printf("browser_recursive_load_20000_songs: korvel %.2f s\n", seconds);

@@ -6,20 +6,21 @@
 #include "config/preferencesstore.h"
 #include "library/playlistdisplay.h"
 #include "library/songlibrary.h"
+#include "platform/localpath.h"
 #include "platform/usermessages.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QRegularExpression>
 
 namespace {
 
-// A load lets the window repaint and take input after this many entries, besides once per
-// folder, so a folder of thousands of songs does not freeze it.
-constexpr int kEntriesPerEventPass = 256;
+// A load's walk hands its entries over in batches of at most this many, or after this long: the
+// status counts up while the walk goes on, and adding them never holds the window for long.
+constexpr int kLoadBatchEntries = 256;
+constexpr qint64 kLoadBatchMs = 50;
 
 const char kFolderType[] = "File Folder";
 // The design's default LastDir, which names no folder here: the home folder stands for it.
@@ -47,35 +48,62 @@ private:
   QString timeFormat_;
 };
 
-bool IsPlaylistFileName(const QString& path) {
-  const QString tail = path.right(3).toLower();
-  return tail == "pls" || tail == "m3u";
-}
-
 QString ObjectCountText(int count) { return QStringLiteral("%1 object(s)").arg(count); }
 
 }  // namespace
 
-MediaBrowser::MediaBrowser(const Services& services, QVector<MountedVolume> drives, QObject* parent)
+MediaBrowser::MediaBrowser(const Services& services, DriveSource drives, QObject* parent)
     : QObject(parent),
       services_(services),
+      readDrives_(std::move(drives)),
       registry_(services.registry),
-      icons_(registry_, services.images),
-      drives_(std::move(drives)) {}
+      icons_(registry_, services.images) {}
 
 MediaBrowser::~MediaBrowser() { services_.store.Write(prefs::LastDir, folder_); }
 
 void MediaBrowser::Create() {
-  emit busyChanged(true);
-  creating_ = true;
-  ChooseType(0);
+  typeRow_ = 0;
   QString lastDir = services_.store.Read(prefs::LastDir);
-  if (lastDir == kDefaultLastDir || !QFileInfo(lastDir).isDir()) lastDir = QDir::homePath();
-  SelectDriveOf(lastDir);
-  ChangeFolder(lastDir);
-  creating_ = false;
-  ListFolder();
-  emit busyChanged(false);
+  if (lastDir == kDefaultLastDir) lastDir = QDir::homePath();
+  StartListing(lastDir, Fallback::HomeFolder, readDrives_);
+}
+
+void MediaBrowser::StartListing(const QString& path, Fallback fallback, DriveSource drives) {
+  if (listing_) listing_->Stop();
+  if (nameBox_.isEmpty()) pattern_ = TypePatterns().value(typeRow_).pattern;
+  listing_ = workers_.Start([folder = CleanFolder(path), fallback, drives = std::move(drives),
+                             browser = this](const WorkerJob& job) {
+    Listed listed{folder, ReadFolder(folder), std::nullopt};
+    if (drives) listed.drives = drives();
+    if (listed.contents.problem != FolderProblem::None && fallback == Fallback::HomeFolder) {
+      listed.folder = QDir::homePath();
+      listed.contents = ReadFolder(listed.folder);
+    }
+    job.Deliver([browser, listed = std::move(listed)] { browser->ShowListed(listed); });
+  });
+  SetBusy();
+}
+
+void MediaBrowser::ShowListed(const Listed& listed) {
+  listing_.reset();
+  if (listed.drives) {
+    drives_ = *listed.drives;
+    emit drivesChanged();
+  }
+  if (listed.contents.problem == FolderProblem::None) {
+    folder_ = listed.folder;
+    SelectDriveOf(folder_);
+    ShowEntries(listed.contents);
+  } else {
+    ShowFolderError(listed.folder, listed.contents.problem);
+  }
+  SetBusy();
+}
+
+void MediaBrowser::SetBusy() {
+  if (busy_ == IsBusy()) return;
+  busy_ = IsBusy();
+  emit busyChanged(busy_);
 }
 
 void MediaBrowser::SelectDriveOf(const QString& path) {
@@ -86,31 +114,22 @@ void MediaBrowser::SelectDriveOf(const QString& path) {
     const bool contains = folder == root || root == "/" || folder.startsWith(root + "/");
     if (contains && (best < 0 || root.size() > drives_[best].root.size())) best = index;
   }
-  // Choosing the drive it is on already changes nothing.
-  if (best >= 0 && best != drive_) SelectDrive(best);
+  if (best >= 0) drive_ = best;
 }
 
 void MediaBrowser::SelectDrive(int index) {
   if (index < 0 || index >= drives_.size() || IsLoading()) return;
+  const QString root = CleanFolder(drives_[index].root);
   drive_ = index;
-  if (!ChangeFolder(drives_[index].root)) ShowFolderError(drives_[index].root);
+  if (root == folder_ && !showsError_) return;
+  StartListing(root, Fallback::None);
 }
 
-bool MediaBrowser::ChangeFolder(const QString& path) {
-  const QString folder = CleanFolder(path);
-  if (folder == folder_) return true;
-  const QFileInfo info(folder);
-  if (!info.isDir() || !info.isReadable() || !info.isExecutable()) return false;
-  folder_ = folder;
-  ListFolder();
-  return true;
-}
-
-void MediaBrowser::ShowFolderError(const QString& path) {
-  const QFileInfo info(path);
-  const QString why = !info.exists()  ? QStringLiteral("%1 does not exist.")
-                      : !info.isDir() ? QStringLiteral("%1 is not a folder.")
-                                      : QStringLiteral("%1 cannot be read: access is denied.");
+void MediaBrowser::ShowFolderError(const QString& path, FolderProblem problem) {
+  const QString why = problem == FolderProblem::Missing ? QStringLiteral("%1 does not exist.")
+                      : problem == FolderProblem::NotAFolder
+                          ? QStringLiteral("%1 is not a folder.")
+                          : QStringLiteral("%1 cannot be read: access is denied.");
   entries_ = {BrowserEntry{why.arg(path), {}, {}, {}, {}, 0}};
   showsError_ = true;
   selected_ = {false};
@@ -119,51 +138,42 @@ void MediaBrowser::ShowFolderError(const QString& path) {
 }
 
 void MediaBrowser::ListFolder() {
-  if (creating_ || folder_.isEmpty()) return;
-  emit busyChanged(true);
+  if (!folder_.isEmpty()) StartListing(folder_, Fallback::None);
+}
+
+void MediaBrowser::ShowEntries(const FolderContents& contents) {
   icons_.LoadStandardIcons();
   typeNames_.clear();
-  if (nameBox_.isEmpty()) pattern_ = TypePatterns().value(typeRow_).pattern;
   entries_.clear();
   showsError_ = false;
-  const QDir dir(folder_);
-  const QStringList folders =
-      dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
   const QString prefix = FolderWithSeparator();
-  for (const QString& name : folders) {
-    entries_.append(
-        BrowserEntry{name, prefix + name, kFolderType, {}, {}, FileIcons::kClosedFolder});
+  for (const FolderItem& folder : contents.folders) {
+    entries_.append(BrowserEntry{
+        folder.name, prefix + folder.name, kFolderType, {}, {}, FileIcons::kClosedFolder});
   }
   float totalBytes = 0;
-  AddFileEntries(prefix, totalBytes);
+  AddFileEntries(contents.files, totalBytes);
   selected_ = QVector<bool>(entries_.size(), false);
   focused_ = entries_.isEmpty() ? -1 : 0;
   if (!entries_.isEmpty()) selected_[0] = true;
   objectsText_ = ObjectCountText(int(entries_.size()));
   sizeText_ = TotalSizeText(totalBytes);
   emit listed();
-  emit busyChanged(false);
 }
 
-void MediaBrowser::AddFileEntries(const QString& folderPath, float& totalBytes) {
-  const QFileInfoList files =
-      QDir(folder_).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+void MediaBrowser::AddFileEntries(const QVector<FolderItem>& files, float& totalBytes) {
+  const QString folderPath = FolderWithSeparator();
   const DateTexts dates;
-  for (const QFileInfo& file : files) {
-    const QString name = file.fileName();
-    if (!MatchesPattern(name, pattern_)) continue;
-    BrowserEntry entry{name, {}, TypeNameOf(name), {}, {}, 0};
-    entry.image = icons_.GetFileIconIndex(folderPath + name);
-    // A file removed or out of reach since the names were read lists without size and date.
-    if (file.exists()) {
-      entry.size = FileSizeText(file.size());
-      entry.modified = dates.Text(file.lastModified());
-      totalBytes += float(file.size());
-    }
+  for (const FolderItem& file : files) {
+    if (!MatchesPattern(file.name, pattern_)) continue;
+    BrowserEntry entry{file.name, {}, TypeNameOf(file.name), {}, {}, 0};
+    entry.image = icons_.GetFileIconIndex(folderPath + file.name);
+    entry.size = FileSizeText(file.bytes);
+    entry.modified = dates.Text(file.modified);
+    totalBytes += float(file.bytes);
     entries_.append(entry);
   }
 }
-
 QString MediaBrowser::TypeNameOf(const QString& fileName) {
   const qsizetype dot = fileName.lastIndexOf('.');
   if (dot < 0) return GetFileTypeName(registry_, fileName);
@@ -234,8 +244,7 @@ void MediaBrowser::EnterInNameBox() {
     return;
   }
   const QString path = FolderWithSeparator() + nameBox_;
-  const QFileInfo file(path);
-  if (file.isFile() && !file.isHidden()) {
+  if (!nameBox_.startsWith(u'.') && IsRegularFile(path)) {
     services_.library.AddToPlayList(path, kNoDeckLoad, ColumnFit::Later);
   }
   emit hideRequested();
@@ -245,7 +254,7 @@ void MediaBrowser::OpenFocused() {
   if (showsError_ || focused_ < 0 || focused_ >= entries_.size() || IsLoading()) return;
   const BrowserEntry& entry = entries_[focused_];
   if (entry.IsFolder()) {
-    if (!ChangeFolder(entry.key)) ShowFolderError(entry.key);
+    StartListing(entry.key, Fallback::None);
     return;
   }
   LoadSelection(LoadScope::Selected);
@@ -258,74 +267,76 @@ QString MediaBrowser::DragText() const {
 
 void MediaBrowser::LoadSelection(LoadScope scope) {
   if (IsLoading() || showsError_) return;
-  unreadableFolders_ = 0;
+  QVector<LoadPick> picks;
+  const QString prefix = FolderWithSeparator();
+  for (int row = 0; row < entries_.size(); ++row) {
+    if (scope == LoadScope::All || selected_[row])
+      picks.append({prefix + entries_[row].text, entries_[row].IsFolder()});
+  }
   loadedEntries_ = 0;
-  walking_ = {QFileInfo(folder_).canonicalFilePath()};
-  emit busyChanged(true);
-  LoadEntries(scope);
-  walking_.clear();
-  UpdateObjectsText();
-  emit statusChanged();
-  emit busyChanged(false);
-  if (unreadableFolders_ > 0) {
-    services_.messages.Show("Media Files Browser",
-                            QStringLiteral("%1 folders could not be read.").arg(unreadableFolders_),
-                            UserMessages::Icon::Warning);
-  }
+  leftOut_ = 0;
+  load_ = workers_.Start([picks, pattern = pattern_, recursive = recursive_, start = folder_,
+                          browser = this](const WorkerJob& job) {
+    FolderWalk walk(pattern, start);
+    QVector<LoadItem> batch;
+    QElapsedTimer sinceBatch;
+    sinceBatch.start();
+    const auto take = [&](LoadItem item) {
+      batch.append(std::move(item));
+      if (batch.size() < kLoadBatchEntries && sinceBatch.elapsed() < kLoadBatchMs) return;
+      job.Deliver([browser, batch] { browser->TakeLoaded(batch); });
+      batch.clear();
+      sinceBatch.restart();
+    };
+    walk.Walk(picks, recursive, take, [&job] { return job.Stopping(); });
+    job.Deliver([browser, batch, unreadable = walk.UnreadableFolders()] {
+      browser->TakeLoaded(batch);
+      browser->FinishLoad(unreadable);
+    });
+  });
+  SetBusy();
+  emit loadingChanged(true);
 }
 
-void MediaBrowser::LoadEntries(LoadScope scope) {
-  ++loadDepth_;
-  QCoreApplication::processEvents();
-  const QString folderPath = FolderWithSeparator();
-  // The entries as they are now: walking a subfolder lists this folder again on the way back,
-  // and what changed on disk meanwhile must not shift what is loaded.
-  const QVector<BrowserEntry> entries = entries_;
-  const QVector<bool> selected = selected_;
-  for (int row = 0; row < entries.size(); ++row) {
-    if (scope == LoadScope::Selected && !selected[row]) continue;
-    const BrowserEntry& entry = entries[row];
-    const QString path = folderPath + entry.text;
-    if (entry.IsFolder()) {
-      if (recursive_) LoadFolder(path);
-    } else if (IsPlaylistFileName(path)) {
-      services_.library.ReadPlaylistFile(path, verify_);
-    } else {
-      services_.library.AddToPlayList(path, kNoDeckLoad, ColumnFit::Later);
+void MediaBrowser::TakeLoaded(const QVector<LoadItem>& items) {
+  for (const LoadItem& item : items) {
+    if (leftOut_ > 0) {
+      ++leftOut_;
+    } else if (item.playlistFile) {
+      services_.library.ReadPlaylistFile(item.path, verify_);
+    } else if (services_.library.AddToPlayList(item.path, kNoDeckLoad, ColumnFit::Later) == 0) {
+      ++leftOut_;
     }
-    if (++loadedEntries_ % kEntriesPerEventPass == 0) ReportProgress();
   }
-  if (services_.playlist) services_.playlist->FitColumns();
-  --loadDepth_;
-}
-
-void MediaBrowser::LoadFolder(const QString& path) {
-  const QString canonical = QFileInfo(path).canonicalFilePath();
-  // A link back to a folder being walked would walk it for ever.
-  if (walking_.contains(canonical)) return;
-  QVector<int> marked;
-  for (int row = 0; row < selected_.size(); ++row) {
-    if (selected_[row]) marked.append(row);
-  }
-  const QString remembered = folder_;
-  if (!ChangeFolder(path)) {
-    ++unreadableFolders_;
-    return;
-  }
-  walking_.insert(canonical);
-  LoadEntries(LoadScope::All);
-  walking_.remove(canonical);
-  ChangeFolder(remembered);
-  for (auto row = marked.crbegin(); row != marked.crend(); ++row) {
-    if (*row < selected_.size()) selected_[*row] = true;
-  }
-  emit selectionChanged();
-}
-
-void MediaBrowser::ReportProgress() {
+  loadedEntries_ += int(items.size());
   objectsText_ = QStringLiteral("Loading... %1 entries").arg(loadedEntries_);
   emit statusChanged();
-  QCoreApplication::processEvents();
+}
+
+void MediaBrowser::StopLoad() {
+  if (!IsLoading()) return;
+  load_->Stop();
+  FinishLoad(0);
+}
+
+void MediaBrowser::FinishLoad(int unreadableFolders) {
+  load_.reset();
+  if (services_.playlist) services_.playlist->FitColumns();
+  UpdateObjectsText();
+  emit statusChanged();
+  SetBusy();
+  emit loadingChanged(false);
+  if (unreadableFolders > 0) {
+    services_.messages.Show("Media Files Browser",
+                            QStringLiteral("%1 folders could not be read.").arg(unreadableFolders),
+                            UserMessages::Icon::Warning);
+  }
+  if (leftOut_ > 0) {
+    services_.messages.Show(
+        "Media Files Browser",
+        QStringLiteral("The song table is full: %1 files were not loaded.").arg(leftOut_),
+        UserMessages::Icon::Warning);
+  }
 }
 
 void MediaBrowser::AddFavourite() { favourites_.Add(folder_); }
@@ -336,13 +347,12 @@ void MediaBrowser::JumpToFavourite(int index) {
   if (IsLoading()) return;
   const QString folder = favourites_.Choose(index);
   if (folder.isEmpty()) return;
-  SelectDriveOf(folder);
-  if (!ChangeFolder(folder)) ShowFolderError(folder);
+  StartListing(folder, Fallback::None);
 }
 
 void MediaBrowser::UpOneLevel() {
   if (IsLoading()) return;
   const QString root = drive_ >= 0 ? CleanFolder(drives_[drive_].root) : QStringLiteral("/");
   if (folder_ == root || folder_ == "/") return;
-  if (!ChangeFolder(QFileInfo(folder_).path())) ShowFolderError(QFileInfo(folder_).path());
+  StartListing(QDir::cleanPath(folder_ + "/.."), Fallback::None);
 }

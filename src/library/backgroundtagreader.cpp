@@ -1,9 +1,14 @@
 #include "library/backgroundtagreader.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QMutexLocker>
+#include <QWaitCondition>
 
+#include <deque>
 #include <iterator>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -12,70 +17,93 @@ namespace {
 // to show in a moment, often enough that rows fill as the reader goes.
 constexpr size_t kBatchSongs = 32;
 constexpr qint64 kBatchMs = 25;
+// How long closing waits for the file being read.
+constexpr qint64 kShutdownGraceMs = 250;
 
 }  // namespace
 
-BackgroundTagReader::BackgroundTagReader(QObject* parent) : QObject(parent) {
-  // One thread: files are read in the order asked, and one disk is not sought in two places.
-  thread_.setMaxThreadCount(1);
+struct BackgroundTagReader::Shared {
+  QMutex mutex;
+  QWaitCondition threadEnded;
+  std::deque<Request> queue;
+  std::vector<Arrival> arrivals;
+  int filesPending = 0;
+  // Null once the owner is gone: nothing is delivered any more and the thread ends.
+  BackgroundTagReader* owner = nullptr;
+  bool threadRunning = false;
+};
+
+BackgroundTagReader::BackgroundTagReader(QObject* parent)
+    : QObject(parent), shared_(std::make_shared<Shared>()) {
+  shared_->owner = this;
 }
 
 BackgroundTagReader::~BackgroundTagReader() {
-  stopping_ = true;
-  thread_.clear();
-  thread_.waitForDone();
+  QMutexLocker lock(&shared_->mutex);
+  shared_->owner = nullptr;
+  shared_->queue.clear();
+  const QDeadlineTimer grace(kShutdownGraceMs);
+  while (shared_->threadRunning) {
+    if (!shared_->threadEnded.wait(&shared_->mutex, grace)) break;
+  }
 }
 
 void BackgroundTagReader::Read(std::vector<Request> requests) {
   if (requests.empty()) {
     return;
   }
-  filesPending_ += static_cast<int>(requests.size());
-  thread_.start([this, requests = std::move(requests)] { ReadAll(requests); });
+  const QMutexLocker lock(&shared_->mutex);
+  shared_->filesPending += static_cast<int>(requests.size());
+  std::move(requests.begin(), requests.end(), std::back_inserter(shared_->queue));
+  if (!shared_->threadRunning) {
+    // One thread, while there is work: files are read in the order asked, and one disk is not
+    // sought in two places. It holds the shared state, so it may outlive this object.
+    shared_->threadRunning = true;
+    std::thread(ReadQueued, shared_).detach();
+  }
 }
 
 std::vector<BackgroundTagReader::Arrival> BackgroundTagReader::TakeArrivals() {
-  const QMutexLocker lock(&mutex_);
-  return std::exchange(arrivals_, {});
+  const QMutexLocker lock(&shared_->mutex);
+  return std::exchange(shared_->arrivals, {});
 }
 
 bool BackgroundTagReader::IsBusy() const {
-  const QMutexLocker lock(&mutex_);
-  return filesPending_ > 0 || !arrivals_.empty();
+  const QMutexLocker lock(&shared_->mutex);
+  return shared_->filesPending > 0 || !shared_->arrivals.empty();
 }
 
-void BackgroundTagReader::ReadAll(const std::vector<Request>& requests) {
+void BackgroundTagReader::ReadQueued(const std::shared_ptr<Shared>& shared) {
   std::vector<Arrival> batch;
   int filesDone = 0;
   QElapsedTimer sinceDelivery;
   sinceDelivery.start();
-  for (const Request& request : requests) {
-    if (stopping_) {
-      return;
-    }
+  QMutexLocker lock(&shared->mutex);
+  while (shared->owner && !shared->queue.empty()) {
+    const Request request = std::move(shared->queue.front());
+    shared->queue.pop_front();
+    lock.unlock();
     if (std::optional<SongTags> tags = ReadSongTags(request.path)) {
       batch.push_back({request.songIndex, std::move(*tags)});
     }
     ++filesDone;
-    if (batch.size() >= kBatchSongs || sinceDelivery.elapsed() >= kBatchMs) {
-      Deliver(batch, std::exchange(filesDone, 0));
+    lock.relock();
+    const bool lastQueued = shared->queue.empty();
+    if (lastQueued || batch.size() >= kBatchSongs || sinceDelivery.elapsed() >= kBatchMs) {
+      shared->filesPending -= std::exchange(filesDone, 0);
+      // Tags arrived where there were none waiting, or the last file was read with nothing
+      // waiting (so the owner sees the reading is done): the owner is told once, on its own
+      // thread.
+      if (shared->owner && shared->arrivals.empty() &&
+          (!batch.empty() || shared->filesPending == 0)) {
+        QMetaObject::invokeMethod(shared->owner, &BackgroundTagReader::tagsArrived,
+                                  Qt::QueuedConnection);
+      }
+      std::move(batch.begin(), batch.end(), std::back_inserter(shared->arrivals));
+      batch.clear();
       sinceDelivery.restart();
     }
   }
-  Deliver(batch, filesDone);
-}
-
-void BackgroundTagReader::Deliver(std::vector<Arrival>& batch, int filesDone) {
-  bool first = false;
-  {
-    const QMutexLocker lock(&mutex_);
-    filesPending_ -= filesDone;
-    // Also the end of the reading when nothing waits to be taken, so the owner sees it is done.
-    first = arrivals_.empty() && (!batch.empty() || filesPending_ == 0);
-    std::move(batch.begin(), batch.end(), std::back_inserter(arrivals_));
-  }
-  batch.clear();
-  if (first) {
-    QMetaObject::invokeMethod(this, &BackgroundTagReader::tagsArrived, Qt::QueuedConnection);
-  }
+  shared->threadRunning = false;
+  shared->threadEnded.wakeAll();
 }

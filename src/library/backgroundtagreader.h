@@ -2,12 +2,10 @@
 
 #include "library/songtags.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
-#include <atomic>
+#include <memory>
 #include <vector>
 
 // Reads the tags of songs' files on a thread of its own, one file after another in the order
@@ -26,7 +24,8 @@ public:
   };
 
   explicit BackgroundTagReader(QObject* parent = nullptr);
-  // Drops the files still queued and waits for the one being read.
+  // Drops the files still queued and gives the one being read a short while; a reader stuck on
+  // a file (a stalled network mount) is left to finish on its own, so closing never hangs.
   ~BackgroundTagReader() override;
   BackgroundTagReader(const BackgroundTagReader&) = delete;
   BackgroundTagReader& operator=(const BackgroundTagReader&) = delete;
@@ -44,13 +43,9 @@ signals:
   void tagsArrived();
 
 private:
-  void ReadAll(const std::vector<Request>& requests);
-  void Deliver(std::vector<Arrival>& batch, int filesDone);
+  struct Shared;
+  static void ReadQueued(const std::shared_ptr<Shared>& shared);
 
-  mutable QMutex mutex_;
-  std::vector<Arrival> arrivals_;
-  std::atomic<int> filesPending_{0};
-  std::atomic<bool> stopping_{false};
-  // Declared last, so it is gone before the state its thread works on.
-  QThreadPool thread_;
+  // Shared with the reading thread, which may outlive this object.
+  std::shared_ptr<Shared> shared_;
 };

@@ -1,9 +1,7 @@
 #include "library/songtags.h"
 
 #include "library/textconversion.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "platform/localpath.h"
 
 #include <taglib/fileref.h>
 #include <taglib/id3v2header.h>
@@ -12,13 +10,42 @@
 #include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <exception>
+
 namespace {
 
-// A tag's text as one line: tags may hold line breaks, which no row or data file line can.
+// A tag is read at all only when it claims no more than this: a tag is text and a picture or
+// two, and a bigger one is broken or made to make the reader allocate without end.
+constexpr long kMaxTagBytes = 16L * 1024 * 1024;
+
+// True for characters a name never shows: controls, and the marks that turn the direction of the
+// text after them (a title could reverse the rest of its row, or the file name beside it).
+bool IsHiddenCharacter(char16_t c) {
+  return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+// A tag's text as one line of at most kMaxTagTextLength characters: line breaks become spaces
+// (no row or data file line can hold one), hidden characters are left out.
 QString OneLineText(const TagLib::String& text) {
-  QString line = QString::fromStdWString(text.toWString());
-  line.replace(u'\r', u' ');
-  line.replace(u'\n', u' ');
+  const QString whole = QString::fromStdWString(text.toWString());
+  QString line;
+  line.reserve(std::min<qsizetype>(whole.size(), kMaxTagTextLength));
+  for (const QChar c : whole) {
+    if (c == u'\r' || c == u'\n' || c == u'\t') {
+      line += u' ';
+    } else if (!IsHiddenCharacter(c.unicode())) {
+      line += c;
+    }
+    if (line.size() == kMaxTagTextLength) break;
+  }
+  // The cut never leaves half of a character outside the Basic Multilingual Plane.
+  if (!line.isEmpty() && line.back().isHighSurrogate()) line.chop(1);
   return line.trimmed();
 }
 
@@ -36,9 +63,10 @@ double LeadingValue(const TagLib::PropertyMap& properties, const char* key, doub
   return value > 0 && value < limit ? value : 0;
 }
 
-// True when the stream starts with an ID3v2 tag that claims more bytes than the stream holds: a
-// file cut short while it was written or copied, whose frames may end anywhere.
-bool HoldsTruncatedId3v2(TagLib::IOStream& stream) {
+// True when the stream starts with an ID3v2 tag that claims more bytes than the stream holds (a
+// file cut short while it was written or copied, whose frames may end anywhere) or more than a
+// tag is ever given.
+bool HoldsUnreadableId3v2(TagLib::IOStream& stream) {
   stream.seek(0);
   const TagLib::ByteVector head = stream.readBlock(TagLib::ID3v2::Header::size());
   stream.seek(0);
@@ -46,11 +74,12 @@ bool HoldsTruncatedId3v2(TagLib::IOStream& stream) {
     return false;
   }
   const TagLib::ID3v2::Header header(head);
-  return static_cast<long>(header.completeTagSize()) > stream.length();
+  const long claimed = static_cast<long>(header.completeTagSize());
+  return claimed > stream.length() || claimed > kMaxTagBytes;
 }
 
-std::optional<SongTags> TagsOf(TagLib::IOStream& stream) {
-  if (HoldsTruncatedId3v2(stream)) {
+std::optional<SongTags> ParseTags(TagLib::IOStream& stream) {
+  if (HoldsUnreadableId3v2(stream)) {
     return std::nullopt;
   }
   // Without the audio properties: only the tags are wanted, and they are found far quicker.
@@ -73,6 +102,17 @@ std::optional<SongTags> TagsOf(TagLib::IOStream& stream) {
   return none ? std::nullopt : std::optional<SongTags>(std::move(tags));
 }
 
+// One file's tags; whatever the tag library throws on its content gives no tags for that file.
+std::optional<SongTags> TagsOf(TagLib::IOStream& stream) {
+  try {
+    return ParseTags(stream);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 void FillText(const QString& tagged, QString& field) {
   if (!tagged.isEmpty()) field = tagged;
 }
@@ -80,12 +120,21 @@ void FillText(const QString& tagged, QString& field) {
 }  // namespace
 
 std::optional<SongTags> ReadSongTags(const QString& path) {
-  // Opening a FIFO or a device would block or never end.
-  if (!QFileInfo(path).isFile()) {
+  // Opened without waiting, then read only when it is a regular file: a FIFO or a device would
+  // block, or never end, and between a look at the name and its opening the file may change.
+  const int fd = ::open(FileNameBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     return std::nullopt;
   }
-  TagLib::FileStream stream(QFile::encodeName(path).constData(), true);
+  struct stat facts {};
+  if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  // The stream owns the descriptor once it is open.
+  TagLib::FileStream stream(fd, true);
   if (!stream.isOpen()) {
+    ::close(fd);
     return std::nullopt;
   }
   return TagsOf(stream);

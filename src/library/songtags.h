@@ -9,8 +9,11 @@
 
 // The names a media file carries in its own tags (ID3v1 and ID3v2, Vorbis comments, MP4 atoms,
 // APE, ASF), read with TagLib. Any file content is safe to read: a broken, truncated or lying
-// tag gives no tags, never a crash. Reading touches the disk, so it belongs off the
-// user-interface thread.
+// tag, or one that claims more than 16 MB, gives no tags, never a crash. Each text is one line
+// of at most kMaxTagTextLength characters without control or direction-changing characters.
+// Reading touches the disk, so it belongs off the user-interface thread.
+constexpr int kMaxTagTextLength = 1024;
+
 struct SongTags {
   QString title;
   QString artist;
@@ -20,7 +23,8 @@ struct SongTags {
   float beatsPerMinute = 0;  // 0: not tagged
 };
 
-// The tags of the file at path; nothing when it is no regular file or holds no tag TagLib reads.
+// The tags of the file at path (a name as FileNameFromBytes gives it); nothing when it is no
+// regular file or holds no tag TagLib reads. A FIFO or device is never waited for.
 std::optional<SongTags> ReadSongTags(const QString& path);
 
 // The tags of a file's content held in memory, its kind found from the content alone.

@@ -9,6 +9,7 @@
 #include "support/memorysettings.h"
 #include "support/recordingmessages.h"
 #include "support/testfiles.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +36,21 @@ protected:
     QDir().mkpath(root);
   }
 
-  // Makes the browser, as the window's creation does, starting in folder (LastDir).
+  // Makes the browser, as the window's creation does, starting in folder (LastDir), and waits
+  // for its first listing.
   MediaBrowser& Open(const QString& folder) {
+    browser.reset();  // a browser that goes writes its LastDir
     settings.Set("LastDir", folder);
     browser = std::make_unique<MediaBrowser>(
         MediaBrowser::Services{store, library, &display, registry, images, messages},
-        QVector<MountedVolume>{{"/", "/"}, {root, "tree"}});
+        [drives = QVector<MountedVolume>{{"/", "/"}, {root, "tree"}}] { return drives; });
     browser->Create();
+    Settle();
     return *browser;
+  }
+  // Waits until the listing or load under way has arrived.
+  void Settle() {
+    ASSERT_TRUE(WaitFor([this] { return !browser->IsBusy(); }));
   }
 
   QString Write(const QString& relativePath, const QByteArray& content = QByteArray()) {

@@ -1,6 +1,12 @@
 #include "browser/browserfixture.h"
 
+#include "platform/localpath.h"
+
 #include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +40,7 @@ TEST_F(ListingTest, FoldersThenMatchingFilesInNameOrderWithoutHiddenOnes) {
   EXPECT_EQ(browser->Caption(), root + " - Media Files Browser");
 
   browser->ChooseType(11);  // All Files (*.*)
+  Settle();
   EXPECT_EQ(EntryTexts(), QStringList({"Alpha", "beta", "A.WAV", "b.mp3", "notes.txt", "README"}));
 }
 
@@ -68,12 +75,21 @@ TEST_F(ListingTest, ADriveThatCannotBeOpenedShowsWhyAndKeepsTheFolder) {
   browser->JumpToFavourite(0);  // no favourites: nothing
   browser->AddFavourite();
   browser->SelectDrive(0);
+  Settle();
   browser->JumpToFavourite(0);
+  Settle();
   ASSERT_EQ(browser->Entries().size(), 1);
   EXPECT_TRUE(browser->Entries()[0].text.contains("does not exist"))
       << browser->Entries()[0].text.toStdString();
   EXPECT_EQ(browser->CurrentFolder(), "/");
   EXPECT_EQ(browser->Favourites().Entries().size(), 1);
+  // Choosing the drive whose root is shown lists it again in place of the description.
+  browser->SelectDrive(0);
+  Settle();
+  ASSERT_FALSE(browser->Entries().isEmpty());
+  EXPECT_FALSE(browser->Entries()[0].text.contains("does not exist"));
+  browser->JumpToFavourite(0);
+  Settle();
   // The description is no file: nothing loads or drags.
   browser->SelectAll();
   browser->SetFocusedEntry(0);
@@ -87,10 +103,13 @@ TEST_F(ListingTest, UpOneLevelStopsAtTheDrivesRoot) {
   MakeFolder("x/y");
   Open(root + "/x/y");
   browser->UpOneLevel();
+  Settle();
   EXPECT_EQ(browser->CurrentFolder(), root + "/x");
   browser->UpOneLevel();
+  Settle();
   EXPECT_EQ(browser->CurrentFolder(), root);
   browser->UpOneLevel();
+  Settle();
   EXPECT_EQ(browser->CurrentFolder(), root);
 }
 
@@ -125,9 +144,11 @@ TEST_F(ListingTest, ATextInTheNameBoxKeepsThePatternWhenTheTypeChanges) {
   Select({"a.mp3"});
   browser->SelectionReleased();
   browser->ChooseType(2);  // MIDI Files
+  Settle();
   EXPECT_EQ(EntryTexts(), QStringList({"a.mp3", "b.mid"}));
   browser->SetNameBox("");
   browser->ChooseType(2);
+  Settle();
   EXPECT_EQ(EntryTexts(), QStringList({"b.mid"}));
 }
 
@@ -157,8 +178,10 @@ TEST_F(ListingTest, FavouritesJumpThroughTheDrive) {
   Open(root + "/a");
   browser->AddFavourite();
   browser->SelectDrive(0);
+  Settle();
   EXPECT_EQ(browser->CurrentFolder(), "/");
   browser->JumpToFavourite(0);
+  Settle();
   EXPECT_EQ(browser->CurrentFolder(), root + "/a");
   EXPECT_EQ(browser->SelectedDrive(), 1);
 }
@@ -191,6 +214,7 @@ TEST_F(EnterTest, EachKindOfTextInTheNameBox) {
     QObject::connect(browser.get(), &MediaBrowser::hideRequested, [&hides] { ++hides; });
     browser->SetNameBox(c.text);
     browser->EnterInNameBox();
+    Settle();
     if (!c.entries.isEmpty()) EXPECT_EQ(EntryTexts(), c.entries) << c.text;
     EXPECT_EQ(PlaylistPaths(), c.playlist) << c.text;
     EXPECT_EQ(hides, c.hidden ? 1 : 0) << c.text;
@@ -199,7 +223,7 @@ TEST_F(EnterTest, EachKindOfTextInTheNameBox) {
 
 using LoadTest = BrowserTest;
 
-TEST_F(LoadTest, ARecursiveLoadWalksDepthFirstAndRestoresTheSelection) {
+TEST_F(LoadTest, ARecursiveLoadWalksDepthFirstAndKeepsTheListing) {
   MakeFolder("W");
   Write("X/A/AA/aa.mp3");
   Write("X/A/a1.mp3");
@@ -212,10 +236,11 @@ TEST_F(LoadTest, ARecursiveLoadWalksDepthFirstAndRestoresTheSelection) {
   browser->SetRecursive(true);
   Select({"X"});
   browser->LoadSelection(LoadScope::Selected);
+  Settle();
   EXPECT_EQ(PlaylistPaths(),
             QStringList({"X/A/AA/aa.mp3", "X/A/a1.mp3", "X/B/b1.mp3", "X/f1.mp3", "X/f2.mp3"}));
   EXPECT_EQ(browser->CurrentFolder(), root);
-  EXPECT_EQ(SelectedTexts(), QStringList({"W", "X"}));
+  EXPECT_EQ(SelectedTexts(), QStringList({"X"}));
   EXPECT_GE(display.fits, 1);
   EXPECT_TRUE(messages.shown.empty());
 }
@@ -228,6 +253,7 @@ TEST_F(LoadTest, WithoutRecursionFoldersAreSkippedAndPlaylistFilesAreRead) {
   Open(root);
   Select({"dir", "a.mp3", "mix.M3U"});
   browser->LoadSelection(LoadScope::Selected);
+  Settle();
   EXPECT_EQ(PlaylistPaths(), QStringList({"a.mp3", "a.mp3", "b.wav"}));
 }
 
@@ -240,9 +266,11 @@ TEST_F(LoadTest, OpeningAFileLoadsTheWholeSelectionAndOpeningAFolderEntersIt) {
   Select({"a.mp3", "b.mp3", "c.mp3"});
   browser->SetFocusedEntry(Row("b.mp3"));
   browser->OpenFocused();
+  Settle();
   EXPECT_EQ(PlaylistPaths(), QStringList({"a.mp3", "b.mp3", "c.mp3"}));
   browser->SetFocusedEntry(Row("dir"));
   browser->OpenFocused();
+  Settle();
   EXPECT_EQ(browser->CurrentFolder(), root + "/dir");
   EXPECT_EQ(library.Playlist().RowCount(), 3);
 }
@@ -259,6 +287,7 @@ TEST_F(LoadTest, AFolderNamedLikeAPlaylistIsWalkedAndUnreadableFoldersAreReporte
   browser->SetRecursive(true);
   browser->SelectAll();
   browser->LoadSelection(LoadScope::Selected);
+  Settle();
   EXPECT_EQ(PlaylistPaths(), QStringList({"songs.m3u/in.mp3", "z.mp3"}));
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "2 folders could not be read.");
@@ -271,7 +300,73 @@ TEST_F(LoadTest, ALinkBackUpTheTreeIsNotWalkedAgain) {
   browser->SetRecursive(true);
   Select({"top"});
   browser->LoadSelection(LoadScope::Selected);
+  Settle();
   EXPECT_EQ(PlaylistPaths(), QStringList({"top/a.mp3"}));
+}
+
+// A name as Linux keeps it, with bytes that are not UTF-8.
+QString OddName(const char* bytes) { return FileNameFromBytes(QByteArray(bytes)); }
+
+TEST_F(LoadTest, EachRealFolderIsWalkedOnceAndEveryNameIsLoaded) {
+  Write("twice/music/a.mp3");
+  ASSERT_TRUE(QFile::link(root + "/twice/music", root + "/twice/l1"));
+  ASSERT_TRUE(QFile::link(root + "/twice/music", root + "/twice/l2"));
+  Write("system/a.mp3");
+  ASSERT_TRUE(QFile::link("/", root + "/system/root"));
+  ASSERT_TRUE(QFile::link(root, root + "/system/up"));
+  // Made and removed byte for byte: QFile and QDir would replace the odd bytes.
+  const QByteArray bytes = QFile::encodeName(root) + "/bytes";
+  const QByteArray oddFolder = bytes + "/d\xFF";
+  const QByteArray oddFiles[] = {bytes + "/caf\xE9.mp3", oddFolder + "/in.mp3"};
+  ASSERT_EQ(::mkdir(bytes.constData(), 0700), 0);
+  ASSERT_EQ(::mkdir(oddFolder.constData(), 0700), 0);
+  for (const QByteArray& file : oddFiles) {
+    ASSERT_EQ(::close(::open(file.constData(), O_CREAT | O_WRONLY, 0600)), 0);
+  }
+  const struct {
+    const char* folder;
+    QStringList loaded;
+  } cases[] = {
+      {"twice", {"twice/l1/a.mp3"}},
+      {"system", {"system/a.mp3"}},
+      {"bytes", {OddName("bytes/d\xFF/in.mp3"), OddName("bytes/caf\xE9.mp3")}},
+  };
+  for (const auto& c : cases) {
+    library.Playlist().Clear();
+    Open(root + "/" + c.folder);
+    browser->SetRecursive(true);
+    browser->LoadSelection(LoadScope::All);
+    Settle();
+    EXPECT_EQ(PlaylistPaths(), c.loaded) << c.folder;
+  }
+  EXPECT_TRUE(messages.shown.empty());
+  for (const QByteArray& file : oddFiles) ::unlink(file.constData());
+  ::rmdir(oddFolder.constData());
+}
+
+TEST_F(LoadTest, AFullSongTableEndsTheLoadAndSaysHowManyWereLeftOut) {
+  for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"}) Write(name);
+  while (songs.SongCount() < SongTable::kCapacity - 2) songs.Create();
+  Open(root);
+  browser->LoadSelection(LoadScope::All);
+  Settle();
+  EXPECT_EQ(PlaylistPaths(), QStringList({"a.mp3", "b.mp3"}));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "The song table is full: 3 files were not loaded.");
+}
+
+TEST_F(LoadTest, AStoppedLoadAddsNothingMore) {
+  for (int index = 0; index < 50; ++index)
+    Write(QStringLiteral("%1.mp3").arg(index, 2, 10, QChar('0')));
+  Open(root);
+  browser->LoadSelection(LoadScope::All);
+  EXPECT_TRUE(browser->IsLoading());
+  browser->StopLoad();
+  EXPECT_FALSE(browser->IsBusy());
+  // What the stopped walk found is dropped, also while a new load runs.
+  browser->LoadSelection(LoadScope::All);
+  Settle();
+  EXPECT_EQ(library.Playlist().RowCount(), 50);
 }
 
 TEST_F(LoadTest, ALoadAskedForWhileOneRunsIsIgnored) {
@@ -279,7 +374,7 @@ TEST_F(LoadTest, ALoadAskedForWhileOneRunsIsIgnored) {
     Write(QStringLiteral("%1.mp3").arg(index, 3, 10, QChar('0')));
   Open(root);
   int progressReports = 0;
-  // The status bar's progress comes from the load's event pass, where a second "Load" can arrive.
+  // The status bar counts up while the load runs, when a second "Load" can arrive.
   QObject::connect(browser.get(), &MediaBrowser::statusChanged, [&] {
     if (!browser->IsLoading()) return;
     ++progressReports;
@@ -287,6 +382,7 @@ TEST_F(LoadTest, ALoadAskedForWhileOneRunsIsIgnored) {
     browser->UpOneLevel();
   });
   browser->LoadSelection(LoadScope::All);
+  Settle();
   EXPECT_GE(progressReports, 1);
   EXPECT_EQ(library.Playlist().RowCount(), 300);
   EXPECT_EQ(browser->CurrentFolder(), root);
@@ -298,9 +394,12 @@ TEST_F(LoadTest, AFolderOfMoreThan8192EntriesKeepsItsSelection) {
   Write("many/sub/s.mp3");
   Open(root + "/many");
   browser->ChooseType(11);
+  Settle();
   browser->SetRecursive(true);
   Select({"sub", "08299.txt"});
   browser->LoadSelection(LoadScope::Selected);
+  Settle();
+  Settle();
   EXPECT_EQ(PlaylistPaths(), QStringList({"many/sub/s.mp3", "many/08299.txt"}));
   EXPECT_EQ(SelectedTexts(), QStringList({"sub", "08299.txt"}));
 }

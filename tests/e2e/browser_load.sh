@@ -20,7 +20,8 @@ xdotool mousemove --window "$WID" 648 204 keydown shift click 1 keyup shift
 browser_window() { xdotool search --name 'Media Files Browser$' 2>/dev/null | head -1; }
 wait_until '[ -n "$(browser_window)" ]' 10 || fail "Shift+Explorer opened no browser"
 BID=$(browser_window)
-[ "$(xdotool getwindowname "$BID")" = "$MUSIC - Media Files Browser" ] ||
+# The folder is read on a worker: the caption names it once the listing arrived.
+wait_until '[ "$(xdotool getwindowname "$BID")" = "$MUSIC - Media Files Browser" ]' 5 ||
   fail "the browser shows $(xdotool getwindowname "$BID")"
 sleep 1
 if [ -n "${KORVEL_SCREENSHOT:-}" ]; then

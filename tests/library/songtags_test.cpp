@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <optional>
+
 namespace {
 
 // A tenth of a second of silence in the given kind of file, made by ffmpeg with its arguments
@@ -157,6 +163,47 @@ TEST_F(SongTagsTest, BrokenTagsKeepTheFileNamesNames) {
   AddAndWaitForTags(files);
   EXPECT_EQ(RowTitles(), QStringList({"Truncated", "Huge Frame", "Past The End"}));
   for (int index = 1; index <= 3; ++index) EXPECT_EQ(Song(index).Artist, "Dj");
+}
+
+// An ID3v2.4 tag holding one UTF-8 title frame, then zero bytes of padding.
+QByteArray Id3TitleTag(const QByteArray& title, qsizetype paddingBytes) {
+  const auto synchsafe = [](qsizetype value) {
+    QByteArray bytes(4, '\0');
+    for (int at = 3; at >= 0; --at, value >>= 7) bytes[at] = static_cast<char>(value & 0x7f);
+    return bytes;
+  };
+  const QByteArray frame =
+      "TIT2" + synchsafe(title.size() + 1) + QByteArray(2, '\0') + '\x03' + title;
+  return "ID3" + QByteArray("\x04\x00\x00", 3) + synchsafe(frame.size() + paddingBytes) + frame +
+         QByteArray(paddingBytes, '\0');
+}
+
+TEST_F(SongTagsTest, HugeTagsAreCutOrNotReadAndAFifoIsNotWaitedFor) {
+  const QString body = TinyFile("body.mp3", {"-c:a", "libmp3lame", "-id3v2_version", "0",
+                                             "-write_xing", "0", "-fflags", "+bitexact"});
+  ASSERT_FALSE(body.isEmpty());
+  const QByteArray audio = ReadFile(body);
+  const QByteArray longTitle =
+      "\t\x01"
+      "Big\xE2\x80\xAE" +
+      QByteArray(3 << 20, 'A');
+  const struct {
+    const char* kind;
+    QByteArray content;
+    std::optional<QString> title;
+  } cases[] = {
+      {"3 MB title with hidden characters", Id3TitleTag(longTitle, 0) + audio,
+       "Big" + QString(kMaxTagTextLength - 4, u'A')},
+      {"tag of 17 MB", Id3TitleTag("Hidden", 17 << 20) + audio, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<SongTags> tags = ReadSongTagsFromBytes(c.content);
+    EXPECT_EQ(tags ? std::optional<QString>(tags->title) : std::nullopt, c.title) << c.kind;
+  }
+
+  const QString fifo = dir.filePath("stream.mp3");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  EXPECT_FALSE(ReadSongTags(fifo).has_value());
 }
 
 }  // namespace

@@ -15,10 +15,12 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -176,6 +178,19 @@ TEST_F(ConsoleWindowTest, TheFaderCaptionsReadVolumeAndPitch) {
     captions.append(caption->text());
   }
   EXPECT_EQ(captions, QStringList({"Volume", "Pitch", "Volume", "Pitch"}));
+}
+
+TEST_F(ConsoleWindowTest, ThePlayModeToolbarShowsEveryCaptionWhole) {
+  window->show();
+  QWidget* toolbar = window->findChild<QWidget*>("tbPlayMode");
+  ASSERT_NE(toolbar, nullptr);
+  toolbar->layout()->activate();
+  for (const char* name : {"tbVolLock", "tbSingle", "tbContinue", "tbShuffle"}) {
+    const auto* button = toolbar->findChild<QToolButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+    EXPECT_LE(button->geometry().right(), toolbar->rect().right()) << name;
+  }
 }
 
 TEST_F(ConsoleWindowTest, TextFromFilesIsShownAsPlainText) {

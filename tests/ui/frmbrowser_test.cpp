@@ -2,6 +2,7 @@
 #include "chrome/ui/frmmenus.h"
 #include "core/ui/frmmain.h"
 #include "support/mainwindowfixture.h"
+#include "support/waitfor.h"
 #include "widgets/twips.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +29,20 @@ protected:
     WriteTestFile(music + "/sub/c.mp3");
     store.Write(prefs::LastDir, music);
   }
+  // The browser the window opens, once its drives and first listing arrived.
+  frmBrowser* OpenedBrowser(frmMain& window) {
+    frmBrowser* browser = window.Browser();
+    EXPECT_NE(browser, nullptr);
+    EXPECT_TRUE(browser && WaitFor([browser] { return !browser->Logic().IsBusy(); }));
+    return browser;
+  }
   QString music;
 };
 
 TEST_F(frmBrowserTest, OpensOnceFromTheSessionAndTheMenuOnTheLastFolder) {
   auto window = Start();
   emit session->browserRequested();
-  frmBrowser* browser = window->Browser();
+  frmBrowser* browser = OpenedBrowser(*window);
   ASSERT_NE(browser, nullptr);
   EXPECT_TRUE(browser->isVisible());
   EXPECT_EQ(browser->windowTitle(), music + " - Media Files Browser");
@@ -60,7 +68,7 @@ TEST_F(frmBrowserTest, OpensOnceFromTheSessionAndTheMenuOnTheLastFolder) {
 TEST_F(frmBrowserTest, CtrlAIsTheWindowsAndEscOnlyHides) {
   auto window = Start();
   window->OpenBrowser();
-  frmBrowser* browser = window->Browser();
+  frmBrowser* browser = OpenedBrowser(*window);
   auto* nameBox = browser->findChild<QLineEdit*>("txtFileName");
   nameBox->setFocus();
   PressKey(nameBox, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
@@ -76,10 +84,13 @@ TEST_F(frmBrowserTest, CtrlAIsTheWindowsAndEscOnlyHides) {
 TEST_F(frmBrowserTest, ShutdownDestroysTheHiddenBrowserWhichWritesLastDir) {
   auto window = Start();
   window->OpenBrowser();
-  QPointer<frmBrowser> browser = window->Browser();
+  QPointer<frmBrowser> browser = OpenedBrowser(*window);
   browser->Logic().OpenFocused();  // into "sub"
+  ASSERT_TRUE(WaitFor([&] { return !browser->Logic().IsBusy(); }));
   browser->hide();
   session->Shutdown();
+  // Deleted later, on the way back to the event loop, never from inside one of its own.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(browser.isNull());
   EXPECT_EQ(store.Read(prefs::LastDir), music + "/sub");
 }

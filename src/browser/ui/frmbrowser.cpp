@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,8 +21,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -63,7 +64,7 @@ QLabel* Label(QWidget* parent, const QString& text) {
 }  // namespace
 
 frmBrowser::frmBrowser(PreferencesStore& store, SongLibrary& library, UserMessages& messages,
-                       PlaylistDisplay* playlist, QWidget* parent, QVector<MountedVolume> drives)
+                       PlaylistDisplay* playlist, QWidget* parent, MediaBrowser::DriveSource drives)
     : QWidget(parent, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       images_(registry_.SystemFolder()) {
   setObjectName("frmBrowser");
@@ -87,7 +88,6 @@ void frmBrowser::BuildControls() {
   drvDrives_ = new QComboBox(this);
   drvDrives_->setObjectName("drvDrives");
   drvDrives_->setFont(BrowserFont());
-  for (const MountedVolume& drive : browser_->Drives()) drvDrives_->addItem(drive.name);
   BuildToolbar();
   BuildEntryViews();
   lblFileName_ = Label(this, "File Name:");
@@ -204,7 +204,9 @@ void frmBrowser::BuildEntryViews() {
 
 void frmBrowser::BindLogic() {
   MediaBrowser* logic = browser_.get();
+  connect(logic, &MediaBrowser::drivesChanged, this, &frmBrowser::ShowDrives);
   connect(logic, &MediaBrowser::listed, this, &frmBrowser::ShowListing);
+  connect(logic, &MediaBrowser::loadingChanged, this, &frmBrowser::ShowLoading);
   connect(logic, &MediaBrowser::selectionChanged, this, &frmBrowser::ShowSelection);
   connect(logic, &MediaBrowser::statusChanged, this, &frmBrowser::ShowStatus);
   connect(logic, &MediaBrowser::nameBoxChanged, txtFileName_, &QLineEdit::setText);
@@ -214,11 +216,20 @@ void frmBrowser::BindLogic() {
   connect(cmbMediaTypes_, &QComboBox::activated, logic, &MediaBrowser::ChooseType);
   connect(txtFileName_, &QLineEdit::textEdited, logic, &MediaBrowser::SetNameBox);
   connect(txtFileName_, &QLineEdit::returnPressed, logic, &MediaBrowser::EnterInNameBox);
-  connect(cmdLoadFiles_, &QPushButton::clicked, logic,
-          [logic] { logic->LoadSelection(LoadScope::Selected); });
+  // "Load" becomes "Stop" while a load runs.
+  connect(cmdLoadFiles_, &QPushButton::clicked, logic, [logic] {
+    if (logic->IsLoading()) {
+      logic->StopLoad();
+    } else {
+      logic->LoadSelection(LoadScope::Selected);
+    }
+  });
   connect(cmdClose_, &QPushButton::clicked, this, &QWidget::hide);
   connect(chkLoadRecursevly_, &QCheckBox::toggled, logic, &MediaBrowser::SetRecursive);
   connect(chkVerify_, &QCheckBox::toggled, logic, &MediaBrowser::SetVerifyFiles);
+  connect(qApp, &QApplication::focusWindowChanged, this, [this](QWindow* window) {
+    if (window == nullptr) cameFromOutside_ = true;
+  });
 }
 
 QAbstractItemView* frmBrowser::EntryView() const {
@@ -226,6 +237,13 @@ QAbstractItemView* frmBrowser::EntryView() const {
 }
 
 bool frmBrowser::InDetailsView() const { return lvFiles_->currentWidget() == detailsView_; }
+
+void frmBrowser::ShowDrives() {
+  drvDrives_->clear();
+  for (const MountedVolume& drive : browser_->Drives()) drvDrives_->addItem(drive.name);
+}
+
+void frmBrowser::ShowLoading(bool on) { cmdLoadFiles_->setText(on ? "Stop" : "Load"); }
 
 void frmBrowser::ShowListing() {
   model_->Relisted();
@@ -298,9 +316,14 @@ void frmBrowser::DropDownFavourites() {
   }
   QWidget* button = tbFolderMan_->widgetForAction(tbFavorites_);
   auto* toolButton = qobject_cast<QToolButton*>(button);
-  if (toolButton) toolButton->setDown(true);
-  mnuFavorites_->exec(button->mapToGlobal(QPoint(0, button->height())));
-  if (toolButton) toolButton->setDown(false);
+  if (toolButton) {
+    toolButton->setDown(true);
+    connect(
+        mnuFavorites_, &QMenu::aboutToHide, toolButton,
+        [toolButton] { toolButton->setDown(false); }, Qt::SingleShotConnection);
+  }
+  // Shown without an event loop of its own: the window may go while the menu is open.
+  mnuFavorites_->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
 bool frmBrowser::WindowKey(QKeyEvent* event) {
@@ -309,7 +332,12 @@ bool frmBrowser::WindowKey(QKeyEvent* event) {
     return true;
   }
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    hide();
+    // Esc stops a load, and otherwise hides the window.
+    if (browser_->IsLoading()) {
+      browser_->StopLoad();
+    } else {
+      hide();
+    }
     return true;
   }
   return false;
@@ -329,7 +357,10 @@ bool frmBrowser::eventFilter(QObject* watched, QEvent* event) {
   }
   if (type == QEvent::MouseButtonRelease &&
       (watched == listView_->viewport() || watched == detailsView_->viewport())) {
-    browser_->SelectionReleased();
+    // After the list has applied the release: a click on an entry already selected among others
+    // selects it alone only then.
+    QMetaObject::invokeMethod(browser_.get(), &MediaBrowser::SelectionReleased,
+                              Qt::QueuedConnection);
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -340,17 +371,9 @@ void frmBrowser::keyPressEvent(QKeyEvent* event) {
 
 void frmBrowser::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) browser_->Activated();
-}
-
-void frmBrowser::closeEvent(QCloseEvent* event) {
-  // A load runs inside this window's event pass and still uses it: the window stays until the
-  // load is through.
-  if (browser_->IsLoading()) {
-    event->ignore();
-    return;
-  }
-  QWidget::closeEvent(event);
+  if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+  // Coming back from another program is no reason to read the folder again.
+  if (!std::exchange(cameFromOutside_, false)) browser_->Activated();
 }
 
 void frmBrowser::resizeEvent(QResizeEvent* event) {

@@ -39,7 +39,7 @@ public:
   // fits, may be absent.
   frmBrowser(PreferencesStore& store, SongLibrary& library, UserMessages& messages,
              PlaylistDisplay* playlist, QWidget* parent = nullptr,
-             QVector<MountedVolume> drives = MountedVolumes());
+             MediaBrowser::DriveSource drives = &MountedVolumes);
   ~frmBrowser() override;
 
   MediaBrowser& Logic() { return *browser_; }
@@ -50,7 +50,6 @@ public:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -60,7 +59,9 @@ private:
   void BuildEntryViews();
   void BindLogic();
   void PlaceControls();
+  void ShowDrives();
   void ShowListing();
+  void ShowLoading(bool on);
   void ShowSelection();
   void ShowStatus();
   void ViewSelectionChanged();
@@ -97,4 +98,6 @@ private:
   QLabel* pObjects_ = nullptr;
   QLabel* pSize_ = nullptr;
   bool showingSelection_ = false;  // the logic's selection is being put on screen
+  // Korvel had no active window since this one was last active: the user was in another program.
+  bool cameFromOutside_ = false;
 };

@@ -49,6 +49,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 // Places in twips: left, top, width, height.
@@ -278,6 +280,11 @@ void frmMain::BuildPlayMode() {
     layout->insertWidget(mode, button);
     tbModes_[static_cast<size_t>(mode)] = button;
   }
+  // Every caption whole, in whatever font the system gives: the toolbar takes the width its
+  // buttons need when its place is too narrow for them.
+  tbPlayMode_->ensurePolished();
+  tbPlayMode_->resize(std::max(tbPlayMode_->width(), layout->sizeHint().width()),
+                      tbPlayMode_->height());
   chkAutoFocus_ = new QPushButton("AF", this);
   chkAutoFocus_->setObjectName("chkAutoFocus");
   chkAutoFocus_->setCheckable(true);
@@ -481,9 +488,8 @@ void frmMain::OpenBrowser() {
 }
 
 void frmMain::DestroyBrowser() {
-  // A load that runs (shutdown asked for from its event pass) still uses the browser: it goes
-  // with the console then.
-  if (browser_ && !browser_->Logic().IsLoading()) delete browser_;
+  // Later, never from inside the browser's own menu or message box, which would return into it.
+  if (browser_) browser_->deleteLater();
 }
 
 void frmMain::OpenConfiguration() {

@@ -8,8 +8,6 @@
 
 #include "platform/localpath.h"
 
-#include <QDir>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,7 +97,7 @@ private:
 
 // The absolute form of `path` by text alone: the name's bytes are never decoded on the way.
 QString AbsoluteName(const QString& path) {
-  return path.startsWith('/') ? path : QDir::currentPath() + '/' + path;
+  return path.startsWith('/') ? path : CurrentFolder() + '/' + path;
 }
 
 QString SuffixOf(const QString& path) {

@@ -65,7 +65,7 @@ QStringList LocalEntries(const QString& metafilePath, const QByteArray& text) {
   QStringList paths;
   for (const QString& entry : isAsx ? AsxEntries(content) : RealMediaEntries(content)) {
     const std::optional<QString> path = LocalPathOfEntry(entry, folder);
-    if (path && QFileInfo(*path).isFile()) {
+    if (path && IsRegularFile(*path)) {
       paths << *path;
     }
   }

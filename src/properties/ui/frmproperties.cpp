@@ -177,7 +177,7 @@ void frmProperties::BuildFields() {
   cmbArtist_ = FreeTextCombo(this, "cmbArtist", artistPlace);
   Caption(this, "Album", albumPlace);
   cmbAlbum_ = FreeTextCombo(this, "cmbAlbum", albumPlace);
-  Caption(this, "Gender", genrePlace);
+  Caption(this, "Genre", genrePlace);
   cmbGender_ = FreeTextCombo(this, "cmbGender", genrePlace);
 
   const QRect yearPlace(45, 2730, 750, 315), bpmPlace(1440, 2730, 750, 315);
