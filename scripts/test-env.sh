@@ -29,15 +29,25 @@ Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x900x24 -nolisten tcp >"$T/xvfb.log" 2>&1 
 pids+=($!)
 export DISPLAY=":$DISPLAY_NUMBER"
 
+server_pids=()
+if [ "${KORVEL_SOUND_SERVER:-pulseaudio}" != pipewire ]; then
+  pulseaudio --daemonize=no --system=false -n --exit-idle-time=-1 --disallow-exit \
+    --log-target=file:"$T/pulse.log" \
+    -L "module-native-protocol-unix socket=$PULSE_RUNTIME_PATH/native auth-anonymous=1" \
+    -L "module-null-sink sink_name=testsink norewinds=1 rate=48000 channels=2" \
+    -L "module-always-sink" >/dev/null 2>&1 &
+  server_pids+=($!)
+fi
+
 # Without a session bus, Qt's D-Bus client tries to launch one through X11 on every start and
-# fails; a desktop always has one. PulseAudio stays off it (its socket is not where the bus is
-# looked for by default), which leaves the bus's sound server name to a test's own.
+# fails; a desktop always has one. PulseAudio, started before it, stays off it (its socket is
+# not where the bus is looked for by default), which leaves the bus's sound server name to a
+# test's own server.
 dbus-daemon --session --nofork --nopidfile --address="unix:path=$T/session-bus" \
   >"$T/dbus.log" 2>&1 &
 pids+=($!)
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$T/session-bus"
 
-server_pids=()
 if [ "${KORVEL_SOUND_SERVER:-pulseaudio}" = pipewire ]; then
   export XDG_STATE_HOME=$T/state
   for _ in $(seq 1 30); do [ -S "$T/session-bus" ] && break; sleep 0.1; done
@@ -49,13 +59,6 @@ if [ "${KORVEL_SOUND_SERVER:-pulseaudio}" = pipewire ]; then
   wireplumber >"$T/wireplumber.log" 2>&1 &
   server_pids+=($!)
   pipewire-pulse >"$T/pipewire-pulse.log" 2>&1 &
-  server_pids+=($!)
-else
-  pulseaudio --daemonize=no --system=false -n --exit-idle-time=-1 --disallow-exit \
-    --log-target=file:"$T/pulse.log" \
-    -L "module-native-protocol-unix socket=$PULSE_RUNTIME_PATH/native auth-anonymous=1" \
-    -L "module-null-sink sink_name=testsink norewinds=1 rate=48000 channels=2" \
-    -L "module-always-sink" >/dev/null 2>&1 &
   server_pids+=($!)
 fi
 pids+=("${server_pids[@]}")

@@ -6,7 +6,8 @@
 set -uo pipefail
 source "$(dirname "$0")/common.bash"
 SONG="$E2E_ROOT/music/Test Band - Sine Song.mp3"
-DATA_FILE="$XDG_DATA_HOME/Korvel/Data/test band - sine song.dat"
+# The song's own data file: its base name and the first 8 hex digits of its path's SHA-1.
+DATA_FILE="$XDG_DATA_HOME/Korvel/Data/test band - sine song.$(printf '%s' "$SONG" | sha1sum | cut -c1-8).dat"
 make_tone_mp3 "$SONG" 440 30
 
 # Pixels of a window shot in a box (W H X Y) that are clearly red.
