@@ -35,14 +35,17 @@ bool NameOrder(const FolderItem& a, const FolderItem& b) {
   return folded != 0 ? folded < 0 : a.name < b.name;
 }
 
+struct CloseFolder {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
 }  // namespace
 
 FolderContents ReadFolder(const QString& path) {
   FolderContents contents;
   const QByteArray folder = FileNameBytes(path);
   const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const std::unique_ptr<DIR, decltype(&::closedir)> dir(fd < 0 ? nullptr : ::fdopendir(fd),
-                                                        &::closedir);
+  const std::unique_ptr<DIR, CloseFolder> dir(fd < 0 ? nullptr : ::fdopendir(fd));
   if (!dir) {
     contents.problem = ProblemOf(errno);
     if (fd >= 0) ::close(fd);
