@@ -35,7 +35,10 @@ public:
   std::optional<QString> Read(const QString&, const QString&) const override {
     return std::nullopt;
   }
-  bool Write(const QString&, const QString&, const QString&) override { return true; }
+  FileSaveResult Write(const QString&, const QString&, const QString&) override {
+    return {true, {}};
+  }
+  QString Location() const override { return {}; }
 };
 
 const char* const kExtensions[] = {"mp3",  "wav", "mid", "flac", "ogg",  "opus", "m4a",
