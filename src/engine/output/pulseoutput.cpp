@@ -144,6 +144,9 @@ void PulseOutput::OpenStream() {
 void PulseOutput::OnStreamState() {
   switch (pa_stream_get_state(stream_)) {
     case PA_STREAM_READY:
+      // This client thread renders every request: a busy machine must not make it late, or the
+      // sink plays silence (30 ms leave little room).
+      realtime::RequestRealtimePriority();
       MarkRunning(QString("sound server %1, %2 ms")
                       .arg(QString::fromUtf8(pa_context_get_server(context_)))
                       .arg(bufferMs_));
