@@ -262,7 +262,11 @@ void MediaBrowser::LoadSelection(LoadScope scope) {
   loadedEntries_ = 0;
   walking_ = {QFileInfo(folder_).canonicalFilePath()};
   emit busyChanged(true);
-  LoadEntries(scope);
+  {
+    // One notice for the names with line breaks of the whole load, not one per folder.
+    const SongLibrary::OneRefusalNotice notice(services_.library);
+    LoadEntries(scope);
+  }
   walking_.clear();
   UpdateObjectsText();
   emit statusChanged();
