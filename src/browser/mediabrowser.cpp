@@ -275,6 +275,8 @@ void MediaBrowser::LoadSelection(LoadScope scope) {
   }
   loadedEntries_ = 0;
   leftOut_ = 0;
+  // One notice for the names with line breaks of the whole load, not one per batch.
+  refusalNotice_.emplace(services_.library);
   load_ = workers_.Start([picks, pattern = pattern_, recursive = recursive_, start = folder_,
                           browser = this](const WorkerJob& job) {
     FolderWalk walk(pattern, start);
@@ -304,7 +306,8 @@ void MediaBrowser::TakeLoaded(const QVector<LoadItem>& items) {
       ++leftOut_;
     } else if (item.playlistFile) {
       services_.library.ReadPlaylistFile(item.path, verify_);
-    } else if (services_.library.AddToPlayList(item.path, kNoDeckLoad, ColumnFit::Later) == 0) {
+    } else if (services_.library.AddToPlayList(item.path, kNoDeckLoad, ColumnFit::Later) == 0 &&
+               services_.library.SongTableFull()) {
       ++leftOut_;
     }
   }
@@ -321,6 +324,7 @@ void MediaBrowser::StopLoad() {
 
 void MediaBrowser::FinishLoad(int unreadableFolders) {
   load_.reset();
+  refusalNotice_.reset();
   if (services_.playlist) services_.playlist->FitColumns();
   UpdateObjectsText();
   emit statusChanged();

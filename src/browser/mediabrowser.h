@@ -5,6 +5,7 @@
 #include "browser/fileicons.h"
 #include "browser/folderwalk.h"
 #include "browser/registryreader.h"
+#include "library/songlibrary.h"
 #include "platform/folderreader.h"
 #include "platform/mountedvolumes.h"
 #include "platform/workerthreads.h"
@@ -20,7 +21,6 @@
 
 class PlaylistDisplay;
 class PreferencesStore;
-class SongLibrary;
 class UserMessages;
 
 // Which entries a load takes.
@@ -195,6 +195,8 @@ private:
   // A running load: how many entries it took, and how many files the full song table left out.
   int loadedEntries_ = 0;
   int leftOut_ = 0;
+  // Gathers the names refused for their line breaks into one notice at the load's end.
+  std::optional<SongLibrary::OneRefusalNotice> refusalNotice_;
   bool busy_ = false;
 
   // Declared after the state its jobs' results go to: the jobs are stopped before that is gone.

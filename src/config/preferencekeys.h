@@ -50,13 +50,24 @@ inline constexpr PreferenceKey Preset[4] = {
 inline constexpr PreferenceKey LastDir{kPreferences, "LastDir", "c:\\"};
 // Mixer device number shared by the four mixer strips.
 inline constexpr PreferenceKey Mixer{kCustomMixer, "Mixer", "0"};
-// Mixer line bound to strip i; -1 means none stored, the strip picks its default line.
+// Mixer line bound to strip i: a line's or control's identifier, or for a sound card's mixer its
+// element's name and index ("'PCM',0"); -1 means none stored, the strip picks its default line.
 inline constexpr PreferenceKey Line[4] = {
     {kCustomMixer, "Line0", "-1", -1},
     {kCustomMixer, "Line1", "-1", -1},
     {kCustomMixer, "Line2", "-1", -1},
     {kCustomMixer, "Line3", "-1", -1},
 };
+// Levels of Korvel's own mixer (mixer device 0) in thousandths of a fader's travel, 0 to 1000:
+// its lines and the Wave volume full, the Bass and Treble shelves flat in the middle.
+inline constexpr PreferenceKey LevelMaster{kCustomMixer, "LevelMaster", "1000", 0, 1000};
+inline constexpr PreferenceKey LevelDeckA{kCustomMixer, "LevelDeckA", "1000", 0, 1000};
+inline constexpr PreferenceKey LevelDeckB{kCustomMixer, "LevelDeckB", "1000", 0, 1000};
+inline constexpr PreferenceKey LevelPresets{kCustomMixer, "LevelPresets", "1000", 0, 1000};
+inline constexpr PreferenceKey LevelPreview{kCustomMixer, "LevelPreview", "1000", 0, 1000};
+inline constexpr PreferenceKey LevelWave{kCustomMixer, "LevelWave", "1000", 0, 1000};
+inline constexpr PreferenceKey LevelBass{kCustomMixer, "LevelBass", "500", 0, 1000};
+inline constexpr PreferenceKey LevelTreble{kCustomMixer, "LevelTreble", "500", 0, 1000};
 
 // The sound device the playback engine plays through: empty or "pulse" for the PulseAudio or
 // PipeWire server, spoken to directly (PortAudio's default device when no server answers); any

@@ -1,6 +1,7 @@
 #include "core/session.h"
 
 #include "config/preferencesstore.h"
+#include "mixer/mixerlevels.h"
 #include "platform/mixerdevice.h"
 #include "platform/serverplayer.h"
 
@@ -152,8 +153,20 @@ PlayerCreation Session::CreatePreviewPlayer() {
   return playerFactory_->Create(PlayerRole::Preview);
 }
 
-void Session::BuildMixerStrips() { mixerStrips_.Build(store_); }
-void Session::SaveMixerStrips() { mixerStrips_.Save(store_); }
+void Session::BuildMixerStrips() {
+  // The levels first, so the strips show them as they are built.
+  if (const std::shared_ptr<MixerDevice> own = mixers_->Device(0)) {
+    RestoreMixerLevels(store_, *own);
+  }
+  mixerStrips_.Build(store_);
+}
+
+void Session::SaveMixerStrips() {
+  mixerStrips_.Save(store_);
+  if (const std::shared_ptr<MixerDevice> own = mixers_->Device(0)) {
+    SaveMixerLevels(store_, *own);
+  }
+}
 
 void Session::StartLevelMeter() {
   levelMeter_.SetTap(playerFactory_->OutputTap());

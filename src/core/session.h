@@ -117,7 +117,8 @@ private:
   void ForwardKeyRequests();
   // Stops the fades, then closes and releases the three players.
   void ClosePlayers();
-  // Steps of later parts of the program, called at their places in start-up and shutdown.
+  // Steps of later parts of the program, called at their places in start-up and shutdown; the
+  // mixer strips' steps also restore and save the levels of the players' own mixer.
   void BuildMixerStrips();
   void SaveMixerStrips();
   void StartLevelMeter();

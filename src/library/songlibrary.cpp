@@ -39,7 +39,7 @@ QString SetAside(const QString& path) {
 // in one go at its end.
 class SongLibrary::Batch {
 public:
-  explicit Batch(SongLibrary& library) : library_(library) {
+  explicit Batch(SongLibrary& library) : library_(library), notice_(library) {
     library_.listedDataFiles_ = library_.dataFiles_.ListNames();
     library_.batchTagRequests_.emplace();
   }
@@ -53,7 +53,16 @@ public:
 
 private:
   SongLibrary& library_;
+  OneRefusalNotice notice_;
 };
+
+SongLibrary::OneRefusalNotice::OneRefusalNotice(SongLibrary& library) : library_(library) {
+  ++library_.openRefusalNotices_;
+}
+
+SongLibrary::OneRefusalNotice::~OneRefusalNotice() {
+  if (--library_.openRefusalNotices_ == 0) library_.TellRefusedNames();
+}
 
 SongLibrary::SongLibrary(SongTable& songs, const QString& songDataFolder, QObject* parent)
     : QObject(parent), songs_(songs), dataFiles_(songDataFolder) {
@@ -74,6 +83,11 @@ SongLibrary::SongLibrary(SongTable& songs, const QString& songDataFolder, QObjec
 SongLibrary::~SongLibrary() { playlistWriter_.waitForDone(); }
 
 int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, ColumnFit fit) {
+  if (HoldsLineBreak(path)) {
+    refusedNames_.append(path);
+    if (openRefusalNotices_ == 0) TellRefusedNames();
+    return 0;
+  }
   const int index = songs_.Create();
   if (index == 0) {
     if (songs_.RefusedCount() == 1) {
@@ -100,10 +114,6 @@ int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, Colum
   }
   playlist_.AppendRow(PlaylistModel::RowForSong(index, song, picture));
 
-  if (HoldsLineBreak(path) && !toldUnkeepable_) {
-    toldUnkeepable_ = true;
-    emit unkeepableSongAdded(path);
-  }
   if (loadOnto) {
     playlist_.Select(RowKey(index));
     if (loader_) loader_->LoadSong(RowKey(index), *loadOnto, DeckLoad::SongAndFile);
@@ -112,6 +122,11 @@ int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, Colum
     display_->FitColumns();
   }
   return index;
+}
+
+void SongLibrary::TellRefusedNames() {
+  if (refusedNames_.isEmpty()) return;
+  emit lineBreakNamesRefused(std::exchange(refusedNames_, {}));
 }
 
 void SongLibrary::FillFromFileName(SongRecord& song, const QString& baseName) const {
@@ -168,7 +183,9 @@ void SongLibrary::AddFileList(const QStringList& files, LoadOntoDeck loadFirstOn
   for (const QString& file : files) {
     // A dropped folder, FIFO or device is no song.
     if (!QFileInfo(file).isFile()) continue;
-    if (AddToPlayList(file, std::exchange(loadOnto, kNoDeckLoad), ColumnFit::Later) == 0) {
+    if (AddToPlayList(file, loadOnto, ColumnFit::Later) != 0) {
+      loadOnto = kNoDeckLoad;
+    } else if (songs_.IsFull()) {
       break;
     }
   }
@@ -207,7 +224,7 @@ void SongLibrary::AddDefaultPlaylistLines(QByteArrayView content) {
     const Batch batch(*this);
     // Every line is a song, an empty one too; paths are not tested, so a song whose file is
     // gone for now (an unplugged disk) keeps its place.
-    while (start < content.size() && songs_.SongCount() < SongTable::kCapacity) {
+    while (start < content.size() && !songs_.IsFull()) {
       const LineSpan line = LineAt(content, start);
       // A path's bytes as the file system gave them, UTF-8 or not (see FileNameFromBytes).
       AddToPlayList(FileNameFromBytes(line.text.toByteArray()), kNoDeckLoad, ColumnFit::Later);
@@ -220,23 +237,20 @@ void SongLibrary::AddDefaultPlaylistLines(QByteArrayView content) {
   emit defaultPlaylistLinesKept(static_cast<int>(unloadedLines_.count('\n')));
 }
 
-PlaylistSaveResult SongLibrary::SaveDefaultPlaylist(const QString& path) {
+FileSaveResult SongLibrary::SaveDefaultPlaylist(const QString& path) {
   autosaveTimer_.stop();
   playlistWriter_.waitForDone();
-  PlaylistSaveResult result;
   if (!unreadPlaylistPath_.isEmpty() && path == unreadPlaylistPath_) {
-    result.file = {false, QStringLiteral("%1 could not be read at start-up, so it is left as it "
-                                         "was.")
-                              .arg(path)};
-    return result;
+    return {false,
+            QStringLiteral("%1 could not be read at start-up, so it is left as it was.").arg(path)};
   }
-  result.file = SaveFileAtomically(path, DefaultPlaylistContent(&result.leftOut));
-  emit defaultPlaylistSaved(path, result.file);
+  const FileSaveResult result = SaveFileAtomically(path, DefaultPlaylistContent());
+  emit defaultPlaylistSaved(path, result);
   return result;
 }
 
-QByteArray SongLibrary::DefaultPlaylistContent(QStringList* leftOut) const {
-  return EncodeFileNameLines(KeepablePaths(leftOut)) + unloadedLines_;
+QByteArray SongLibrary::DefaultPlaylistContent() const {
+  return EncodeFileNameLines(RowPaths()) + unloadedLines_;
 }
 
 void SongLibrary::ScheduleAutosave() {
@@ -248,17 +262,15 @@ void SongLibrary::ScheduleAutosave() {
 
 void SongLibrary::Autosave() {
   // The content is taken now, on this thread; only the disk's part waits on the writer's.
-  QStringList leftOut;
-  playlistWriter_.start(
-      [this, path = *defaultPlaylistPath_, content = DefaultPlaylistContent(&leftOut)] {
-        // A failed save leaves the last kvldpl.dat whole; the next change or the shutdown tries
-        // again. The result is told on the user-interface thread; a library gone by then waits
-        // for this writer first, and its queued call is dropped with it.
-        const FileSaveResult result = SaveFileAtomically(path, content);
-        QMetaObject::invokeMethod(
-            this, [this, path, result] { emit defaultPlaylistSaved(path, result); },
-            Qt::QueuedConnection);
-      });
+  playlistWriter_.start([this, path = *defaultPlaylistPath_, content = DefaultPlaylistContent()] {
+    // A failed save leaves the last kvldpl.dat whole; the next change or the shutdown tries
+    // again. The result is told on the user-interface thread; a library gone by then waits
+    // for this writer first, and its queued call is dropped with it.
+    const FileSaveResult result = SaveFileAtomically(path, content);
+    QMetaObject::invokeMethod(
+        this, [this, path, result] { emit defaultPlaylistSaved(path, result); },
+        Qt::QueuedConnection);
+  });
 }
 
 int SongLibrary::ReadPlaylistFile(const QString& path, bool verifyFiles) {
@@ -272,17 +284,17 @@ int SongLibrary::ReadPlaylistFile(const QString& path, bool verifyFiles) {
   for (const QString& entry : ParsePlaylistFile(content.bytes, path)) {
     const QString file = verifyFiles ? ExistingFilePath(entry, folder) : entry;
     if (file.isEmpty()) continue;
-    if (AddToPlayList(file, kNoDeckLoad, ColumnFit::Later) == 0) break;
-    ++added;
+    if (AddToPlayList(file, kNoDeckLoad, ColumnFit::Later) != 0) {
+      ++added;
+    } else if (songs_.IsFull()) {
+      break;
+    }
   }
   return added;
 }
 
-PlaylistSaveResult SongLibrary::SavePlaylistFile(const QString& path) const {
-  PlaylistSaveResult result;
-  const QStringList paths = KeepablePaths(&result.leftOut);
-  result.file = SaveFileAtomically(path, FormatPls(paths));
-  return result;
+FileSaveResult SongLibrary::SavePlaylistFile(const QString& path) const {
+  return SaveFileAtomically(path, FormatPls(RowPaths()));
 }
 
 FileSaveResult SongLibrary::SaveSongData(const SongRecord& record) {
@@ -291,13 +303,12 @@ FileSaveResult SongLibrary::SaveSongData(const SongRecord& record) {
   return result;
 }
 
-QStringList SongLibrary::KeepablePaths(QStringList* leftOut) const {
+QStringList SongLibrary::RowPaths() const {
   QStringList paths;
   paths.reserve(playlist_.RowCount());
   for (int row = 0; row < playlist_.RowCount(); ++row) {
     const SongRecord* song = songs_.Find(playlist_.RowAt(row).songIndex);
-    if (!song) continue;
-    (HoldsLineBreak(song->FilePath) ? *leftOut : paths).append(song->FilePath);
+    if (song) paths.append(song->FilePath);
   }
   return paths;
 }

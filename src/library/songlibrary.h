@@ -23,16 +23,10 @@ class SongTable;
 // adds many and fits them once.
 enum class ColumnFit { Now, Later };
 
-// How a playlist save went: whether the file was replaced, and which songs could not be written
-// into it because their paths hold a line break.
-struct PlaylistSaveResult {
-  FileSaveResult file;
-  QStringList leftOut;
-};
-
 // The song library's front door: every song enters through AddToPlayList, which makes its record
 // in the song table and its playlist row; the playlist goes to and comes from kvldpl.dat and
-// playlist files here.
+// playlist files here. A name with a line break is refused where it enters: no line of
+// kvldpl.dat or of a playlist file could hold it, so it would be gone at the next start.
 //
 // Once kvldpl.dat is loaded, every change to the playlist's rows (added, removed, moved, cleared,
 // sorted) writes it again a few seconds later, on a thread of its own, so a crash or a killed
@@ -61,12 +55,31 @@ public:
   // data file or, lacking one, its names from the file name ("artist - title - album.mp3") at
   // once and its tags as they are read in the background (tags win over the file name). Other
   // files get no names. The path is kept exactly as given. With a deck to load onto, the row is
-  // selected and the song loaded there. Returns the new song's index, or 0 when the song table
-  // is full.
+  // selected and the song loaded there. Returns the new song's index, or 0 when the song was
+  // refused: its name holds a line break (told by lineBreakNamesRefused) or the song table is
+  // full (told by songTableFull).
   int AddToPlayList(const QString& path, LoadOntoDeck loadOnto, ColumnFit fit);
 
-  // Adds dropped files in their order, only regular files (no folders, FIFOs or devices); the
-  // first one added is loaded onto the deck, if one is given.
+  // While one lives, the names refused for their line breaks are gathered and told in one
+  // lineBreakNamesRefused when the outermost one ends, so one action of the user that adds many
+  // files (a drop, a folder from the browser) gives one notice. Without one, every add tells
+  // its own.
+  class OneRefusalNotice {
+  public:
+    explicit OneRefusalNotice(SongLibrary& library);
+    ~OneRefusalNotice();
+    OneRefusalNotice(const OneRefusalNotice&) = delete;
+    OneRefusalNotice& operator=(const OneRefusalNotice&) = delete;
+
+  private:
+    SongLibrary& library_;
+  };
+
+  // Whether the song table has no room for another song.
+  bool SongTableFull() const { return songs_.IsFull(); }
+
+  // Adds dropped files in their order, only regular files (no folders, FIFOs or devices), and
+  // skips a refused name; the first one added is loaded onto the deck, if one is given.
   void AddFileList(const QStringList& files, LoadOntoDeck loadFirstOnto);
 
   // Adds the command line's song when it names an existing file (see commandline.h).
@@ -78,12 +91,12 @@ public:
   // From here on, changes to the rows are saved to path a few seconds later.
   void LoadDefaultPlaylist(const QString& path);
   // Writes the rows (and the lines not loaded) to path now, after any save in the background.
-  PlaylistSaveResult SaveDefaultPlaylist(const QString& path);
+  FileSaveResult SaveDefaultPlaylist(const QString& path);
 
   // Adds the songs a PLS or M3U file names; with verifyFiles only those whose files exist.
   // Returns how many songs were added, or -1 when the file could not be read.
   int ReadPlaylistFile(const QString& path, bool verifyFiles);
-  PlaylistSaveResult SavePlaylistFile(const QString& path) const;
+  FileSaveResult SavePlaylistFile(const QString& path) const;
 
   // Writes the song's own data file (see SongDataFile::Write) and tells songDataSaved.
   FileSaveResult SaveSongData(const SongRecord& record);
@@ -100,8 +113,8 @@ signals:
   void songDataSaved(const QString& path, const FileSaveResult& result);
   // The first add of the run that the full song table refused.
   void songTableFull(const QString& fileName);
-  // The first song of the run whose path holds a line break: it cannot be kept in kvldpl.dat.
-  void unkeepableSongAdded(const QString& fileName);
+  // The names one add refused because they hold a line break, in the order they came.
+  void lineBreakNamesRefused(const QStringList& fileNames);
   // kvldpl.dat held more songs than the song table takes: lineCount lines were not loaded.
   void defaultPlaylistLinesKept(int lineCount);
   // kvldpl.dat exists but could not be read whole (why: error). keptAs: where it was set aside,
@@ -114,11 +127,12 @@ private:
   void ReadTagsOf(int songIndex, const QString& path);
   // Fills the songs whose tags arrived and refreshes their rows.
   void ShowArrivedTags();
-  // The rows' paths from top to bottom, without the ones no line-based file can hold.
-  QStringList KeepablePaths(QStringList* leftOut) const;
+  // The rows' paths from top to bottom.
+  QStringList RowPaths() const;
   void AddDefaultPlaylistLines(QByteArrayView content);
   // kvldpl.dat's content: the rows' paths, then the lines that were not loaded.
-  QByteArray DefaultPlaylistContent(QStringList* leftOut) const;
+  QByteArray DefaultPlaylistContent() const;
+  void TellRefusedNames();
   void ScheduleAutosave();
   void Autosave();
 
@@ -132,7 +146,9 @@ private:
   std::optional<QSet<QString>> listedDataFiles_;
   // While a batch of songs is added, the files whose tags are to be read, asked for at its end.
   std::optional<std::vector<BackgroundTagReader::Request>> batchTagRequests_;
-  bool toldUnkeepable_ = false;
+  // The names refused for their line breaks, and how many OneRefusalNotice are open.
+  QStringList refusedNames_;
+  int openRefusalNotices_ = 0;
 
   // kvldpl.dat once it is loaded: saved a few seconds after a change, with the lines it held
   // beyond the song table's room. A file that was not read whole and could not be set aside is

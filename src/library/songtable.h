@@ -22,6 +22,7 @@ public:
 
   // The index of the most recently created record; 0 before the first.
   int SongCount() const { return static_cast<int>(songs_.size()); }
+  bool IsFull() const { return SongCount() >= kCapacity; }
   // How many creations were refused because the table was full.
   int RefusedCount() const { return refused_; }
 

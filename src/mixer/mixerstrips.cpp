@@ -1,6 +1,9 @@
 #include "mixer/mixerstrips.h"
 
 #include "config/preferencesstore.h"
+#include "config/settingconversion.h"
+
+#include <variant>
 
 namespace {
 
@@ -56,23 +59,25 @@ void MixerStrips::BuildStrip(int strip, const PreferencesStore& store) {
   MixerStrip& mixer = strips_[strip];
   mixer.Initialize();
   mixer.SetMixerId(store.Read(prefs::Mixer));
-  // A stored binding that is no number (or below -1) is taken as no binding.
+  // A number is an identifier: -1 (or below) means none stored, and the strip takes its default.
+  // Other text is a binding by name, which the device finds again.
+  const QString stored = store.Read(prefs::Line[strip]);
+  const bool isNumber = std::holds_alternative<std::int32_t>(ToInt32(stored));
   const std::int32_t saved = ReadInRange(store, prefs::Line[strip]);
   static_assert(MixerStrip::kNothingSelected == -1);
-  QString caption;
-  if (saved != MixerStrip::kNothingSelected) {
-    mixer.SetSelectedId(saved);
-    caption = mixer.SelectedName();
-    for (int control = 0; control < mixer.ControlCount(); ++control) {
-      if (mixer.ControlId(control) == saved) {
-        caption = ControlCaption(mixer, control);
-        break;
-      }
-    }
-    SetCaption(strip, caption.isEmpty() ? QStringLiteral("UNDEF") : caption);
+  if (isNumber ? saved == MixerStrip::kNothingSelected : stored.trimmed().isEmpty()) {
+    BindDefault(strip);
     return;
   }
-  BindDefault(strip);
+  mixer.SetKeptBinding(isNumber ? QString::number(saved) : stored);
+  QString caption = mixer.SelectedName();
+  for (int control = 0; control < mixer.ControlCount(); ++control) {
+    if (mixer.ControlId(control) == mixer.SelectedId()) {
+      caption = ControlCaption(mixer, control);
+      break;
+    }
+  }
+  SetCaption(strip, caption.isEmpty() ? QStringLiteral("UNDEF") : caption);
 }
 
 void MixerStrips::BindDefault(int strip) {
@@ -106,7 +111,7 @@ int MixerStrips::Save(PreferencesStore& store) const {
   int failed = 0;
   for (int strip = 0; strip < kStripCount; ++strip) {
     failed += store.Write(prefs::Mixer, QString::number(strips_[strip].MixerId())) ? 0 : 1;
-    failed += store.Write(prefs::Line[strip], QString::number(strips_[strip].SelectedId())) ? 0 : 1;
+    failed += store.Write(prefs::Line[strip], strips_[strip].KeptBinding()) ? 0 : 1;
   }
   return failed;
 }

@@ -17,14 +17,25 @@ int CardNumber(int index) {
   return -1;
 }
 
-std::int32_t KindOf(const QString& name) {
-  if (name.contains(QLatin1String("Bass"))) return MixerDevice::kBass;
-  if (name.contains(QLatin1String("Treble"))) return MixerDevice::kTreble;
-  return MixerDevice::kVolume;
+// The active elements with a playback volume, in the card's order.
+std::vector<snd_mixer_elem_t*> VolumeElements(snd_mixer_t* mixer) {
+  std::vector<snd_mixer_elem_t*> elements;
+  for (snd_mixer_elem_t* element = snd_mixer_first_elem(mixer); element;
+       element = snd_mixer_elem_next(element)) {
+    if (snd_mixer_selem_is_active(element) && snd_mixer_selem_has_playback_volume(element)) {
+      elements.push_back(element);
+    }
+  }
+  return elements;
 }
 
-QString NameOf(snd_mixer_elem_t* element) {
-  return QString::fromUtf8(snd_mixer_selem_get_name(element));
+std::vector<MixerElementName> NamesOf(const std::vector<snd_mixer_elem_t*>& elements) {
+  std::vector<MixerElementName> names;
+  for (snd_mixer_elem_t* element : elements) {
+    names.push_back({QString::fromUtf8(snd_mixer_selem_get_name(element)),
+                     static_cast<int>(snd_mixer_selem_get_index(element))});
+  }
+  return names;
 }
 
 }  // namespace
@@ -44,46 +55,17 @@ std::shared_ptr<AlsaMixerDevice> AlsaMixerDevice::Open(int index) {
     snd_mixer_close(mixer);
     return nullptr;
   }
-  return std::shared_ptr<AlsaMixerDevice>(new AlsaMixerDevice(mixer));
+  return std::shared_ptr<AlsaMixerDevice>(new AlsaMixerDevice(mixer, VolumeElements(mixer)));
 }
 
-AlsaMixerDevice::AlsaMixerDevice(snd_mixer_t* mixer) : mixer_(mixer) {
-  for (snd_mixer_elem_t* element = snd_mixer_first_elem(mixer_); element;
-       element = snd_mixer_elem_next(element)) {
-    if (snd_mixer_selem_is_active(element) && snd_mixer_selem_has_playback_volume(element)) {
-      elements_.push_back(element);
-    }
-  }
-}
+AlsaMixerDevice::AlsaMixerDevice(snd_mixer_t* mixer, std::vector<snd_mixer_elem_t*> elements)
+    : mixer_(mixer), elements_(std::move(elements)), names_(NamesOf(elements_)) {}
 
 AlsaMixerDevice::~AlsaMixerDevice() { snd_mixer_close(mixer_); }
 
-std::vector<MixerDevice::Line> AlsaMixerDevice::Lines() const {
-  std::vector<Line> lines;
-  for (std::size_t i = 0; i < elements_.size(); ++i) {
-    lines.push_back({NameOf(elements_[i]), kLineIdBase + static_cast<std::int32_t>(i)});
-  }
-  return lines;
-}
-
-std::vector<MixerDevice::Control> AlsaMixerDevice::Controls() const {
-  std::vector<Control> controls;
-  for (std::size_t i = 0; i < elements_.size(); ++i) {
-    const QString name = NameOf(elements_[i]);
-    controls.push_back({name + QStringLiteral(" Volume"),
-                        kControlIdBase + static_cast<std::int32_t>(i), KindOf(name), false, name});
-  }
-  return controls;
-}
-
 snd_mixer_elem_t* AlsaMixerDevice::Element(std::int32_t id) const {
-  for (const std::int32_t base : {kLineIdBase, kControlIdBase}) {
-    const std::int32_t index = id - base;
-    if (index >= 0 && index < static_cast<std::int32_t>(elements_.size())) {
-      return elements_[index];
-    }
-  }
-  return nullptr;
+  const int place = names_.Place(id);
+  return place >= 0 ? elements_[place] : nullptr;
 }
 
 std::optional<double> AlsaMixerDevice::Level(std::int32_t id) const {

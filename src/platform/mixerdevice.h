@@ -39,6 +39,21 @@ public:
   // Moves the line or control `id` to `fraction` (held to 0..1); false when the device does
   // not know it or refused.
   virtual bool SetLevel(std::int32_t id, double fraction) = 0;
+
+  // A strip's binding as the settings keep it, so that it names the same line or control at the
+  // next run: by default the identifier in decimal. A device whose identifiers change from run
+  // to run keeps a name instead.
+  virtual QString BindingText(std::int32_t id) const { return QString::number(id); }
+  // The identifier a kept binding names on the device now; nothing when it names none here.
+  virtual std::optional<std::int32_t> BindingId(const QString& text) const {
+    return NumberedBinding(text);
+  }
+  // The identifier a binding kept in decimal names; nothing for other text.
+  static std::optional<std::int32_t> NumberedBinding(const QString& text) {
+    bool isNumber = false;
+    const std::int32_t id = text.toInt(&isNumber);
+    return isNumber ? std::optional<std::int32_t>(id) : std::nullopt;
+  }
 };
 
 // The mixer devices a strip can work on, by number: 0 is Korvel's own engine mixer, 1 and up

@@ -28,6 +28,7 @@ void MixerStrip::Initialize() {
   controls_.clear();
   mixerId_ = 0;
   selectedId_ = kNothingSelected;
+  keptBinding_ = QString::number(kNothingSelected);
 }
 
 void MixerStrip::SetMixerId(const QString& text) {
@@ -86,7 +87,19 @@ bool MixerStrip::SetSelectedId(std::int32_t id) {
   // An identifier the device does not know now (a card that is unplugged) stays the binding, so
   // saving it loses nothing; the fader moves nothing meanwhile.
   selectedId_ = id;
+  keptBinding_ = device_ ? device_->BindingText(id) : QString::number(id);
   return known;
+}
+
+void MixerStrip::SetKeptBinding(const QString& text) {
+  const std::optional<std::int32_t> id =
+      device_ ? device_->BindingId(text) : MixerDevice::NumberedBinding(text);
+  if (id) {
+    SetSelectedId(*id);
+    return;
+  }
+  selectedId_ = kNothingSelected;
+  keptBinding_ = text;
 }
 
 QString MixerStrip::SelectedName() const {

@@ -38,6 +38,12 @@ public:
   // Binds the strip; false when the device has no line or control `id` (the binding is kept,
   // and the fader moves nothing).
   bool SetSelectedId(std::int32_t id);
+  // The binding as the settings keep it (see MixerDevice::BindingText); "-1" for none.
+  QString KeptBinding() const { return keptBinding_; }
+  // Binds the strip to a kept binding: what it names on the device now. A binding that names
+  // nothing here (an element of a card that is unplugged) binds nothing and is kept as it was,
+  // so saving it loses nothing.
+  void SetKeptBinding(const QString& text);
   // The bound line's name, or the bound control's name; empty when nothing is bound.
   QString SelectedName() const;
 
@@ -53,4 +59,5 @@ private:
   std::vector<MixerDevice::Control> controls_;
   std::int16_t mixerId_ = 0;
   std::int32_t selectedId_ = kNothingSelected;
+  QString keptBinding_ = QString::number(kNothingSelected);
 };

@@ -41,4 +41,39 @@ TEST_F(SessionMixerTest, StartUpBuildsTheStripsOnThePlayersMixerAndShutdownSaves
   EXPECT_EQ(store.Read(prefs::Line[3]), "104");
 }
 
+// Korvel's own mixer as the engine lists it.
+std::shared_ptr<FakeMixerDevice> OwnMixer() {
+  auto device = std::make_shared<FakeMixerDevice>();
+  device->lines = {{"Master", 1}, {"Deck A", 2}, {"Deck B", 3}, {"Presets", 4}, {"Preview", 5}};
+  device->controls = {{"Master Volume", 101, MixerDevice::kVolume, false, "Master"},
+                      {"Wave", 102, MixerDevice::kVolume, false, "Players"},
+                      {"Bass", 104, MixerDevice::kBass, false, "Master"},
+                      {"Treble", 105, MixerDevice::kTreble, false, "Master"}};
+  return device;
+}
+
+TEST_F(SessionMixerTest, TheOwnMixersLevelsComeBackAtTheNextStart) {
+  const auto first = OwnMixer();
+  factory->ownMixer = first;
+  Session& session = Started();
+  const std::map<std::int32_t, double> set = {{1, 0.25},  {3, 0.0},   {4, 0.6},
+                                              {102, 0.8}, {104, 0.3}, {105, 1.0}};
+  for (const auto& [id, level] : set) ASSERT_TRUE(first->SetLevel(id, level));
+  session.Shutdown();
+  EXPECT_EQ(store.Read(prefs::LevelMaster), "250");
+  store.Write(prefs::LevelPreview, "4000");  // out of range: held to the top
+
+  auto nextFactory = std::make_unique<FakePlayerFactory>();
+  const auto second = OwnMixer();
+  nextFactory->ownMixer = second;
+  auto mixers = std::make_unique<SystemMixers>(*nextFactory);
+  Session next(store, std::move(nextFactory), std::move(mixers), folders, messages, QString());
+  next.BeginStartUp();
+  ASSERT_TRUE(WaitFor([&] { return next.IsStarted(); }));
+  for (const auto& [id, level] : set) EXPECT_DOUBLE_EQ(*second->Level(id), level) << id;
+  EXPECT_DOUBLE_EQ(*second->Level(2), 1.0);  // Deck A, never moved: full, as it started
+  EXPECT_DOUBLE_EQ(*second->Level(5), 1.0);
+  next.Shutdown();
+}
+
 }  // namespace

@@ -83,9 +83,7 @@ TEST_F(PlaylistFileTest, ASavedPlaylistReadsBackInTheSameOrder) {
   library.AddToPlayList("/m/a, b.mp3", kNoDeckLoad, ColumnFit::Later);
   library.AddToPlayList("/m/b.wav", kNoDeckLoad, ColumnFit::Later);
   const QString pls = dir.filePath("set.pls");
-  const PlaylistSaveResult saved = library.SavePlaylistFile(pls);
-  ASSERT_TRUE(saved.file.saved);
-  EXPECT_TRUE(saved.leftOut.isEmpty());
+  ASSERT_TRUE(library.SavePlaylistFile(pls).saved);
 
   library.Playlist().Clear();
   EXPECT_EQ(library.ReadPlaylistFile(pls, false), 3);
@@ -118,20 +116,11 @@ TEST_F(PlaylistFileTest, AMillionLinesFillTheTableAndStop) {
   EXPECT_EQ(Song(SongTable::kCapacity).FilePath, "/m/8191.ogg");
 }
 
-TEST_F(PlaylistFileTest, SavingReportsFailuresAndLeftOutSongs) {
+TEST_F(PlaylistFileTest, SavingReportsAFailure) {
   library.AddToPlayList("/m/a.mp3", kNoDeckLoad, ColumnFit::Later);
-  library.AddToPlayList("/m/b\nc.mp3", kNoDeckLoad, ColumnFit::Later);
-  library.AddToPlayList("/m/d.mp3", kNoDeckLoad, ColumnFit::Later);
-  const QString pls = dir.filePath("set.pls");
-  const PlaylistSaveResult saved = library.SavePlaylistFile(pls);
-  EXPECT_TRUE(saved.file.saved);
-  EXPECT_EQ(saved.leftOut, QStringList{"/m/b\nc.mp3"});
-  EXPECT_EQ(ReadFile(pls), QByteArray("[playlist]\r\nFile1=/m/a.mp3\r\nFile2=/m/d.mp3\r\n"
-                                      "NumberOfEntries=2\r\n"));
-
-  const PlaylistSaveResult failed = library.SavePlaylistFile(dir.filePath("no/such/folder/x.pls"));
-  EXPECT_FALSE(failed.file.saved);
-  EXPECT_FALSE(failed.file.error.isEmpty());
+  const FileSaveResult failed = library.SavePlaylistFile(dir.filePath("no/such/folder/x.pls"));
+  EXPECT_FALSE(failed.saved);
+  EXPECT_FALSE(failed.error.isEmpty());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,21 +206,68 @@ TEST_F(AddingSongsTest, AFileListAddsOnlyRegularFiles) {
   EXPECT_EQ(loader.loads[0].key, ":1");
 }
 
-TEST_F(AddingSongsTest, APathWithALineBreakIsPlayableButLeftOutOfSavedPlaylists) {
-  QStringList told;
-  QObject::connect(&library, &SongLibrary::unkeepableSongAdded,
-                   [&told](const QString& file) { told.append(file); });
-  library.AddToPlayList("/m/before.mp3", kNoDeckLoad, ColumnFit::Later);
-  library.AddToPlayList("/m/two\nlines.mp3", kNoDeckLoad, ColumnFit::Later);
-  library.AddToPlayList("/m/three\rlines.mp3", kNoDeckLoad, ColumnFit::Later);
-  library.AddToPlayList("/m/after.mp3", kNoDeckLoad, ColumnFit::Later);
-  EXPECT_EQ(told, QStringList{"/m/two\nlines.mp3"});
-  EXPECT_EQ(library.Playlist().RowCount(), 4);
+// No line of kvldpl.dat can hold a name with a line break: it is refused where it enters, with one
+// notice per add that lists every name it refused, and the names around it are added.
+TEST_F(AddingSongsTest, ANameWithALineBreakIsRefusedWithOneNoticePerAdd) {
+  std::vector<QStringList> told;
+  QObject::connect(&library, &SongLibrary::lineBreakNamesRefused,
+                   [&told](const QStringList& names) { told.push_back(names); });
+  const QString lf = WriteFile("m/two\nlines.mp3");
+  const QString cr = WriteFile("m/three\rlines.mp3");
+  const QString before = WriteFile("m/before.mp3");
+  const QString after = WriteFile("m/after.mp3");
+  const struct {
+    const char* name;
+    std::function<void()> add;
+    QStringList refused;
+    QStringList added;
+    std::size_t loads = 0;
+  } cases[] = {
+      {"one add", [&] { EXPECT_EQ(library.AddToPlayList(lf, 0, ColumnFit::Now), 0); }, {lf}, {}},
+      {"the command line", [&] { library.HandleCommandLine("/b " + cr); }, {cr}, {}},
+      {"a drop: skipped, not stopped, the first added loaded",
+       [&] {
+         library.AddFileList({lf, before, cr, after}, 1);
+       },
+       {lf, cr},
+       {before, after},
+       1},
+      {"a playlist file",
+       [&] {
+         library.ReadPlaylistFile(WriteFile("list.m3u", FileNameBytes(cr) + "\n/m/x.mp3\n"), false);
+       },
+       {cr},
+       {"/m/x.mp3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    told.clear();
+    library.Playlist().Clear();
+    loader.loads.clear();
+    c.add();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], c.refused);
+    QStringList added;
+    for (int row = 0; row < library.Playlist().RowCount(); ++row) {
+      added.append(Song(library.Playlist().RowAt(row).songIndex).FilePath);
+    }
+    EXPECT_EQ(added, c.added);
+    ASSERT_EQ(loader.loads.size(), c.loads);
+    if (c.loads) EXPECT_EQ(loader.loads[0].key, library.Playlist().KeyAt(0));
+  }
+  // A refused name makes no song record.
+  EXPECT_EQ(songs.SongCount(), 3);
 
-  const PlaylistSaveResult saved = library.SaveDefaultPlaylist(dir.filePath("kvldpl.dat"));
-  EXPECT_TRUE(saved.file.saved);
-  EXPECT_EQ(saved.leftOut, QStringList({"/m/two\nlines.mp3", "/m/three\rlines.mp3"}));
-  EXPECT_EQ(ReadFile(dir.filePath("kvldpl.dat")), QByteArray("/m/before.mp3\r\n/m/after.mp3\r\n"));
+  // Many adds under one notice tell once, when the outermost ends.
+  told.clear();
+  {
+    const SongLibrary::OneRefusalNotice notice(library);
+    library.AddToPlayList(lf, kNoDeckLoad, ColumnFit::Later);
+    library.AddFileList({cr}, kNoDeckLoad);
+    EXPECT_TRUE(told.empty());
+  }
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], QStringList({lf, cr}));
 }
 
 using DefaultPlaylistTest = LibraryTest;
@@ -234,7 +283,7 @@ TEST_F(DefaultPlaylistTest, TheRowsComeBackInTheirOrderWithTheirSavedData) {
   SongRecord edited = Song(2);
   edited.Title = "Edited";
   ASSERT_TRUE(library.DataFiles().Write(edited).saved);
-  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).file.saved);
+  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).saved);
   EXPECT_EQ(ReadFile(kvldpl),
             QByteArray("/music/Caf\xC3\xA9/a - first.MP3\r\n/music/b - second.mp3\r\n"
                        "/music/gone.wav\r\n"));
@@ -263,7 +312,7 @@ TEST_F(DefaultPlaylistTest, EveryLineIsASongAndAnEmptyPlaylistAnEmptyFile) {
   EXPECT_EQ(FileNameBytes(Song(4).FilePath), "caf\xE9.wav");  // the line's bytes, whatever they are
 
   library.Playlist().Clear();
-  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).file.saved);
+  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).saved);
   EXPECT_EQ(ReadFile(kvldpl), QByteArray());
   library.LoadDefaultPlaylist(kvldpl);
   EXPECT_EQ(library.Playlist().RowCount(), 0);
@@ -278,10 +327,10 @@ TEST_F(DefaultPlaylistTest, NamesThatAreNotUtf8KeepTheirBytesInPlaylistFiles) {
     library.AddToPlayList(FileNameFromBytes(path), kNoDeckLoad, ColumnFit::Later);
   }
   const QString kvldpl = dir.filePath("kvldpl.dat");
-  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).file.saved);
+  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).saved);
   EXPECT_EQ(ReadFile(kvldpl), paths[0] + "\r\n" + paths[1] + "\r\n" + paths[2] + "\r\n");
   const QString pls = dir.filePath("saved.pls");
-  ASSERT_TRUE(library.SavePlaylistFile(pls).file.saved);
+  ASSERT_TRUE(library.SavePlaylistFile(pls).saved);
   EXPECT_TRUE(ReadFile(pls).contains("File1=" + latin1 + "\r\n"));
 
   SongTable nextRun;
@@ -308,12 +357,12 @@ TEST_F(DefaultPlaylistTest, AFailedSaveLeavesTheOldPlaylistWhole) {
   const QString kvldpl = WriteFile("kvldpl.dat", "/m/old.mp3\r\n");
   for (int i = 0; i < 50; ++i)
     library.AddToPlayList(QString("/m/new %1.mp3").arg(i), kNoDeckLoad, ColumnFit::Later);
-  PlaylistSaveResult result;
+  FileSaveResult result;
   {
     FileSizeLimit diskFull(100);
     result = library.SaveDefaultPlaylist(kvldpl);
   }
-  EXPECT_FALSE(result.file.saved);
+  EXPECT_FALSE(result.saved);
   EXPECT_EQ(ReadFile(kvldpl), QByteArray("/m/old.mp3\r\n"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kvldpl.dat"});
 }
@@ -335,10 +384,10 @@ TEST_F(DefaultPlaylistTest, LinesBeyondTheTableAreKeptAndWrittenBackAfterTheRows
   EXPECT_EQ(keptLines, 4);
   EXPECT_EQ(told, 0);  // nothing was refused: the lines wait in the file
 
-  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).file.saved);
+  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).saved);
   EXPECT_EQ(ReadFile(kvldpl), lines + beyond + "\r\n");
   library.Playlist().RemoveRowAt(0);
-  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).file.saved);
+  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).saved);
   EXPECT_EQ(ReadFile(kvldpl), lines.mid(lines.indexOf('\n') + 1) + beyond + "\r\n");
 }
 
@@ -361,7 +410,7 @@ TEST_F(DefaultPlaylistTest, AFileThatCannotBeReadWholeIsSetAsideAndNeverReplaced
   EXPECT_FALSE(told[0].error.isEmpty());
   EXPECT_TRUE(QFileInfo(kvldpl + ".bak/inside").isDir());
   library.AddToPlayList("/m/new.mp3", kNoDeckLoad, ColumnFit::Later);
-  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).file.saved);
+  ASSERT_TRUE(library.SaveDefaultPlaylist(kvldpl).saved);
   EXPECT_EQ(ReadFile(kvldpl), QByteArray("/m/new.mp3\r\n"));
 
   // A FIFO (which would block the start) and a file too large to be a playlist: a second one
@@ -403,9 +452,9 @@ TEST_F(DefaultPlaylistTest, AnUnreadableFileThatCannotBeSetAsideIsNeverReplaced)
   library.LoadDefaultPlaylist(kvldpl);
   EXPECT_TRUE(keptAs.isEmpty());
   library.AddToPlayList("/m/new.mp3", kNoDeckLoad, ColumnFit::Later);
-  const PlaylistSaveResult saved = library.SaveDefaultPlaylist(kvldpl);
-  EXPECT_FALSE(saved.file.saved);
-  EXPECT_FALSE(saved.file.error.isEmpty());
+  const FileSaveResult saved = library.SaveDefaultPlaylist(kvldpl);
+  EXPECT_FALSE(saved.saved);
+  EXPECT_FALSE(saved.error.isEmpty());
   struct stat status {};
   ASSERT_EQ(stat(QFile::encodeName(kvldpl).constData(), &status), 0);
   EXPECT_TRUE(S_ISFIFO(status.st_mode));

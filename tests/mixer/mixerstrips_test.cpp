@@ -1,5 +1,6 @@
 #include "mixer/mixerstrips.h"
 #include "config/preferencesstore.h"
+#include "platform/mixerelements.h"
 #include "support/fakemixerdevice.h"
 #include "support/memorysettings.h"
 
@@ -93,6 +94,56 @@ TEST_F(MixerStripsTest, ASavedBindingTheDeviceLacksReadsUndefAndIsSavedBack) {
   EXPECT_EQ(strips.Caption(2), "UNDEF");
   EXPECT_EQ(strips.Save(store), 0);
   EXPECT_EQ(store.Read(prefs::Line[2]), "999");
+}
+
+// A sound card's mixer from run to run: its elements' controls, bindings kept by name.
+class CardMixer : public FakeMixerDevice {
+public:
+  explicit CardMixer(std::vector<MixerElementName> names) : elements(std::move(names)) {
+    controls = elements.Controls();
+  }
+  QString BindingText(std::int32_t id) const override { return elements.BindingText(id); }
+  std::optional<std::int32_t> BindingId(const QString& text) const override {
+    return elements.BindingId(text);
+  }
+  MixerElements elements;
+};
+
+TEST_F(MixerStripsTest, ACardsBindingSurvivesAnElementAppearingBeforeIt) {
+  devices.device = std::make_shared<CardMixer>(
+      std::vector<MixerElementName>{{"Master", 0}, {"PCM", 0}, {"PCM", 1}});
+  Built();
+  strips.MouseButton(1, 2);
+  QStringList texts;
+  for (const auto& entry : strips.Entries()) texts << entry.text;
+  // Each element once.
+  EXPECT_EQ(texts, QStringList({"Volume Fader for the Master", "Volume Fader for the PCM",
+                                "Volume Fader for the PCM,1"}));
+  strips.EntryTicked(2);
+  strips.Done();
+  ASSERT_EQ(strips.Save(store), 0);
+  EXPECT_EQ(store.Read(prefs::Line[1]), "'PCM',1");
+
+  // The next run: a jack's element now stands first.
+  auto next = std::make_shared<CardMixer>(
+      std::vector<MixerElementName>{{"Headphone", 0}, {"Master", 0}, {"PCM", 0}, {"PCM", 1}});
+  devices.device = next;
+  MixerStrips nextRun(devices);
+  nextRun.Build(store);
+  EXPECT_EQ(nextRun.Caption(1), "Volume Fader for the PCM,1");
+  EXPECT_EQ(nextRun.Caption(0), "Volume Fader for the Master");
+  ASSERT_TRUE(nextRun.Strip(1).SetLevel(0.25));
+  EXPECT_EQ(next->levels,
+            (std::map<std::int32_t, double>{{MixerElements::kControlIdBase + 3, 0.25}}));
+
+  // A run without the element: nothing is bound, and the binding is kept for its return.
+  devices.device = std::make_shared<CardMixer>(std::vector<MixerElementName>{{"Master", 0}});
+  MixerStrips without(devices);
+  without.Build(store);
+  EXPECT_EQ(without.Caption(1), "UNDEF");
+  EXPECT_FALSE(without.Strip(1).SetLevel(0.5));
+  ASSERT_EQ(without.Save(store), 0);
+  EXPECT_EQ(store.Read(prefs::Line[1]), "'PCM',1");
 }
 
 TEST_F(MixerStripsTest, SaveWritesTheDeviceAndEachBinding) {

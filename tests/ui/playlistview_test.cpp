@@ -185,12 +185,20 @@ TEST_F(PlaylistViewTest, DroppedFilesAreAddedAndCtrlLoadsTheFirstOntoDeckA) {
   EXPECT_EQ(loader.loads, QStringList{":1 on 0"});
   EXPECT_EQ(library.Playlist().SelectedKey(), ":1");
 
-  std::unique_ptr<QMimeData> plain(FileList({WriteTestFile(dir.filePath("m/6.mp3"))}));
+  // Names with line breaks are refused, with one notice for the drop.
+  std::unique_ptr<QMimeData> plain(
+      FileList({WriteTestFile(dir.filePath("m/a\nb.mp3")), WriteTestFile(dir.filePath("m/6.mp3")),
+                WriteTestFile(dir.filePath("m/c\rd.mp3"))}));
   std::unique_ptr<QMimeData> ctrlShift(FileList({WriteTestFile(dir.filePath("m/7.mp3"))}));
   Drop(*plain, belowRows());
   Drop(*ctrlShift, belowRows(), Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(library.Playlist().RowCount(), 7);
   EXPECT_EQ(loader.loads.size(), 1);
+  QApplication::processEvents();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_TRUE(messages.shown[0].text.startsWith("2 file names hold a line break"));
+  EXPECT_TRUE(messages.shown[0].text.endsWith(QStringLiteral("m/a\u21B5b.mp3\n") + dir.path() +
+                                              QStringLiteral("/m/c\u21B5d.mp3")));
 }
 
 TEST_F(PlaylistViewTest, ARowDraggedWithinTheListMovesBeforeTheRowItIsDroppedOn) {
@@ -270,22 +278,22 @@ TEST_F(PlaylistViewTest, SaveWritesThePlsFileTheUserChoseAndReportsWhatWentWrong
   QApplication::processEvents();  // the line-break notice
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].icon, UserMessages::Icon::Information);
+  EXPECT_TRUE(messages.shown[0].text.endsWith(QStringLiteral("not added: /m/b\u21B5c.mp3")));
 
   chosen = dir.filePath("friday");  // no extension is added
   save();
   QFile written(chosen);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll(), QByteArray("[playlist]\r\nFile1=/m/a.mp3\r\nNumberOfEntries=1\r\n"));
-  ASSERT_EQ(messages.shown.size(), 2u);
-  EXPECT_TRUE(messages.shown[1].text.contains("/m/b\nc.mp3"));
+  EXPECT_EQ(messages.shown.size(), 1u);
 
   chosen.clear();  // cancelled
   save();
   chosen = dir.filePath("missing folder/set.pls");
   save();
-  ASSERT_EQ(messages.shown.size(), 3u);
-  EXPECT_EQ(messages.shown[2].icon, UserMessages::Icon::Warning);
-  EXPECT_TRUE(messages.shown[2].text.contains("set.pls"));
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[1].icon, UserMessages::Icon::Warning);
+  EXPECT_TRUE(messages.shown[1].text.contains("set.pls"));
 }
 
 TEST_F(PlaylistViewTest, TheSavedPlaylistsNoticesSayWhatBecameOfItsLines) {

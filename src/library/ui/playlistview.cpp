@@ -57,6 +57,27 @@ QStringList LocalFiles(const QList<QUrl>& urls) {
   return files;
 }
 
+// The notice for the names one add refused: each on a line of its own, its line breaks shown as
+// arrows so the name reads as one.
+QString LineBreakRefusalText(const QStringList& fileNames) {
+  QStringList shown;
+  for (QString name : fileNames) {
+    shown.append(name.replace(QLatin1String("\r\n"), QStringLiteral("\u21B5"))
+                     .replace(u'\n', u'\u21B5')
+                     .replace(u'\r', u'\u21B5'));
+  }
+  if (shown.size() == 1) {
+    return QStringLiteral(
+               "The file name holds a line break, which a playlist cannot keep, so the "
+               "file was not added: %1")
+        .arg(shown[0]);
+  }
+  return QStringLiteral(
+             "%1 file names hold a line break, which a playlist cannot keep, so these "
+             "files were not added:\n%2")
+      .arg(QString::number(shown.size()), shown.join(u'\n'));
+}
+
 }  // namespace
 
 PlaylistView::PlaylistView(SongLibrary& library, UserMessages& messages, QWidget* parent)
@@ -103,15 +124,8 @@ PlaylistView::PlaylistView(SongLibrary& library, UserMessages& messages, QWidget
       },
       Qt::QueuedConnection);
   connect(
-      &library_, &SongLibrary::unkeepableSongAdded, this,
-      [this](const QString& fileName) {
-        TellUser(
-            QStringLiteral("The path of \"%1\" holds a line break. The song is in the playlist and "
-                           "plays, but it cannot be written into the playlist file, so it will "
-                           "not be in the playlist after a restart.")
-                .arg(fileName),
-            false);
-      },
+      &library_, &SongLibrary::lineBreakNamesRefused, this,
+      [this](const QStringList& fileNames) { TellUser(LineBreakRefusalText(fileNames), false); },
       Qt::QueuedConnection);
   connect(
       &library_, &SongLibrary::defaultPlaylistLinesKept, this,
@@ -175,16 +189,11 @@ void PlaylistView::SavePlaylistFile() {
   if (path.isEmpty()) {
     return;
   }
-  const PlaylistSaveResult result = library_.SavePlaylistFile(path);
-  if (!result.file.saved) {
+  const FileSaveResult result = library_.SavePlaylistFile(path);
+  if (!result.saved) {
     TellUser(QStringLiteral("The playlist could not be saved as \"%1\": %2\nAn earlier file of "
                             "that name is left as it was.")
-                 .arg(path, result.file.error),
-             true);
-  } else if (!result.leftOut.isEmpty()) {
-    TellUser(QStringLiteral("The playlist was saved as \"%1\" without these songs, whose paths "
-                            "hold a line break that the file cannot hold:\n%2")
-                 .arg(path, result.leftOut.join(u'\n')),
+                 .arg(path, result.error),
              true);
   }
 }
