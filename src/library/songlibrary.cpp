@@ -312,3 +312,5 @@ QStringList SongLibrary::RowPaths() const {
   }
   return paths;
 }
+
+bool SongLibrary::SongTableFull() const { return songs_.IsFull(); }

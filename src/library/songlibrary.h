@@ -76,7 +76,7 @@ public:
   };
 
   // Whether the song table has no room for another song.
-  bool SongTableFull() const { return songs_.IsFull(); }
+  bool SongTableFull() const;
 
   // Adds dropped files in their order, only regular files (no folders, FIFOs or devices), and
   // skips a refused name; the first one added is loaded onto the deck, if one is given.
