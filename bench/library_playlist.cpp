@@ -106,7 +106,7 @@ void BM_SaveDefaultPlaylist(benchmark::State& state) {
   QTemporaryDir out;
   const QString path = out.filePath("kvldpl.dat");
   for (auto _ : state) {
-    if (!library.SaveDefaultPlaylist(path).file.saved) state.SkipWithError("save failed");
+    if (!library.SaveDefaultPlaylist(path).saved) state.SkipWithError("save failed");
   }
   state.counters["target_ms"] = 50;
 }
