@@ -5,6 +5,7 @@
 # gap is a run of at least 16 frames of exact silence in the recording, which two sine tones
 # never give; the script prints how many there were (it should be 0).
 # Usage: bash scripts/test-env.sh bash bench/soak/listener_soak.sh [SECONDS]
+#        (KORVEL_SOAK_BUFFER_MS: another output buffer than the default)
 #        (KORVEL_BINARY_DIR: a Release build tree, build/release by default)
 set -uo pipefail
 SECONDS_TO_RUN=${1:-600}
@@ -24,6 +25,11 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "listener_soak: $*" >&2; exit 1; }
 
+# KORVEL_SOAK_BUFFER_MS tries another output buffer than the default.
+if [ -n "${KORVEL_SOAK_BUFFER_MS:-}" ]; then
+  mkdir -p "$XDG_CONFIG_HOME/Korvel"
+  printf '[Audio]\nBufferMs=%s\n' "$KORVEL_SOAK_BUFFER_MS" >"$XDG_CONFIG_HOME/Korvel/Korvel.ini"
+fi
 length=$((SECONDS_TO_RUN + 60))
 for hz in 440 550; do
   ffmpeg -hide_banner -loglevel error -f lavfi -i "sine=frequency=$hz:sample_rate=44100:duration=$length" \

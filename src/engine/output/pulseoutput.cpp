@@ -145,7 +145,7 @@ void PulseOutput::OnStreamState() {
   switch (pa_stream_get_state(stream_)) {
     case PA_STREAM_READY:
       // This client thread renders every request: a busy machine must not make it late, or the
-      // sink plays silence (30 ms leave little room).
+      // sink plays silence (a few tens of milliseconds leave little room).
       realtime::RequestRealtimePriority();
       MarkRunning(QString("sound server %1, %2 ms")
                       .arg(QString::fromUtf8(pa_context_get_server(context_)))
