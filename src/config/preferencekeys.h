@@ -73,7 +73,7 @@ inline constexpr PreferenceKey LevelTreble{kCustomMixer, "LevelTreble", "500", 0
 // PipeWire server, spoken to directly (PortAudio's default device when no server answers); any
 // other name for that PortAudio device.
 inline constexpr PreferenceKey AudioDevice{kAudio, "Device", ""};
-// Output buffer in milliseconds; 0 lets the engine choose (40 ms on the sound server,
+// Output buffer in milliseconds; 0 lets the engine choose (50 ms on the sound server,
 // 10 ms on other devices). A second at most: every press would be heard that late.
 inline constexpr PreferenceKey AudioBufferMs{kAudio, "BufferMs", "0", 0, 1000};
 

@@ -12,7 +12,7 @@ struct AudioOutputSettings {
   // Empty or "pulse": the PulseAudio or PipeWire server, spoken to directly (PortAudio's default
   // device when no server answers); any other name: that PortAudio device.
   QString device;
-  int bufferMs = 0;  // 0 picks 40 ms on the sound server, 10 ms on other devices
+  int bufferMs = 0;  // 0 picks 50 ms on the sound server, 10 ms on other devices
   // Told once when there is no sound device or it was lost and the engine plays on silently.
   std::function<void(const QString& text)> onOutputNotice;
 };

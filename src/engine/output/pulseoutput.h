@@ -18,7 +18,7 @@ struct pa_threaded_mainloop;
 // buffered silence waits in the server and nothing wakes until the stream is uncorked.
 class PulseOutput : public DeviceOutput {
 public:
-  // `bufferMs` 0 picks 40 ms. Connecting happens on the client thread; the status tells
+  // `bufferMs` 0 picks 50 ms. Connecting happens on the client thread; the status tells
   // when the stream plays or why there is no server.
   PulseOutput(std::shared_ptr<Mixer> mixer, int outputId, int bufferMs);
   ~PulseOutput() override;
@@ -27,7 +27,7 @@ public:
   void Resume() override;
 
 private:
-  static constexpr int kDefaultBufferMs = 40;
+  static constexpr int kDefaultBufferMs = 50;
   static constexpr int kRequestsPerBuffer = 4;
 
   void OnContextState();
