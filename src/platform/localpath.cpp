@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -76,11 +77,15 @@ int Utf8SequenceLength(const QByteArray& bytes, int at) {
 }  // namespace
 
 QString FileNameFromBytes(const QByteArray& bytes) {
+  // A zero-width no-break space (EF BB BF) is part of the name like any other character; a plain
+  // UTF-8 decoding would take each sequence decoded alone for a byte-order mark and drop it.
+  QStringDecoder utf8(QStringDecoder::Utf8,
+                      QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   QString name;
   for (int at = 0; at < bytes.size();) {
     const int length = Utf8SequenceLength(bytes, at);
     if (length > 0) {
-      name += QString::fromUtf8(bytes.constData() + at, length);
+      name += utf8.decode(QByteArrayView(bytes.constData() + at, length));
       at += length;
     } else {
       name += QChar(static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[at])));
