@@ -9,7 +9,7 @@ JOBS        ?= 2
 
 # Korvel's own sources and shell scripts, as the formatter and shellcheck see them.
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
-SCRIPTS = $(shell git ls-files 'scripts/*.sh' 'tests/e2e/*' 'tests/*.sh' 'bench/*.sh' 'bench/soak/*') .ci/run
+SCRIPTS = $(shell git ls-files 'scripts/*.sh' 'tests/e2e/*' 'tests/*.sh' 'bench/*.sh' 'bench/*.bash' 'bench/soak/*') .ci/run
 
 deps:
 	bash scripts/install-deps.sh

@@ -23,24 +23,14 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "console_cpu: $*" >&2; exit 1; }
+source "$(dirname "$0")/two_decks.bash"
 
 for deck in A B; do
   ffmpeg -hide_banner -loglevel error -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=600" \
     -ac 2 -b:a 128k "$ROOT/Bench - Song $deck.mp3" || fail "ffmpeg could not make the songs"
 done
 
-"$KORVEL" "/a $ROOT/Bench - Song A.mp3" >"$ROOT/korvel.log" 2>&1 &
-KORVEL_PID=$!
-WID=
-for _ in $(seq 1 300); do
-  WID=$(xdotool search --name '^Korvel$' 2>/dev/null | head -1)
-  [ -n "$WID" ] && break
-  sleep 0.1
-done
-[ -n "$WID" ] || { cat "$ROOT/korvel.log" >&2; fail "no Korvel window"; }
-sleep 1
-"$KORVEL" "/b $ROOT/Bench - Song B.mp3" >>"$ROOT/korvel.log" 2>&1 || fail "deck B was not handed over"
-sleep 2
+start_two_decks "$KORVEL" "$ROOT/Bench - Song A.mp3" "$ROOT/Bench - Song B.mp3"
 
 TICKS=$(getconf CLK_TCK)
 # The test world's sound server and X server (scripts/test-env.sh starts both); the figures
@@ -87,9 +77,7 @@ stream_latency_us() {
 kill -0 "$KORVEL_PID" 2>/dev/null || fail "Korvel ended"
 measure
 idle=("${SHARES[@]}") idle_rss=("${RSS_SEEN[@]}")
-xdotool mousemove --window "$WID" 111 208 click 1   # deck A: Play
-xdotool mousemove --window "$WID" 443 208 click 1   # deck B: Play
-xdotool mousemove --window "$WID" 300 120           # the pointer rests on the deck, off the pictures
+play_both_decks
 sleep 1
 measure
 playing=("${SHARES[@]}")

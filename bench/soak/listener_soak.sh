@@ -24,6 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "listener_soak: $*" >&2; exit 1; }
+source "$(dirname "$0")/../two_decks.bash"
 
 # KORVEL_SOAK_BUFFER_MS tries another output buffer than the default.
 if [ -n "${KORVEL_SOAK_BUFFER_MS:-}" ]; then
@@ -35,20 +36,8 @@ for hz in 440 550; do
   ffmpeg -hide_banner -loglevel error -f lavfi -i "sine=frequency=$hz:sample_rate=44100:duration=$length" \
     -ac 2 -b:a 128k "$ROOT/Soak $hz.mp3" || fail "ffmpeg could not make the songs"
 done
-"$BUILD/src/korvel" "/a $ROOT/Soak 440.mp3" >"$ROOT/korvel.log" 2>&1 &
-KORVEL_PID=$!
-WID=
-for _ in $(seq 1 300); do
-  WID=$(xdotool search --name '^Korvel$' 2>/dev/null | head -1)
-  [ -n "$WID" ] && break
-  sleep 0.1
-done
-[ -n "$WID" ] || { cat "$ROOT/korvel.log" >&2; fail "no Korvel window"; }
-sleep 1
-"$BUILD/src/korvel" "/b $ROOT/Soak 550.mp3" >>"$ROOT/korvel.log" 2>&1 || fail "deck B was not handed over"
-sleep 2
-xdotool mousemove --window "$WID" 111 208 click 1   # deck A: Play
-xdotool mousemove --window "$WID" 443 208 click 1   # deck B: Play
+start_two_decks "$BUILD/src/korvel" "$ROOT/Soak 440.mp3" "$ROOT/Soak 550.mp3"
+play_both_decks
 sleep 2
 
 taskset -c 1 sh -c 'while :; do :; done' &
