@@ -173,10 +173,10 @@ void AudioEngine::ReleaseRetiredTracks() {
   }
 }
 
-bool AudioEngine::RenderOffline(float* interleavedStereo, int frames) {
+bool AudioEngine::RenderOffline(float* interleaved, int frames, CueLayout layout) {
   realtime::Scope audioThread;
   return options_.output == EngineOptions::Output::Offline &&
-         mixer_->RenderWhenReady(lastOutputId_, interleavedStereo, frames);
+         mixer_->RenderWhenReady(lastOutputId_, interleaved, frames, layout);
 }
 
 void AudioEngine::Tick() {

@@ -78,8 +78,9 @@ public:
   // Keeps `track` until the audio thread has applied command `detachSequence`.
   void Retire(std::unique_ptr<Track> track, std::uint64_t detachSequence);
 
-  // Offline engines only: renders `frames` frames if every playing player's sound is decoded.
-  bool RenderOffline(float* interleavedStereo, int frames);
+  // Offline engines only: renders `frames` frames (OutputChannels(layout) samples each) if every
+  // playing player's sound is decoded.
+  bool RenderOffline(float* interleaved, int frames, CueLayout layout = CueLayout::None);
 
   // Where the sound goes now, for people.
   QString OutputDescription() const;

@@ -37,12 +37,13 @@ std::unique_ptr<EnginePlayer> OfflineEngine::Open(const QString& path) {
   return player;
 }
 
-std::vector<float> OfflineEngine::Render(int frames) {
-  std::vector<float> out(static_cast<std::size_t>(frames) * 2);
+std::vector<float> OfflineEngine::Render(int frames, CueLayout layout) {
+  const int channels = OutputChannels(layout);
+  std::vector<float> out(static_cast<std::size_t>(frames) * channels);
   for (int done = 0; done < frames;) {
     const int period = std::min(kPeriodFrames, frames - done);
     int tries = 0;
-    while (!engine->RenderOffline(out.data() + 2 * done, period)) {
+    while (!engine->RenderOffline(out.data() + channels * done, period, layout)) {
       if (++tries > 20000) {
         ADD_FAILURE() << "sound was not decoded within 20 s";
         return out;

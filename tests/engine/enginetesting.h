@@ -22,8 +22,8 @@ public:
 
   // A player with `path` open; fails the test when it does not open.
   std::unique_ptr<EnginePlayer> Open(const QString& path);
-  // Renders `frames` frames in periods; interleaved stereo.
-  std::vector<float> Render(int frames);
+  // Renders `frames` frames in periods; interleaved, OutputChannels(layout) samples a frame.
+  std::vector<float> Render(int frames, CueLayout layout = CueLayout::None);
 };
 
 // Records what a player raised.

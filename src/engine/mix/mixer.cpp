@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <thread>
 
-Mixer::Mixer(int sampleRate) : sampleRate_(sampleRate), lines_(sampleRate), limiter_(sampleRate) {
+Mixer::Mixer(int sampleRate)
+    : sampleRate_(sampleRate), lines_(sampleRate), cue_(sampleRate), limiter_(sampleRate) {
   for (auto& channel : channels_) {
     channel = std::make_unique<MixerChannel>(sampleRate);
   }
@@ -69,28 +70,67 @@ void Mixer::ApplyCommands() {
   }
 }
 
-void Mixer::MixBlocks(float* interleavedStereo, int frames) {
-  for (int done = 0; done < frames;) {
-    const int block = std::min(frames - done, MixerChannel::kMaxBlockFrames);
-    float* out = interleavedStereo + 2 * done;
-    std::fill(out, out + 2 * block, 0.0f);
-    for (int channel = 0; channel < kMaxChannels; ++channel) {
-      lines_.MixChannel(channel, *channels_[channel], out, block);
-    }
-    lines_.ProcessMaster(out, block);
-    limiter_.Process(out, block);
-    done += block;
+const float* Mixer::MixBlock(float* master, int frames, bool cue) {
+  std::fill(master, master + 2 * frames, 0.0f);
+  if (cue) {
+    cue_.BeginBlock(frames);
   }
-  tap_.Write(interleavedStereo, frames);
+  for (int channel = 0; channel < kMaxChannels; ++channel) {
+    float* preFader = cue ? cue_.PreFaderFor(channel, lines_.LineOf(channel), frames) : nullptr;
+    lines_.MixChannel(channel, *channels_[channel], master, frames, preFader);
+    if (preFader) {
+      cue_.AddSend(channel, frames);
+    }
+  }
+  lines_.ProcessMaster(master, frames);
+  limiter_.Process(master, frames);
+  return cue ? cue_.FinishBlock(master, frames) : nullptr;
 }
 
-void Mixer::Render(int outputId, float* interleavedStereo, int frames) {
+namespace {
+
+// The master and the headphones into the output's channels.
+void Interleave(CueLayout layout, const float* master, const float* headphones, float* out,
+                int frames) {
+  for (int i = 0; i < frames; ++i) {
+    if (layout == CueLayout::Split) {
+      out[2 * i] = 0.5f * (master[2 * i] + master[2 * i + 1]);
+      out[2 * i + 1] = 0.5f * (headphones[2 * i] + headphones[2 * i + 1]);
+    } else {
+      std::copy(master + 2 * i, master + 2 * i + 2, out + 4 * i);
+      std::copy(headphones + 2 * i, headphones + 2 * i + 2, out + 4 * i + 2);
+    }
+  }
+}
+
+}  // namespace
+
+void Mixer::MixBlocks(float* interleaved, int frames, CueLayout layout) {
+  const int channels = OutputChannels(layout);
+  for (int done = 0; done < frames;) {
+    const int block = std::min(frames - done, MixerChannel::kMaxBlockFrames);
+    float* out = interleaved + channels * done;
+    if (layout == CueLayout::None) {
+      MixBlock(out, block, false);
+    } else {
+      const float* headphones = MixBlock(masterBlock_, block, true);
+      tap_.Write(masterBlock_, block);
+      Interleave(layout, masterBlock_, headphones, out, block);
+    }
+    done += block;
+  }
+  if (layout == CueLayout::None) {
+    tap_.Write(interleaved, frames);
+  }
+}
+
+void Mixer::Render(int outputId, float* interleaved, int frames, CueLayout layout) {
   if (!BeginRender(outputId)) {
-    std::fill(interleavedStereo, interleavedStereo + 2 * frames, 0.0f);
+    std::fill(interleaved, interleaved + OutputChannels(layout) * frames, 0.0f);
     return;
   }
   ApplyCommands();
-  MixBlocks(interleavedStereo, frames);
+  MixBlocks(interleaved, frames, layout);
   const bool quiet = std::all_of(channels_.begin(), channels_.end(),
                                  [](const auto& channel) { return channel->IsQuiet(); });
   quietThrough_.store(quiet ? applied_.load(std::memory_order_relaxed) : kNotQuiet,
@@ -98,7 +138,7 @@ void Mixer::Render(int outputId, float* interleavedStereo, int frames) {
   rendering_.store(false, std::memory_order_seq_cst);
 }
 
-bool Mixer::RenderWhenReady(int outputId, float* interleavedStereo, int frames) {
+bool Mixer::RenderWhenReady(int outputId, float* interleaved, int frames, CueLayout layout) {
   if (!BeginRender(outputId)) {
     return false;
   }
@@ -107,7 +147,7 @@ bool Mixer::RenderWhenReady(int outputId, float* interleavedStereo, int frames) 
     return channel->IsReadyFor(frames);
   });
   if (ready) {
-    MixBlocks(interleavedStereo, frames);
+    MixBlocks(interleaved, frames, layout);
   }
   rendering_.store(false, std::memory_order_seq_cst);
   return ready;

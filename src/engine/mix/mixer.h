@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/mix/channelcommand.h"
+#include "engine/mix/cuebus.h"
+#include "engine/mix/cuelayout.h"
 #include "engine/mix/limiter.h"
 #include "engine/mix/mastertap.h"
 #include "engine/mix/mixerchannel.h"
@@ -34,6 +36,8 @@ public:
   const MasterTap& Tap() const { return tap_; }
   // The lines between the channels and the output (levels, tone); any thread.
   MixLines& Lines() { return lines_; }
+  // The headphone bus: which lines are cued, the headphone mix and level; any thread.
+  CueBus& Cue() { return cue_; }
   // Every command posted has reached the audio thread, and the render after it left every
   // channel quiet: the output plays silence until the next command.
   bool IsQuiet() const {
@@ -44,16 +48,20 @@ public:
   void SetActiveOutput(int outputId);
 
   // Audio thread of output `outputId`. Live rendering: a channel whose sound is not decoded in
-  // time plays silence.
-  void Render(int outputId, float* interleavedStereo, int frames);
+  // time plays silence. `interleaved` holds OutputChannels(layout) samples a frame.
+  void Render(int outputId, float* interleaved, int frames, CueLayout layout = CueLayout::None);
   // Offline rendering for a clock that can wait: renders only when every playing channel's
   // sound is decoded; false (nothing rendered, commands applied) otherwise.
-  bool RenderWhenReady(int outputId, float* interleavedStereo, int frames);
+  bool RenderWhenReady(int outputId, float* interleaved, int frames,
+                       CueLayout layout = CueLayout::None);
 
 private:
   bool BeginRender(int outputId);
   void ApplyCommands();
-  void MixBlocks(float* interleavedStereo, int frames);
+  void MixBlocks(float* interleaved, int frames, CueLayout layout);
+  // One block of the master into `master`, and of the headphones when `cue`; the headphones'
+  // block, or nothing.
+  const float* MixBlock(float* master, int frames, bool cue);
 
   const int sampleRate_;
   std::array<std::unique_ptr<MixerChannel>, kMaxChannels> channels_;
@@ -69,6 +77,8 @@ private:
   std::atomic<std::uint64_t> quietThrough_{kNotQuiet};
   MasterTap tap_;
   MixLines lines_;
+  CueBus cue_;
+  float masterBlock_[MixerChannel::kMaxBlockFrames * 2];  // audio thread only
   static_assert(MixLines::kMaxChannels == kMaxChannels);
   Limiter limiter_;  // audio thread only
 };

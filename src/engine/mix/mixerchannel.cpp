@@ -104,7 +104,7 @@ bool MixerChannel::IsReadyFor(int frames) const {
          (pendingSeek_ < 0 || cache.Contains(pendingSeek_, needed));
 }
 
-void MixerChannel::MixInto(float* mix, int frames) {
+void MixerChannel::MixInto(float* mix, int frames, float* preFader) {
   if (!track_) {
     return;
   }
@@ -129,7 +129,7 @@ void MixerChannel::MixInto(float* mix, int frames) {
       transport_.SetTarget(running_ ? 1.0f : 0.0f);
       break;
     }
-    RenderSegment(mix + 2 * done, segment);
+    RenderSegment(mix + 2 * done, preFader ? preFader + 2 * done : nullptr, segment);
     done += segment;
   }
   // The loader decodes ahead of where the resampler reads, not of the play position: slowed
@@ -140,7 +140,7 @@ void MixerChannel::MixInto(float* mix, int frames) {
                            std::memory_order_release);
 }
 
-void MixerChannel::RenderSegment(float* mix, int frames) {
+void MixerChannel::RenderSegment(float* mix, float* preFader, int frames) {
   const double startStep = lastStep_;
   lastStep_ = Step();
   if (speed_ == 1.0 && startStep == lastStep_) {
@@ -148,6 +148,9 @@ void MixerChannel::RenderSegment(float* mix, int frames) {
     resampler_.Render(output_, frames, Resampler::Ratio{static_cast<int>(trackRate_), engineRate_});
   } else {
     resampler_.Render(output_, frames, startStep, lastStep_);
+  }
+  if (preFader) {
+    AddPreFader(preFader, frames);  // before the transport ramp below moves on
   }
   if (volume_.IsSteady() && mute_.IsSteady() && transport_.IsSteady()) {
     const float gain = volume_.Current() * mute_.Current() * transport_.Current();
@@ -164,6 +167,24 @@ void MixerChannel::RenderSegment(float* mix, int frames) {
     }
   }
   AdvancePosition(frames, startStep);
+}
+
+// The headphones hear the channel before its volume and mute, with its starts, stops and jumps
+// ramped as on the master.
+void MixerChannel::AddPreFader(float* preFader, int frames) {
+  if (transport_.IsSteady()) {
+    const float gain = transport_.Current();
+    for (int i = 0; i < 2 * frames; ++i) {
+      preFader[i] += gain * output_[i];
+    }
+    return;
+  }
+  GainRamp transport = transport_;  // the master's pass below advances the real one
+  for (int i = 0; i < frames; ++i) {
+    const float gain = transport.Next();
+    preFader[2 * i] += gain * output_[2 * i];
+    preFader[2 * i + 1] += gain * output_[2 * i + 1];
+  }
 }
 
 // The resampler moves its step in a straight line across a block, so the input consumed is the

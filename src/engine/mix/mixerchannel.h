@@ -23,8 +23,9 @@ public:
   MixerChannel& operator=(const MixerChannel&) = delete;
 
   void Apply(const ChannelCommand& command);
-  // Adds `frames` (at most kMaxBlockFrames) frames of this channel's sound to `mix`.
-  void MixInto(float* mix, int frames);
+  // Adds `frames` (at most kMaxBlockFrames) frames of this channel's sound to `mix`, and, when
+  // given, its sound before volume and mute (starts and stops still ramped) to `preFader`.
+  void MixInto(float* mix, int frames, float* preFader = nullptr);
   // True unless the channel is playing and the sound it needs for `frames` more frames is not
   // decoded yet.
   bool IsReadyFor(int frames) const;
@@ -47,7 +48,8 @@ private:
   double Step() const;
   std::int64_t EndFrame() const;
   int InputFramesFor(int outputFrames) const;
-  void RenderSegment(float* mix, int frames);
+  void RenderSegment(float* mix, float* preFader, int frames);
+  void AddPreFader(float* preFader, int frames);
   void AdvancePosition(int frames, double startStep);
 
   const int engineRate_;

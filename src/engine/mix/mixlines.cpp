@@ -30,16 +30,17 @@ void MixLines::ApplyRamp(GainRamp& ramp, float* stereo, int frames) {
   }
 }
 
-void MixLines::MixChannel(int channel, MixerChannel& source, float* mix, int frames) {
+void MixLines::MixChannel(int channel, MixerChannel& source, float* mix, int frames,
+                          float* preFader) {
   const int line = channelLine_[channel].load(std::memory_order_relaxed);
   GainRamp& ramp = channelRamps_[channel];
   ramp.SetTarget(line == kNoLine ? 1.0f : lineGain_[line].load(std::memory_order_relaxed));
   if (ramp.IsSteady() && ramp.Current() == 1.0f) {
-    source.MixInto(mix, frames);
+    source.MixInto(mix, frames, preFader);
     return;
   }
   std::fill(scratch_, scratch_ + 2 * frames, 0.0f);
-  source.MixInto(scratch_, frames);
+  source.MixInto(scratch_, frames, preFader);
   ApplyRamp(ramp, scratch_, frames);
   for (int i = 0; i < 2 * frames; ++i) {
     mix[i] += scratch_[i];

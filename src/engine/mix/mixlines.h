@@ -33,8 +33,12 @@ public:
   void SetBassDb(float gainDb) { bassDb_.store(gainDb, std::memory_order_relaxed); }
   void SetTrebleDb(float gainDb) { trebleDb_.store(gainDb, std::memory_order_relaxed); }
 
-  // Audio thread. Adds `frames` frames of the channel's sound at its line's level to `mix`.
-  void MixChannel(int channel, MixerChannel& source, float* mix, int frames);
+  int LineOf(int channel) const { return channelLine_[channel].load(std::memory_order_relaxed); }
+
+  // Audio thread. Adds `frames` frames of the channel's sound at its line's level to `mix`, and
+  // its sound before every fader to `preFader` when given.
+  void MixChannel(int channel, MixerChannel& source, float* mix, int frames,
+                  float* preFader = nullptr);
   // The sum's players' volume, tone and master volume, in place.
   void ProcessMaster(float* mix, int frames);
 

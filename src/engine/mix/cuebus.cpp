@@ -1,0 +1,54 @@
+#include "engine/mix/cuebus.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+template <std::size_t... I>
+std::array<GainRamp, sizeof...(I)> SilentRamps(std::index_sequence<I...>) {
+  return {((void)I, GainRamp(0.0f, MixerChannel::kLevelRampFrames))...};
+}
+
+}  // namespace
+
+CueBus::CueBus(int sampleRate)
+    : sends_(SilentRamps(std::make_index_sequence<kMaxChannels>())), limiter_(sampleRate) {}
+
+void CueBus::BeginBlock(int frames) { std::fill(headphones_, headphones_ + 2 * frames, 0.0f); }
+
+float* CueBus::PreFaderFor(int channel, int line, int frames) {
+  GainRamp& send = sends_[channel];
+  send.SetTarget(line != MixLines::kNoLine && IsCued(line) ? 1.0f : 0.0f);
+  if (send.IsSteady() && send.Current() == 0.0f) {
+    return nullptr;
+  }
+  std::fill(preFader_, preFader_ + 2 * frames, 0.0f);
+  return preFader_;
+}
+
+void CueBus::AddSend(int channel, int frames) {
+  GainRamp& send = sends_[channel];
+  for (int i = 0; i < frames; ++i) {
+    const float gain = send.Next();
+    headphones_[2 * i] += gain * preFader_[2 * i];
+    headphones_[2 * i + 1] += gain * preFader_[2 * i + 1];
+  }
+}
+
+const float* CueBus::FinishBlock(const float* master, int frames) {
+  const float masterShare = std::clamp(mix_.load(std::memory_order_relaxed), 0.0f, 1.0f);
+  cueShare_.SetTarget(1.0f - masterShare);
+  masterShare_.SetTarget(masterShare);
+  levelRamp_.SetTarget(level_.load(std::memory_order_relaxed));
+  for (int i = 0; i < frames; ++i) {
+    const float cue = cueShare_.Next();
+    const float main = masterShare_.Next();
+    const float level = levelRamp_.Next();
+    for (int side = 2 * i; side < 2 * i + 2; ++side) {
+      headphones_[side] = level * (cue * headphones_[side] + main * master[side]);
+    }
+  }
+  limiter_.Process(headphones_, frames);
+  return headphones_;
+}
