@@ -49,6 +49,7 @@ int main(int argc, char* argv[]) {
   AudioOutputSettings audio;
   audio.device = store.Read(prefs::AudioDevice);
   audio.bufferMs = ReadInRange(store, prefs::AudioBufferMs);
+  audio.cueOutput = store.Read(prefs::AudioCueOutput);
   const auto showNotice = [](const QString& text) {
     QMessageBox* notice = new QMessageBox(QMessageBox::Warning, "Korvel", text);
     notice->setAttribute(Qt::WA_DeleteOnClose);

@@ -6,19 +6,25 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 const QString kDefaultDevice = QStringLiteral("Default device");
 const QList<int> kBufferChoicesMs = {0, 10, 20, 50, 100, 200};
+// The stored names of the headphone choices, in the order the page lists them.
+const QStringList kCueOutputs = {QString(), QStringLiteral("split"), QStringLiteral("channels34")};
 
 QString DeviceText(const QString& device) {
   return device.isEmpty() ? QStringLiteral("the default device")
                           : QStringLiteral("\"%1\"").arg(device);
 }
 
-int WriteChoice(PreferencesStore& store, const QString& device, int bufferMs) {
+int WriteChoice(PreferencesStore& store, const QString& device, int bufferMs,
+                const QString& cueOutput) {
   return (store.Write(prefs::AudioDevice, device) ? 0 : 1) +
-         (store.Write(prefs::AudioBufferMs, QString::number(bufferMs)) ? 0 : 1);
+         (store.Write(prefs::AudioBufferMs, QString::number(bufferMs)) ? 0 : 1) +
+         (store.Write(prefs::AudioCueOutput, cueOutput) ? 0 : 1);
 }
 
 }  // namespace
@@ -35,6 +41,8 @@ void AudioPage::Open(const PreferencesStore& store) {
     buffersMs_ << bufferMs;
   }
   bufferIndex_ = static_cast<int>(buffersMs_.indexOf(bufferMs));
+  headphoneIndex_ =
+      std::max(0, static_cast<int>(kCueOutputs.indexOf(store.Read(prefs::AudioCueOutput))));
   status_ = CurrentStatus();
   if (output_) {
     looking_ = true;
@@ -88,6 +96,19 @@ void AudioPage::BufferChosen(int index) {
   }
 }
 
+QStringList AudioPage::HeadphoneChoices() {
+  return {QStringLiteral("None"), QStringLiteral("Split: room left, headphones right"),
+          QStringLiteral("Channels 3/4 of a four-channel device")};
+}
+
+void AudioPage::HeadphonesChosen(int index) {
+  if (index >= 0 && index < kCueOutputs.size()) {
+    headphoneIndex_ = index;
+  }
+}
+
+QString AudioPage::ChosenCueOutput() const { return kCueOutputs[headphoneIndex_]; }
+
 QStringList AudioPage::BufferChoices() const {
   QStringList choices;
   for (const int milliseconds : buffersMs_) {
@@ -111,26 +132,29 @@ void AudioPage::Apply(PreferencesStore& store) {
   }
   const QString device = ChosenDevice();
   const int bufferMs = ChosenBufferMs();
-  if (device == output_->Device() && bufferMs == output_->BufferMs() && !output_->OnNullOutput()) {
+  const QString cueOutput = ChosenCueOutput();
+  if (device == output_->Device() && bufferMs == output_->BufferMs() &&
+      cueOutput == output_->CueOutput() && !output_->OnNullOutput()) {
     Outcome outcome;
-    outcome.writeFailures = WriteChoice(store, device, bufferMs);
+    outcome.writeFailures = WriteChoice(store, device, bufferMs, cueOutput);
     emit applied(outcome);
     return;
   }
   reopening_ = true;
   status_ = QStringLiteral("Opening %1\u2026").arg(DeviceText(device));
   emit changed();
-  output_->Reopen(device, bufferMs,
-                  [page = QPointer<AudioPage>(this), &store, device, bufferMs](const QString& why) {
-                    Outcome outcome;
-                    outcome.deviceOpened = why.isEmpty();
-                    if (outcome.deviceOpened) {
-                      outcome.writeFailures = WriteChoice(store, device, bufferMs);
-                    }
-                    if (page) {
-                      page->Reopened(why, outcome);
-                    }
-                  });
+  output_->Reopen(
+      device, bufferMs, cueOutput,
+      [page = QPointer<AudioPage>(this), &store, device, bufferMs, cueOutput](const QString& why) {
+        Outcome outcome;
+        outcome.deviceOpened = why.isEmpty();
+        if (outcome.deviceOpened) {
+          outcome.writeFailures = WriteChoice(store, device, bufferMs, cueOutput);
+        }
+        if (page) {
+          page->Reopened(why, outcome);
+        }
+      });
 }
 
 void AudioPage::Reopened(const QString& why, const Outcome& outcome) {

@@ -30,10 +30,10 @@ public:
     bool deviceOpened = true;  // false: StatusText says why and nothing was written
     int writeFailures = 0;     // keys that could not be saved
   };
-  // Reopens the stream when the choice changed or no device plays, then writes Audio/Device and
-  // Audio/BufferMs; `applied` follows, at once when nothing had to be reopened. Does nothing
-  // while a reopen is under way. The keys are written when the device plays even if the page
-  // is gone by then.
+  // Reopens the stream when the choice changed or no device plays, then writes Audio/Device,
+  // Audio/BufferMs and Audio/CueOutput; `applied` follows, at once when nothing had to be reopened.
+  // Does nothing while a reopen is under way. The keys are written when the device plays even if
+  // the page is gone by then.
   void Apply(PreferencesStore& store);
   bool Reopening() const { return reopening_; }
 
@@ -47,10 +47,15 @@ public:
   QStringList BufferChoices() const;
   int BufferIndex() const { return bufferIndex_; }
   void BufferChosen(int index);
+  // "Headphones": none, split across one stereo device, or channels 3/4.
+  static QStringList HeadphoneChoices();
+  int HeadphoneIndex() const { return headphoneIndex_; }
+  void HeadphonesChosen(int index);
   QString StatusText() const { return status_; }
 
   QString ChosenDevice() const;
   int ChosenBufferMs() const { return buffersMs_[bufferIndex_]; }
+  QString ChosenCueOutput() const;
 
 signals:
   // The choices or the status changed.
@@ -68,6 +73,7 @@ private:
   int deviceIndex_ = 0;
   QList<int> buffersMs_;
   int bufferIndex_ = 0;
+  int headphoneIndex_ = 0;
   QString status_;
   bool looking_ = false;
   bool reopening_ = false;

@@ -76,5 +76,16 @@ inline constexpr PreferenceKey AudioDevice{kAudio, "Device", ""};
 // Output buffer in milliseconds; 0 lets the engine choose (50 ms on the sound server,
 // 10 ms on other devices). A second at most: every press would be heard that late.
 inline constexpr PreferenceKey AudioBufferMs{kAudio, "BufferMs", "0", 0, 1000};
+// Where the headphones play: "" nowhere, "split" (one stereo device: the master's mono on the
+// left, the headphones' mono on the right) or "channels34" (the master on 1/2, the headphones
+// on 3/4 of a device with four channels).
+inline constexpr PreferenceKey AudioCueOutput{kAudio, "CueOutput", ""};
+// The decks' headphone buttons, 1 pressed.
+inline constexpr PreferenceKey CueA{kPreferences, "CueA", "0"};
+inline constexpr PreferenceKey CueB{kPreferences, "CueB", "0"};
+// The headphones' blend from the cue alone (0) to the master alone (1000), and their level, in
+// thousandths of the knob's travel.
+inline constexpr PreferenceKey HeadphoneMix{kCustomMixer, "HeadphoneMix", "0", 0, 1000};
+inline constexpr PreferenceKey HeadphoneLevel{kCustomMixer, "HeadphoneLevel", "1000", 0, 1000};
 
 }  // namespace prefs

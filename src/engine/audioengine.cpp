@@ -45,11 +45,12 @@ constexpr std::int64_t kReopenWaitSeconds = 10;
 }  // namespace
 
 std::unique_ptr<DeviceOutput> OpenDeviceOutput(std::shared_ptr<Mixer> mixer, int outputId,
-                                               const QString& device, int bufferMs, bool server) {
+                                               const QString& device, int bufferMs, bool server,
+                                               CueLayout layout) {
   if (server) {
-    return std::make_unique<PulseOutput>(std::move(mixer), outputId, bufferMs);
+    return std::make_unique<PulseOutput>(std::move(mixer), outputId, bufferMs, layout);
   }
-  return std::make_unique<PortAudioOutput>(std::move(mixer), outputId, device, bufferMs);
+  return std::make_unique<PortAudioOutput>(std::move(mixer), outputId, device, bufferMs, layout);
 }
 
 struct AudioEngine::OpenWake {
@@ -67,6 +68,7 @@ struct AudioEngine::Reopening {
   bool serverFirst = false;
   QString name;
   int bufferMs = 0;
+  CueLayout layout = CueLayout::None;
   std::int64_t deadlineNs = 0;
   ReopenDone done;
 };
@@ -200,24 +202,24 @@ void AudioEngine::ReopenDevice() {
   }
   ReapDevice();
   serverFirst_ = SpeaksToServer(options_.device);
-  device_ = OpenDevice(serverFirst_, options_.device, options_.bufferMs);
+  device_ = OpenDevice(serverFirst_, options_.device, options_.bufferMs, options_.cueLayout);
 }
 
 std::unique_ptr<DeviceOutput> AudioEngine::OpenDevice(bool serverFirst, const QString& device,
-                                                      int bufferMs) {
-  return options_.openDevice(mixer_, ++lastOutputId_, device, bufferMs, serverFirst);
+                                                      int bufferMs, CueLayout layout) {
+  return options_.openDevice(mixer_, ++lastOutputId_, device, bufferMs, serverFirst, layout);
 }
 
 // No sound server answers: PortAudio looks for a device of its own. True when it was asked to.
 // `device` does not play yet.
 bool AudioEngine::TryPortAudioAfterServer(std::unique_ptr<DeviceOutput>& device, bool& serverFirst,
-                                          const QString& name, int bufferMs) {
+                                          const QString& name, int bufferMs, CueLayout layout) {
   if (!serverFirst || device->CurrentStatus() != DeviceOutput::Status::Failed) {
     return false;
   }
   Reap(std::move(device));
   serverFirst = false;
-  device = OpenDevice(false, name, bufferMs);
+  device = OpenDevice(false, name, bufferMs, layout);
   return true;
 }
 
@@ -236,7 +238,8 @@ void AudioEngine::WatchOutput() {
   }
   const DeviceOutput::Status status = device_->CurrentStatus();
   if (!deviceActive_) {
-    if (TryPortAudioAfterServer(device_, serverFirst_, options_.device, options_.bufferMs)) {
+    if (TryPortAudioAfterServer(device_, serverFirst_, options_.device, options_.bufferMs,
+                                options_.cueLayout)) {
       return;
     }
     if (status == DeviceOutput::Status::Failed) {
@@ -354,13 +357,13 @@ QString AudioEngine::NullOutputReason() const {
   return device_ ? QString("the sound device is still opening") : nullReason_;
 }
 
-void AudioEngine::Reopen(const QString& device, int bufferMs, ReopenDone done) {
+void AudioEngine::Reopen(const QString& device, int bufferMs, CueLayout layout, ReopenDone done) {
   if (options_.output != EngineOptions::Output::Device) {
     done(QString("this Korvel plays without a sound device"));
     return;
   }
   EndReopen(QString("another sound device was chosen"));
-  reopening_.reset(new Reopening{nullptr, nullptr, SpeaksToServer(device), device, bufferMs,
+  reopening_.reset(new Reopening{nullptr, nullptr, SpeaksToServer(device), device, bufferMs, layout,
                                  DeviceOutput::NowNs() + kReopenWaitSeconds * 1'000'000'000,
                                  std::move(done)});
   if (device_ && device == options_.device && !reopening_->serverFirst) {
@@ -369,7 +372,7 @@ void AudioEngine::Reopen(const QString& device, int bufferMs, ReopenDone done) {
     }
     reopening_->closing = ReapDevice();
   } else {
-    reopening_->device = OpenDevice(reopening_->serverFirst, device, bufferMs);
+    reopening_->device = OpenDevice(reopening_->serverFirst, device, bufferMs, layout);
   }
 }
 
@@ -388,10 +391,11 @@ void AudioEngine::WatchReopen() {
     return;
   }
   if (!chosen.device) {
-    chosen.device = OpenDevice(chosen.serverFirst, chosen.name, chosen.bufferMs);
+    chosen.device = OpenDevice(chosen.serverFirst, chosen.name, chosen.bufferMs, chosen.layout);
     return;
   }
-  if (TryPortAudioAfterServer(chosen.device, chosen.serverFirst, chosen.name, chosen.bufferMs)) {
+  if (TryPortAudioAfterServer(chosen.device, chosen.serverFirst, chosen.name, chosen.bufferMs,
+                              chosen.layout)) {
     return;
   }
   const DeviceOutput::Status status = chosen.device->CurrentStatus();
@@ -405,6 +409,7 @@ void AudioEngine::WatchReopen() {
     serverFirst_ = done->serverFirst;
     options_.device = done->name;
     options_.bufferMs = done->bufferMs;
+    options_.cueLayout = done->layout;
     TakeOver();
     nullReason_.clear();
     noticeGiven_ = false;  // a later loss of this device is told again

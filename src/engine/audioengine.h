@@ -23,11 +23,14 @@ class NullOutput;
 class QSocketNotifier;
 
 // Opens a sound device for the mixer: the sound server itself when `server`, else the PortAudio
-// device `device` (empty: PortAudio's choice). The device opens on threads of its own.
+// device `device` (empty: PortAudio's choice), with the channels `layout` needs. The device opens
+// on threads of its own.
 using DeviceOpener = std::function<std::unique_ptr<DeviceOutput>(
-    std::shared_ptr<Mixer> mixer, int outputId, const QString& device, int bufferMs, bool server)>;
+    std::shared_ptr<Mixer> mixer, int outputId, const QString& device, int bufferMs, bool server,
+    CueLayout layout)>;
 std::unique_ptr<DeviceOutput> OpenDeviceOutput(std::shared_ptr<Mixer> mixer, int outputId,
-                                               const QString& device, int bufferMs, bool server);
+                                               const QString& device, int bufferMs, bool server,
+                                               CueLayout layout);
 
 struct EngineOptions {
   enum class Output {
@@ -38,6 +41,8 @@ struct EngineOptions {
   Output output = Output::Device;
   QString device;    // PortAudio device name; empty picks one
   int bufferMs = 0;  // 0 picks one for the device
+  // Where the headphones play on the device; the null output carries the master alone.
+  CueLayout cueLayout = CueLayout::None;
   int sampleRate = 48000;
   int nullPeriodFrames = 480;  // 10 ms at 48 kHz
   std::size_t cacheBytesPerTrack = Track::kDefaultCacheBytes;
@@ -95,7 +100,8 @@ public:
   // No device plays: the engine keeps time on its null output, for NullOutputReason.
   bool OnNullOutput() const;
   QString NullOutputReason() const;
-  // Opens `device` with `bufferMs` while the sound goes on where it plays, and switches to it
+  // Opens `device` with `bufferMs` and the headphones as `layout` says while the sound goes on
+  // where it plays, and switches to it
   // only once it plays (both are then kept for later reopens); a device that fails or does not
   // start within a few seconds is closed and the sound stays where it was. A device of its own
   // cannot be opened twice: a new buffer size for the device in use closes it first (the null
@@ -103,7 +109,7 @@ public:
   // is called from a later tick with why the device does not play, or nothing when it took
   // over. A new choice ends one still opening, which is told so.
   using ReopenDone = std::function<void(const QString& why)>;
-  void Reopen(const QString& device, int bufferMs, ReopenDone done);
+  void Reopen(const QString& device, int bufferMs, CueLayout layout, ReopenDone done);
   // The output devices PortAudio finds, looked up on a thread of its own; `found` is called
   // from a later tick. A device that hangs leaves the lookup, and `found`, waiting.
   using DevicesFound = std::function<void(const QStringList& names)>;
@@ -123,9 +129,10 @@ private:
   void WatchOutput();
   void SuspendQuietDevice();
   void StartNullOutput();
-  std::unique_ptr<DeviceOutput> OpenDevice(bool serverFirst, const QString& device, int bufferMs);
+  std::unique_ptr<DeviceOutput> OpenDevice(bool serverFirst, const QString& device, int bufferMs,
+                                           CueLayout layout);
   bool TryPortAudioAfterServer(std::unique_ptr<DeviceOutput>& device, bool& serverFirst,
-                               const QString& name, int bufferMs);
+                               const QString& name, int bufferMs, CueLayout layout);
   void TakeOver();
   void WatchReopen();
   void EndReopen(const QString& why);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audioengine.h"
+#include "engine/output/cueoutputname.h"
 #include "platform/audiooutputcontrol.h"
 
 #include <memory>
@@ -13,10 +14,12 @@ public:
   void FindDevices(DevicesFound found) override { engine_->FindDevices(std::move(found)); }
   QString Device() const override { return engine_->Options().device; }
   int BufferMs() const override { return engine_->Options().bufferMs; }
+  QString CueOutput() const override { return CueOutputName(engine_->Options().cueLayout); }
   bool OnNullOutput() const override { return engine_->OnNullOutput(); }
   QString NullOutputReason() const override { return engine_->NullOutputReason(); }
-  void Reopen(const QString& device, int bufferMs, ReopenDone done) override {
-    engine_->Reopen(device, bufferMs, std::move(done));
+  void Reopen(const QString& device, int bufferMs, const QString& cueOutput,
+              ReopenDone done) override {
+    engine_->Reopen(device, bufferMs, CueLayoutNamed(cueOutput), std::move(done));
   }
 
 private:

@@ -5,6 +5,7 @@
 #include "engine/engineoutputcontrol.h"
 #include "engine/engineoutputtap.h"
 #include "engine/engineplayer.h"
+#include "engine/output/cueoutputname.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ public:
       EngineOptions options;
       options.device = settings_.device;
       options.bufferMs = settings_.bufferMs;
+      options.cueLayout = CueLayoutNamed(settings_.cueOutput);
       engine_ = std::make_shared<AudioEngine>(options);
       if (settings_.onOutputNotice) {
         QObject::connect(engine_.get(), &AudioEngine::OutputNotice, engine_.get(),

@@ -21,12 +21,15 @@ public:
   // The device and buffer in use (or asked for): an empty name and 0 ms let the engine pick.
   virtual QString Device() const = 0;
   virtual int BufferMs() const = 0;
+  // Where the headphones play: "" nowhere, "split" or "channels34".
+  virtual QString CueOutput() const = 0;
   // No device plays: it was lost, missing or failed to open, and the engine runs on its silent
   // null output. NullOutputReason says why.
   virtual bool OnNullOutput() const = 0;
   virtual QString NullOutputReason() const = 0;
-  // Opens `device` with `bufferMs` while the device in use plays on, and switches to it once it
-  // plays. `done` gets why it does not play (the sound then stays where it was), or nothing
-  // when it took over.
-  virtual void Reopen(const QString& device, int bufferMs, ReopenDone done) = 0;
+  // Opens `device` with `bufferMs` and the headphones on `cueOutput` while the device in use
+  // plays on, and switches to it once it plays. `done` gets why it does not play (the sound then
+  // stays where it was), or nothing when it took over.
+  virtual void Reopen(const QString& device, int bufferMs, const QString& cueOutput,
+                      ReopenDone done) = 0;
 };

@@ -13,6 +13,8 @@ struct AudioOutputSettings {
   // device when no server answers); any other name: that PortAudio device.
   QString device;
   int bufferMs = 0;  // 0 picks 50 ms on the sound server, 10 ms on other devices
+  // Where the headphones play: "" nowhere, "split" or "channels34" ([Audio] CueOutput).
+  QString cueOutput;
   // Told once when there is no sound device or it was lost and the engine plays on silently.
   std::function<void(const QString& text)> onOutputNotice;
 };

@@ -114,6 +114,26 @@ TEST_F(AudioPageTest, OkReopensWithTheChosenDeviceAndBufferAndWritesTheKeysOnceI
   EXPECT_EQ(opened.StatusText(), "Sound plays through \"hw:USB\".");
 }
 
+// The headphones are part of the output: a new choice alone opens the device in use again with
+// them, and the stored choice is what the page shows next time.
+TEST_F(AudioPageTest, ANewHeadphoneOutputReopensTheDeviceInUseWithIt) {
+  EXPECT_EQ(Opened().HeadphoneIndex(), 0);
+  page.HeadphonesChosen(static_cast<int>(AudioPage::HeadphoneChoices().size()));  // out of range
+  EXPECT_EQ(page.ChosenCueOutput(), "");
+  page.HeadphonesChosen(1);
+  ASSERT_EQ(Applied().size(), 1);
+  ASSERT_EQ(output->reopens.size(), 1);
+  EXPECT_EQ(output->reopens[0].device, "");
+  EXPECT_EQ(output->reopens[0].cueOutput, "split");
+  EXPECT_EQ(Stored("CueOutput"), "split");
+  EXPECT_EQ(output->CueOutput(), "split");
+
+  settings.values["Audio/CueOutput"] = "channels34";
+  EXPECT_EQ(Opened().HeadphoneIndex(), 2);
+  settings.values["Audio/CueOutput"] = "second device";  // not a choice of this Korvel
+  EXPECT_EQ(Opened().HeadphoneIndex(), 0);
+}
+
 TEST_F(AudioPageTest, OkOnTheSameChoiceReopensOnlyWhenNoDevicePlays) {
   for (const bool onNull : {false, true}) {
     output->reopens.clear();

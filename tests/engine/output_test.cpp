@@ -38,23 +38,29 @@ constexpr qint64 kLongestEventLoopGapMs = 100;
 
 // Asks the engine for `device` and runs the event loop until the reopen has ended; why it does
 // not play, or nothing when it took over.
-QString ReopenAndWait(AudioEngine& engine, const QString& device, int bufferMs) {
+QString ReopenAndWait(AudioEngine& engine, const QString& device, int bufferMs,
+                      CueLayout layout = CueLayout::None) {
   std::optional<QString> outcome;
-  engine.Reopen(device, bufferMs, [&](const QString& why) { outcome = why; });
+  engine.Reopen(device, bufferMs, layout, [&](const QString& why) { outcome = why; });
   EXPECT_TRUE(WaitFor([&] { return outcome.has_value(); }, 20000)) << device.toStdString();
   return outcome.value_or("no answer");
 }
 
 // A sound device of the test's own, which one output at a time may hold, as a sound card's
 // own device: one whose name starts with "broken", one held by another output or one asked
-// for a buffer of 999 ms fails to open; any other plays at once, asking for 5 ms of sound
-// every 5 ms.
+// for a buffer of 999 ms or one whose name starts with "stereo" asked for four channels fails to
+// open; any other plays at once, asking for 5 ms of sound every 5 ms.
 class FakeDevice : public DeviceOutput {
 public:
-  FakeDevice(std::shared_ptr<Mixer> mixer, int outputId, const QString& name, int bufferMs)
-      : DeviceOutput(std::move(mixer), outputId), name_(name) {
+  FakeDevice(std::shared_ptr<Mixer> mixer, int outputId, const QString& name, int bufferMs,
+             CueLayout layout = CueLayout::None)
+      : DeviceOutput(std::move(mixer), outputId, layout), name_(name) {
     if (bufferMs == 999) {
       Fail(QString("the sound device \"%1\" refuses a buffer of 999 ms").arg(name));
+      return;
+    }
+    if (name.startsWith("stereo") && Channels() > 2) {
+      Fail(QString("the sound device \"%1\" has two channels").arg(name));
       return;
     }
     {
@@ -67,7 +73,7 @@ public:
     holds_ = true;
     MarkRunning(name);
     thread_ = std::thread([this] {
-      float period[2 * 240];
+      float period[4 * 240];
       while (!stop_.load()) {
         Render(period, 240);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -110,8 +116,8 @@ TEST(Output, AChosenDeviceThatFailsKeepsTheOneThatPlays) {
   EngineOptions options;
   options.device = "first";
   options.openDevice = [](std::shared_ptr<Mixer> mixer, int id, const QString& name, int bufferMs,
-                          bool) {
-    return std::make_unique<FakeDevice>(std::move(mixer), id, name, bufferMs);
+                          bool, CueLayout layout) {
+    return std::make_unique<FakeDevice>(std::move(mixer), id, name, bufferMs, layout);
   };
   auto engine = std::make_shared<AudioEngine>(options);
   ASSERT_TRUE(WaitFor([&] { return !engine->OnNullOutput(); }, 5000));
@@ -146,6 +152,17 @@ TEST(Output, AChosenDeviceThatFailsKeepsTheOneThatPlays) {
   ASSERT_TRUE(WaitFor([&] { return player.Position() > afterRefusal + 0.3; }, 5000));
   EXPECT_EQ(player.State(), ServerPlayer::Running);
   EXPECT_TRUE(events.errors.empty());
+
+  // The headphone output is part of the choice: refused, the one in use keeps its layout.
+  EXPECT_EQ(ReopenAndWait(*engine, "stereo", 40, CueLayout::Channels34),
+            "the sound device \"stereo\" has two channels");
+  EXPECT_EQ(engine->Options().cueLayout, CueLayout::None);
+  EXPECT_EQ(ReopenAndWait(*engine, "second", 40, CueLayout::Split), "");
+  EXPECT_EQ(engine->Options().cueLayout, CueLayout::Split);
+  EXPECT_EQ(ReopenAndWait(*engine, "stereo", 40, CueLayout::Split), "");
+  EXPECT_EQ(engine->Options().device, "stereo");
+  const double afterLayouts = player.Position();
+  ASSERT_TRUE(WaitFor([&] { return player.Position() > afterLayouts + 0.3; }, 5000));
 }
 
 TEST(Output, MissingDeviceFallsBackToSilenceAndSaysSoOnce) {

@@ -13,12 +13,14 @@ public:
   struct Reopen {
     QString device;
     int bufferMs = 0;
+    QString cueOutput;
   };
 
   QStringList devices;
   QMap<QString, QString> failures;  // device name -> why it does not open
   QString device;
   int bufferMs = 0;
+  QString cueOutput;
   bool onNull = false;
   QString nullReason;
   QList<Reopen> reopens;
@@ -26,11 +28,13 @@ public:
   void FindDevices(DevicesFound found) override { listsAsked_.append(std::move(found)); }
   QString Device() const override { return device; }
   int BufferMs() const override { return bufferMs; }
+  QString CueOutput() const override { return cueOutput; }
   bool OnNullOutput() const override { return onNull; }
   QString NullOutputReason() const override { return nullReason; }
-  void Reopen(const QString& wanted, int wantedBufferMs, ReopenDone done) override {
-    reopens.append({wanted, wantedBufferMs});
-    pending_.append({wanted, wantedBufferMs, std::move(done)});
+  void Reopen(const QString& wanted, int wantedBufferMs, const QString& wantedCueOutput,
+              ReopenDone done) override {
+    reopens.append({wanted, wantedBufferMs, wantedCueOutput});
+    pending_.append({{wanted, wantedBufferMs, wantedCueOutput}, std::move(done)});
   }
 
   void DeliverDevices() {
@@ -41,10 +45,11 @@ public:
   // A device that fails leaves the one in use playing; one that opens takes over.
   void FinishReopens() {
     for (const Pending& reopen : std::exchange(pending_, {})) {
-      const QString why = failures.value(reopen.device);
+      const QString why = failures.value(reopen.choice.device);
       if (why.isEmpty()) {
-        device = reopen.device;
-        bufferMs = reopen.bufferMs;
+        device = reopen.choice.device;
+        bufferMs = reopen.choice.bufferMs;
+        cueOutput = reopen.choice.cueOutput;
         onNull = false;
         nullReason.clear();
       } else if (onNull) {
@@ -56,8 +61,7 @@ public:
 
 private:
   struct Pending {
-    QString device;
-    int bufferMs = 0;
+    struct Reopen choice;
     ReopenDone done;
   };
   QList<DevicesFound> listsAsked_;

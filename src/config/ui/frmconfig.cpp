@@ -224,6 +224,10 @@ QWidget* frmConfig::BuildAudioPage() {
   cmbAudioDevice_ = Placed(new QComboBox(page), "cmbAudioDevice", QRect(165, 420, 4065, 330));
   Placed(new QLabel("Buffer size", page), "lblAudioBuffer", QRect(165, 900, 3000, 240));
   cmbAudioBuffer_ = Placed(new QComboBox(page), "cmbAudioBuffer", QRect(165, 1140, 1470, 330));
+  Placed(new QLabel("Headphones", page), "lblAudioHeadphones", QRect(1800, 900, 2400, 240));
+  cmbAudioHeadphones_ =
+      Placed(new QComboBox(page), "cmbAudioHeadphones", QRect(1800, 1140, 2430, 330));
+  cmbAudioHeadphones_->addItems(AudioPage::HeadphoneChoices());
   lblAudioStatus_ = Placed(new QLabel(page), "lblAudioStatus", QRect(165, 1680, 4065, 1200));
   lblAudioStatus_->setWordWrap(true);
   lblAudioStatus_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -231,6 +235,8 @@ QWidget* frmConfig::BuildAudioPage() {
           [this](int index) { audio_.DeviceChosen(index); });
   connect(cmbAudioBuffer_, &QComboBox::activated, this,
           [this](int index) { audio_.BufferChosen(index); });
+  connect(cmbAudioHeadphones_, &QComboBox::activated, this,
+          [this](int index) { audio_.HeadphonesChosen(index); });
   return page;
 }
 
@@ -243,6 +249,8 @@ void frmConfig::RefreshAudio() {
   cmbAudioBuffer_->addItems(audio_.BufferChoices());
   cmbAudioBuffer_->setCurrentIndex(audio_.BufferIndex());
   cmbAudioBuffer_->setEnabled(audio_.Available());
+  cmbAudioHeadphones_->setCurrentIndex(audio_.HeadphoneIndex());
+  cmbAudioHeadphones_->setEnabled(audio_.Available());
   lblAudioStatus_->setText(audio_.StatusText());
   cmdOK_->setEnabled(!audio_.Reopening());
 }

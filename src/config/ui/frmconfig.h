@@ -82,6 +82,7 @@ private:
   std::array<QLineEdit*, ConfigDialog::kPresetCount> txtSample_{};
   QComboBox* cmbAudioDevice_ = nullptr;
   QComboBox* cmbAudioBuffer_ = nullptr;
+  QComboBox* cmbAudioHeadphones_ = nullptr;
   QLabel* lblAudioStatus_ = nullptr;
   QPushButton* cmdOK_ = nullptr;
 };

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-DeviceOutput::DeviceOutput(std::shared_ptr<Mixer> mixer, int outputId)
-    : mixer_(std::move(mixer)), outputId_(outputId) {}
+DeviceOutput::DeviceOutput(std::shared_ptr<Mixer> mixer, int outputId, CueLayout layout)
+    : mixer_(std::move(mixer)), outputId_(outputId), layout_(layout) {}
 
 std::int64_t DeviceOutput::NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -21,9 +21,9 @@ QString DeviceOutput::Description() const {
 
 int DeviceOutput::SampleRate() const { return mixer_->SampleRate(); }
 
-void DeviceOutput::Render(float* interleavedStereo, int frames) {
+void DeviceOutput::Render(float* interleaved, int frames) {
   realtime::Scope audioThread;
-  mixer_->Render(outputId_, interleavedStereo, frames);
+  mixer_->Render(outputId_, interleaved, frames, layout_);
   frames_.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_relaxed);
   MarkCallback();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/mix/cuelayout.h"
+
 #include <QString>
 
 #include <atomic>
@@ -23,6 +25,9 @@ public:
   DeviceOutput& operator=(const DeviceOutput&) = delete;
 
   int Id() const { return outputId_; }
+  // How its channels carry the master and the headphones.
+  CueLayout Layout() const { return layout_; }
+  int Channels() const { return OutputChannels(layout_); }
   Status CurrentStatus() const { return status_.load(std::memory_order_acquire); }
   QString Description() const;  // the device and its buffer, or why it failed
   std::uint64_t FramesRendered() const { return frames_.load(std::memory_order_relaxed); }
@@ -39,10 +44,10 @@ public:
   static std::int64_t NowNs();
 
 protected:
-  DeviceOutput(std::shared_ptr<Mixer> mixer, int outputId);
+  DeviceOutput(std::shared_ptr<Mixer> mixer, int outputId, CueLayout layout);
 
-  // Audio thread: the device asks for `frames` frames.
-  void Render(float* interleavedStereo, int frames);
+  // Audio thread: the device asks for `frames` frames of Channels() samples each.
+  void Render(float* interleaved, int frames);
   void Fail(const QString& why);
   void MarkRunning(const QString& description);
   // The stream ended without being told to: the device went away.
@@ -56,6 +61,7 @@ private:
 
   std::shared_ptr<Mixer> mixer_;
   const int outputId_;
+  const CueLayout layout_;
   std::atomic<Status> status_{Status::Opening};
   std::atomic<std::uint64_t> frames_{0};
   std::atomic<std::int64_t> lastCallbackNs_{0};

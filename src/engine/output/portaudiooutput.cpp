@@ -20,11 +20,11 @@ std::mutex& PortAudioMutex() {
 
 void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-PaDeviceIndex FindDevice(const QString& wanted) {
-  const auto named = [](const QString& name) -> PaDeviceIndex {
+PaDeviceIndex FindDevice(const QString& wanted, int channels) {
+  const auto named = [channels](const QString& name) -> PaDeviceIndex {
     for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
       const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-      if (info && info->maxOutputChannels >= 2 && name == QString::fromUtf8(info->name)) {
+      if (info && info->maxOutputChannels >= channels && name == QString::fromUtf8(info->name)) {
         return i;
       }
     }
@@ -68,8 +68,8 @@ void StreamFinished(void* self) { static_cast<PortAudioOutput*>(self)->OnFinishe
 }  // namespace
 
 PortAudioOutput::PortAudioOutput(std::shared_ptr<Mixer> mixer, int outputId, const QString& device,
-                                 int bufferMs)
-    : DeviceOutput(std::move(mixer), outputId) {
+                                 int bufferMs, CueLayout layout)
+    : DeviceOutput(std::move(mixer), outputId, layout) {
   thread_ = std::thread([this, device, bufferMs] { Run(device, bufferMs); });
 }
 
@@ -111,11 +111,13 @@ void PortAudioOutput::Run(QString device, int bufferMs) {
     return;
   }
   PaStream* stream = nullptr;
-  const PaDeviceIndex index = FindDevice(device);
+  const PaDeviceIndex index = FindDevice(device, Channels());
   const PaDeviceInfo* info = index == paNoDevice ? nullptr : Pa_GetDeviceInfo(index);
-  if (!info) {
-    Fail(device.isEmpty() ? QString("no sound device was found")
-                          : QString("the sound device \"%1\" was not found").arg(device));
+  if (!info || info->maxOutputChannels < Channels()) {
+    const QString wanted =
+        Channels() > 2 ? QString(" with %1 output channels").arg(Channels()) : QString();
+    Fail(device.isEmpty() ? QString("no sound device%1 was found").arg(wanted)
+                          : QString("the sound device \"%1\"%2 was not found").arg(device, wanted));
     Pa_Terminate();
     return;
   }
@@ -123,7 +125,7 @@ void PortAudioOutput::Run(QString device, int bufferMs) {
   const int milliseconds = bufferMs > 0 ? bufferMs : DefaultBufferMs(name);
   PaStreamParameters parameters{};
   parameters.device = index;
-  parameters.channelCount = 2;
+  parameters.channelCount = Channels();
   parameters.sampleFormat = paFloat32;
   parameters.suggestedLatency = milliseconds / 1000.0;
   PaError error = Pa_OpenStream(&stream, nullptr, &parameters, SampleRate(),

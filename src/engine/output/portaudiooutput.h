@@ -19,7 +19,8 @@ class PortAudioOutput : public DeviceOutput {
 public:
   // `device` empty picks "pulse", then "default", then PortAudio's default output;
   // `bufferMs` 0 picks about 50 ms on pulse/default and 10 ms on other devices.
-  PortAudioOutput(std::shared_ptr<Mixer> mixer, int outputId, const QString& device, int bufferMs);
+  PortAudioOutput(std::shared_ptr<Mixer> mixer, int outputId, const QString& device, int bufferMs,
+                  CueLayout layout = CueLayout::None);
   // The names of the output devices PortAudio finds, any of which `device` may name. Looked up
   // on a thread of its own: a device that hangs keeps the list from coming, never the caller.
   static std::future<QStringList> OutputDeviceNames();

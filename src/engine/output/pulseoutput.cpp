@@ -10,17 +10,44 @@
 
 namespace {
 
-constexpr std::size_t kFrameBytes = 2 * sizeof(float);
 constexpr const char* kNoClient = "the sound server's client could not be started";
 
 QString ServerError(pa_context* context, const char* what) {
   return QString("%1 (%2)").arg(what, pa_strerror(pa_context_errno(context)));
 }
 
+// The headphones on channels 3/4 are the card's second pair. The server must never fold them
+// into the first pair (the room) on a device that has only one: it leaves them out instead.
+pa_channel_map ChannelMap(int channels) {
+  pa_channel_map map{};
+  if (channels == 4) {
+    map.channels = 4;
+    map.map[0] = PA_CHANNEL_POSITION_FRONT_LEFT;
+    map.map[1] = PA_CHANNEL_POSITION_FRONT_RIGHT;
+    map.map[2] = PA_CHANNEL_POSITION_REAR_LEFT;
+    map.map[3] = PA_CHANNEL_POSITION_REAR_RIGHT;
+  } else {
+    pa_channel_map_init_stereo(&map);
+  }
+  return map;
+}
+
+QString LayoutDescription(CueLayout layout) {
+  switch (layout) {
+    case CueLayout::Split:
+      return ", headphones on the right";
+    case CueLayout::Channels34:
+      return ", headphones on 3/4";
+    case CueLayout::None:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
-PulseOutput::PulseOutput(std::shared_ptr<Mixer> mixer, int outputId, int bufferMs)
-    : DeviceOutput(std::move(mixer), outputId),
+PulseOutput::PulseOutput(std::shared_ptr<Mixer> mixer, int outputId, int bufferMs, CueLayout layout)
+    : DeviceOutput(std::move(mixer), outputId, layout),
       bufferMs_(bufferMs > 0 ? bufferMs : kDefaultBufferMs) {
   mainloop_ = pa_threaded_mainloop_new();
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -107,8 +134,10 @@ void PulseOutput::FailOrEnd(const char* whileOpening) {
 }
 
 void PulseOutput::OpenStream() {
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(SampleRate()), 2};
-  stream_ = pa_stream_new(context_, "Korvel", &spec, nullptr);
+  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(SampleRate()),
+                            static_cast<std::uint8_t>(Channels())};
+  const pa_channel_map map = ChannelMap(Channels());
+  stream_ = pa_stream_new(context_, "Korvel", &spec, &map);
   if (!stream_) {
     Fail(ServerError(context_, "the sound server refused a stream"));
     return;
@@ -135,8 +164,10 @@ void PulseOutput::OpenStream() {
   attributes.prebuf = static_cast<std::uint32_t>(-1);
   attributes.minreq = bufferBytes / kRequestsPerBuffer;
   attributes.fragsize = static_cast<std::uint32_t>(-1);
-  if (pa_stream_connect_playback(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr,
-                                 nullptr) < 0) {
+  const int flags =
+      PA_STREAM_ADJUST_LATENCY | (Layout() == CueLayout::None ? 0 : PA_STREAM_NO_REMIX_CHANNELS);
+  if (pa_stream_connect_playback(stream_, nullptr, &attributes,
+                                 static_cast<pa_stream_flags_t>(flags), nullptr, nullptr) < 0) {
     Fail(ServerError(context_, "the sound server refused a stream"));
   }
 }
@@ -147,9 +178,10 @@ void PulseOutput::OnStreamState() {
       // This client thread renders every request: a busy machine must not make it late, or the
       // sink plays silence (a few tens of milliseconds leave little room).
       realtime::RequestRealtimePriority();
-      MarkRunning(QString("sound server %1, %2 ms")
+      MarkRunning(QString("sound server %1, %2 ms%3")
                       .arg(QString::fromUtf8(pa_context_get_server(context_)))
-                      .arg(bufferMs_));
+                      .arg(bufferMs_)
+                      .arg(LayoutDescription(Layout())));
       break;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
@@ -162,20 +194,20 @@ void PulseOutput::OnStreamState() {
 
 // The server's request, in as many pieces as its buffers come in.
 void PulseOutput::OnWrite(std::size_t bytes) {
-  while (bytes >= kFrameBytes) {
+  while (bytes >= FrameBytes()) {
     void* data = nullptr;
     std::size_t size = bytes;
     if (pa_stream_begin_write(stream_, &data, &size) < 0 || !data) {
       return;
     }
-    const std::size_t frames = std::min(size, bytes) / kFrameBytes;
+    const std::size_t frames = std::min(size, bytes) / FrameBytes();
     if (frames == 0) {
       pa_stream_cancel_write(stream_);
       return;
     }
     Render(static_cast<float*>(data), static_cast<int>(frames));
-    pa_stream_write(stream_, data, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
-    bytes -= frames * kFrameBytes;
+    pa_stream_write(stream_, data, frames * FrameBytes(), nullptr, 0, PA_SEEK_RELATIVE);
+    bytes -= frames * FrameBytes();
   }
 }
 

@@ -20,7 +20,8 @@ class PulseOutput : public DeviceOutput {
 public:
   // `bufferMs` 0 picks 50 ms. Connecting happens on the client thread; the status tells
   // when the stream plays or why there is no server.
-  PulseOutput(std::shared_ptr<Mixer> mixer, int outputId, int bufferMs);
+  PulseOutput(std::shared_ptr<Mixer> mixer, int outputId, int bufferMs,
+              CueLayout layout = CueLayout::None);
   ~PulseOutput() override;
 
   void Suspend() override;
@@ -37,6 +38,8 @@ private:
   void OnWrite(std::size_t bytes);
   void ApplyCork();
   void RequestCork(bool corked);
+
+  std::size_t FrameBytes() const { return Channels() * sizeof(float); }
 
   int bufferMs_;
   pa_threaded_mainloop* mainloop_ = nullptr;
