@@ -3,6 +3,7 @@
 #include "core/deckfaders.h"
 #include "core/decktimedisplay.h"
 #include "core/decktransport.h"
+#include "core/headphonecue.h"
 
 #include <QObject>
 #include <QTimer>
@@ -26,6 +27,7 @@ public:
   DeckTransport& Transport() { return transport_; }
   DeckTimeDisplay& TimeDisplay() { return timeDisplay_; }
   DeckFaders& Faders() { return faders_; }
+  HeadphoneCue& Headphones() { return headphones_; }
   // Runs from the console's creation; the decks' OpenComplete starts it again, the about box
   // holds it while it is open.
   QTimer& AutomixTimer() { return tmrTimer_; }
@@ -47,5 +49,6 @@ private:
   DeckTransport transport_;
   DeckTimeDisplay timeDisplay_;
   DeckFaders faders_;
+  HeadphoneCue headphones_;
   QTimer tmrTimer_;
 };

@@ -102,6 +102,9 @@ bool KeyHandler::Act(int keyCode, int shift) {
       return LoadSelected(kDeckB, ctrl);
     case 'A':
       return ctrl ? GoToPunchIn(kDeckA) : Seek(kDeckA, -kMinuteSeconds);
+    case 'C':
+      console_.Headphones().ToggleCue(kDeckA);
+      return true;
     case 'D':
       return Seek(kDeckA, -fine);
     case 'E':
@@ -150,6 +153,9 @@ bool KeyHandler::Act(int keyCode, int shift) {
     case vk::kF9 + 2:
     case vk::kF12:
       presets_.FirePreset(keyCode - vk::kF9 + 1, (shift & ShiftBit) != 0);
+      return true;
+    case vk::kComma:
+      console_.Headphones().ToggleCue(kDeckB);
       return true;
     case vk::kLeftOfOne:
       return LoadOntoFreeDeck();

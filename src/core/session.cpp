@@ -98,9 +98,11 @@ void Session::StartUp() {
     return;
   }
   console_.ConnectPlayers();
+  console_.Headphones().SetBus(playerFactory_->Headphones());
   automix_.ConnectPlayers();
   presets_.ConnectPlayer();
   RestoreSettings(store_, controls_, decks_, messages_);
+  console_.Headphones().Restore(store_);
   BuildMixerStrips();
   library_.LoadDefaultPlaylist(folders_.defaultPlaylistPath);
   controls_.SetSongLine(kDeckA, QString());
@@ -125,6 +127,7 @@ void Session::Shutdown() {
   if (started_) {
     // Before StartUp ran there is nothing restored that could be saved back.
     SaveSettingsAtShutdown(store_, controls_);
+    console_.Headphones().Save(store_);
     // A failed save leaves the last kvldpl.dat whole.
     library_.SaveDefaultPlaylist(folders_.defaultPlaylistPath);
     SaveMixerStrips();

@@ -1,6 +1,7 @@
 #include "platform/playerfactory.h"
 
 #include "engine/audioengine.h"
+#include "engine/engineheadphones.h"
 #include "engine/enginemixerdevice.h"
 #include "engine/engineoutputcontrol.h"
 #include "engine/engineoutputtap.h"
@@ -60,6 +61,9 @@ public:
   }
   std::shared_ptr<AudioOutputControl> OutputControl() override {
     return engine_ ? std::make_shared<EngineOutputControl>(engine_) : nullptr;
+  }
+  std::shared_ptr<HeadphoneBus> Headphones() override {
+    return engine_ ? std::make_shared<EngineHeadphones>(engine_) : nullptr;
   }
 
 private:

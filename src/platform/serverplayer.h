@@ -6,6 +6,7 @@
 #include <memory>
 
 class AudioOutputControl;
+class HeadphoneBus;
 class MixerDevice;
 class SoundTap;
 
@@ -96,4 +97,6 @@ public:
   virtual std::shared_ptr<const SoundTap> OutputTap() { return nullptr; }
   // The sound device the players play through, once the first player exists.
   virtual std::shared_ptr<AudioOutputControl> OutputControl() { return nullptr; }
+  // The players' headphone bus, once the first player exists.
+  virtual std::shared_ptr<HeadphoneBus> Headphones() { return nullptr; }
 };

@@ -398,6 +398,10 @@ TEST(VirtualKeyCodeTest, QtKeysBecomeVirtualKeysAndTheDigitRowGoesByPosition) {
       {Qt::Key_Eacute, 11, 50},
       {Qt::Key_Agrave, 19, 48},
       {Qt::Key_Q, 24, 81},
+      {Qt::Key_Comma, 0, 188},
+      {Qt::Key_Semicolon, 59, 188},  // French layout: the key right of N types ";"
+      {Qt::Key_Less, 59, 188},       // Shift+comma on a US layout
+      {Qt::Key_C, 54, 67},
       {Qt::Key_Eacute, 0, 0},
   };
   for (const auto& c : cases) {

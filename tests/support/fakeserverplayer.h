@@ -113,6 +113,8 @@ public:
   // The players' sound device, when a test gives one.
   std::shared_ptr<AudioOutputControl> outputControl;
   std::shared_ptr<AudioOutputControl> OutputControl() override { return outputControl; }
+  std::shared_ptr<HeadphoneBus> headphones;
+  std::shared_ptr<HeadphoneBus> Headphones() override { return headphones; }
 
 private:
   Outcome outcomes_[4] = {Outcome::Player, Outcome::Player, Outcome::Player, Outcome::Player};
