@@ -37,3 +37,20 @@ expect_heard() {
     }
   }'
 }
+
+# band_rms FILE CHANNEL LOW_HZ HIGH_HZ: the RMS of one channel of a recording within a band of
+# frequencies, over the part where that channel was heard.
+band_rms() {
+  sox "$1" -n remix "$2" silence 1 0.05 0.5% reverse silence 1 0.05 0.5% reverse sinc "$3-$4" \
+    stat 2>&1 | awk '/RMS +amplitude/ {print $3}'
+}
+
+# expect_band FILE CHANNEL LOW_HZ HIGH_HZ MIN_RMS MAX_RMS: fails unless that band's RMS lies in
+# the range.
+expect_band() {
+  local rms
+  rms=$(band_rms "$1" "$2" "$3" "$4")
+  echo "channel $2, $3-$4 Hz: RMS ${rms:-none}"
+  awk -v r="${rms:-0}" -v r0="$5" -v r1="$6" 'BEGIN { exit !(r >= r0 && r <= r1) }' ||
+    { echo "FAIL: expected RMS $5-$6 on channel $2 between $3 and $4 Hz" >&2; return 1; }
+}
