@@ -12,6 +12,8 @@
 #include "core/session.h"
 #include "core/ui/deckfaderview.h"
 #include "core/ui/deckview.h"
+#include "core/ui/headphonebuttons.h"
+#include "core/ui/headphoneknobs.h"
 #include "core/ui/picturebutton.h"
 #include "core/ui/playlistmenu.h"
 #include "core/virtualkeys.h"
@@ -60,9 +62,10 @@ const QRect kMinimizePlace(9630, 180, 300, 300);
 const QRect kAboutPlace(1050, 60, 2445, 465);
 const QRect kBrowserPlace(9420, 2850, 600, 420);
 const QRect kMixerPlace(10065, 2850, 600, 420);
-// The mixer strips fill the box between the decks' faders in the short lower panel; the
-// spectrum strip lies between the decks.
-const QRect kMixerPanelPlace(4470, 3780, 2640, 1800);
+// The mixer strips fill the box between the decks' faders in the short lower panel, the
+// headphone knobs at its right end; the spectrum strip lies between the decks.
+const QRect kMixerPanelPlace(4470, 3780, 1980, 1800);
+const QRect kHeadphoneKnobsPlace(6450, 3780, 660, 1800);
 const QRect kSpectrumPlace(4425, 2430, 2775, 375);
 // The key-catching control lies outside the outline, where nobody sees or clicks it.
 const QRect kFocusPlace(0, 0, 15, 15);
@@ -137,6 +140,7 @@ void frmMain::BuildControls() {
     imgPlayer1_[deck] = new DeckView(deck, session_.Controls(), this);
     deckFaders_[deck] = new DeckFaderView(deck, session_.Controls(), this);
   }
+  new HeadphoneButtons(session_.ConsoleLogic().Headphones(), this);
 
   tbPlayMode_ = new QWidget(this);
   tbPlayMode_->setObjectName("tbPlayMode");
@@ -499,6 +503,9 @@ void frmMain::OpenConfiguration() {
         ApplyConfiguration(session_.Store(), fadeTimingMs, session_.Controls(), session_.Decks());
       },
       this);
+  // The sound device may come back with another headphone output.
+  connect(dialog, &QDialog::finished, this,
+          [this] { session_.ConsoleLogic().Headphones().Refresh(); });
   dialog->open();
 }
 
@@ -506,9 +513,15 @@ void frmMain::BuildMixerPanel() {
   mixerPanel_ = new MixerPanelView(session_.Mixer(), this);
   PlaceInTwips(mixerPanel_, kMixerPanelPlace);
   mixerPanel_->hide();
+  auto* knobs = new HeadphoneKnobs(session_.ConsoleLogic().Headphones(), this);
+  PlaceInTwips(knobs, kHeadphoneKnobsPlace);
+  knobs->hide();
   picFFT_ = new SpectrumStrip(this);
   PlaceInTwips(picFFT_, kSpectrumPlace);
-  const auto showMixer = [this] { mixerPanel_->setVisible(panel_->ShowsMixer()); };
+  const auto showMixer = [this, knobs] {
+    mixerPanel_->setVisible(panel_->ShowsMixer());
+    knobs->setVisible(panel_->ShowsMixer());
+  };
   connect(panel_.get(), &LowerPanel::openChanged, mixerPanel_, showMixer);
   connect(panel_.get(), &LowerPanel::playlistVisibleChanged, mixerPanel_, showMixer);
   connect(panel_.get(), &LowerPanel::spectrumVisibleChanged, picFFT_, &QWidget::setVisible);
