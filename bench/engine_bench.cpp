@@ -274,8 +274,10 @@ struct MixDeck {
 
 // Plays the decks together for 50 s, each short enough to sit whole in its cache so only mixing
 // is measured, and sox mixing the same; prints how many times faster than real time each ran,
-// in CPU time.
-void MixLine(const char* name, const std::vector<MixDeck>& decks) {
+// in CPU time. With `headphones`, the last deck is cued and the output carries the headphones
+// too, as it does with a headphone output.
+void MixLine(const char* name, const std::vector<MixDeck>& decks,
+             CueLayout headphones = CueLayout::None) {
   auto engine = OfflineEngine();
   std::vector<std::unique_ptr<EnginePlayer>> players;
   for (const MixDeck& deck : decks) {
@@ -284,15 +286,19 @@ void MixLine(const char* name, const std::vector<MixDeck>& decks) {
     players.back()->SetRate(deck.speed);
     players.back()->SetVolume(-600);
   }
+  if (headphones != CueLayout::None) {
+    engine->GetMixer().Lines().AssignChannel(players.back()->Channel(), MixLines::DeckB);
+    engine->GetMixer().Cue().SetCue(MixLines::DeckB, true);
+  }
   QThread::msleep(1500);  // decoded ahead: everything is in the caches
   for (auto& player : players) {
     player->Run();
   }
   const int outputFrames = 48000 * 50;  // 50 s: every deck still plays
-  std::vector<float> out(256 * 2);
+  std::vector<float> out(256 * OutputChannels(headphones));
   const double cpuStart = ThreadCpuSeconds();
   for (int done = 0; done < outputFrames; done += 256) {
-    while (!engine->RenderOffline(out.data(), 256)) {
+    while (!engine->RenderOffline(out.data(), 256, headphones)) {
       QThread::usleep(100);
     }
   }
@@ -320,6 +326,9 @@ void BenchMix() {
           {{deckA, 1.16, 44100}, {deckB, 0.84, 44100}, {preset, 1.0, 48000}});
   // The usual case: two decks of CD-rate sound at normal speed.
   MixLine("mix_two_decks_normal_speed_cpu", {{deckA, 1.0, 44100}, {deckB, 1.0, 44100}});
+  // The same with deck B in the headphones on channels 3/4.
+  MixLine("mix_two_decks_normal_speed_headphones_cpu", {{deckA, 1.0, 44100}, {deckB, 1.0, 44100}},
+          CueLayout::Channels34);
 }
 
 void BenchMemory() {
