@@ -18,8 +18,13 @@ int LineOf(HeadphoneBus::Source source) {
 
 bool EngineHeadphones::Available() const { return engine_->Options().cueLayout != CueLayout::None; }
 
+// The preview is for the one who prepares a song: cued, it leaves the room.
 void EngineHeadphones::SetCue(Source source, bool cued) {
-  engine_->GetMixer().Cue().SetCue(LineOf(source), cued);
+  CueBus& cue = engine_->GetMixer().Cue();
+  cue.SetCue(LineOf(source), cued);
+  if (source == Source::Preview) {
+    cue.SetHeadphonesOnly(LineOf(source), cued);
+  }
 }
 
 void EngineHeadphones::SetMix(double masterShare) {

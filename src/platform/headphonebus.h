@@ -10,6 +10,8 @@ public:
 
   // A headphone output is set up (asked again after the sound device was reopened).
   virtual bool Available() const = 0;
+  // A cued deck is heard in the headphones and the room; the cued preview in the headphones
+  // only.
   virtual void SetCue(Source source, bool cued) = 0;
   // 0 the cue alone, 1 the master alone.
   virtual void SetMix(double masterShare) = 0;

@@ -123,6 +123,22 @@ TEST_F(CueBusTest, WithoutHeadphonesTheOutputIsTheMasterAlone) {
   EXPECT_LT(ToneAmplitude(left, kDeckBHz), 1e-4);
 }
 
+// A line heard in the headphones only (the preview's) leaves the master while there are
+// headphones, and only then.
+TEST_F(CueBusTest, ALineForTheHeadphonesOnlyLeavesTheMaster) {
+  Mix().Lines().AssignChannel(deckB->Channel(), MixLines::Preview);
+  Mix().Cue().SetCue(MixLines::Preview, true);
+  Mix().Cue().SetHeadphonesOnly(MixLines::Preview, true);
+  const std::vector<float> out = Settled(CueLayout::Channels34);
+  const std::vector<float> master = ChannelOf(out, 0, 4);
+  const std::vector<float> headphones = ChannelOf(out, 2, 4);
+  EXPECT_NEAR(ToneAmplitude(master, kDeckAHz), kMasterAmplitude, 0.01);
+  EXPECT_LT(ToneAmplitude(master, kDeckBHz), 1e-4);
+  EXPECT_NEAR(ToneAmplitude(headphones, kDeckBHz), kToneAmplitude, 0.01);
+  const std::vector<float> withoutHeadphones = LeftOf(Settled(CueLayout::None));
+  EXPECT_NEAR(ToneAmplitude(withoutHeadphones, kDeckBHz), kMasterAmplitude, 0.01);
+}
+
 // Deck A plays on the master only, deck B in the headphones only.
 struct Blend {
   float masterShare;

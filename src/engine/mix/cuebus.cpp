@@ -6,14 +6,24 @@
 namespace {
 
 template <std::size_t... I>
-std::array<GainRamp, sizeof...(I)> SilentRamps(std::index_sequence<I...>) {
-  return {((void)I, GainRamp(0.0f, MixerChannel::kLevelRampFrames))...};
+std::array<GainRamp, sizeof...(I)> Ramps(float initial, std::index_sequence<I...>) {
+  return {((void)I, GainRamp(initial, MixerChannel::kLevelRampFrames))...};
+}
+
+void AddRamped(GainRamp& ramp, const float* from, float* to, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    const float gain = ramp.Next();
+    to[2 * i] += gain * from[2 * i];
+    to[2 * i + 1] += gain * from[2 * i + 1];
+  }
 }
 
 }  // namespace
 
 CueBus::CueBus(int sampleRate)
-    : sends_(SilentRamps(std::make_index_sequence<kMaxChannels>())), limiter_(sampleRate) {}
+    : sends_(Ramps(0.0f, std::make_index_sequence<kMaxChannels>())),
+      masterSends_(Ramps(1.0f, std::make_index_sequence<kMaxChannels>())),
+      limiter_(sampleRate) {}
 
 void CueBus::BeginBlock(int frames) { std::fill(headphones_, headphones_ + 2 * frames, 0.0f); }
 
@@ -28,12 +38,22 @@ float* CueBus::PreFaderFor(int channel, int line, int frames) {
 }
 
 void CueBus::AddSend(int channel, int frames) {
-  GainRamp& send = sends_[channel];
-  for (int i = 0; i < frames; ++i) {
-    const float gain = send.Next();
-    headphones_[2 * i] += gain * preFader_[2 * i];
-    headphones_[2 * i + 1] += gain * preFader_[2 * i + 1];
+  AddRamped(sends_[channel], preFader_, headphones_, frames);
+}
+
+float* CueBus::MasterFor(int channel, int line, float* master, int frames) {
+  GainRamp& send = masterSends_[channel];
+  const bool only = line != MixLines::kNoLine && lineOnly_[line].load(std::memory_order_relaxed);
+  send.SetTarget(only ? 0.0f : 1.0f);
+  if (send.IsSteady() && send.Current() == 1.0f) {
+    return master;
   }
+  std::fill(leaving_, leaving_ + 2 * frames, 0.0f);
+  return leaving_;
+}
+
+void CueBus::AddMaster(int channel, float* master, int frames) {
+  AddRamped(masterSends_[channel], leaving_, master, frames);
 }
 
 const float* CueBus::FinishBlock(const float* master, int frames) {

@@ -24,13 +24,22 @@ public:
   // Any thread.
   void SetCue(int line, bool cued) { lineCued_[line].store(cued, std::memory_order_relaxed); }
   bool IsCued(int line) const { return lineCued_[line].load(std::memory_order_relaxed); }
+  // A line heard in the headphones only leaves the master while there are headphones.
+  void SetHeadphonesOnly(int line, bool only) {
+    lineOnly_[line].store(only, std::memory_order_relaxed);
+  }
   void SetMix(float masterShare) { mix_.store(masterShare, std::memory_order_relaxed); }
   void SetLevel(float gain) { level_.store(gain, std::memory_order_relaxed); }
 
   // Audio thread, once per block of at most MixerChannel::kMaxBlockFrames frames:
-  // BeginBlock, then for each channel PreFaderFor and (when it gave a buffer) AddSend, then
-  // FinishBlock.
+  // BeginBlock, then for each channel PreFaderFor and MasterFor, the channel mixed into what
+  // they gave, AddMaster (when MasterFor did not give `master`) and AddSend (when PreFaderFor
+  // gave a buffer), then FinishBlock.
   void BeginBlock(int frames);
+  // Where the channel's master sound goes: `master` itself, or a cleared buffer while the
+  // channel leaves or joins the master.
+  float* MasterFor(int channel, int line, float* master, int frames);
+  void AddMaster(int channel, float* master, int frames);
   // A cleared buffer for the channel's sound before its fader, or nothing while the channel's
   // send is off and quiet.
   float* PreFaderFor(int channel, int line, int frames);
@@ -40,6 +49,7 @@ public:
 
 private:
   std::array<std::atomic<bool>, MixLines::kLineCount> lineCued_{};
+  std::array<std::atomic<bool>, MixLines::kLineCount> lineOnly_{};
   std::atomic<float> mix_{0.0f};
   std::atomic<float> level_{1.0f};
   static_assert(std::atomic<bool>::is_always_lock_free);
@@ -47,10 +57,12 @@ private:
 
   // Audio thread only.
   std::array<GainRamp, kMaxChannels> sends_;
+  std::array<GainRamp, kMaxChannels> masterSends_;
   GainRamp cueShare_{1.0f, MixerChannel::kLevelRampFrames};
   GainRamp masterShare_{0.0f, MixerChannel::kLevelRampFrames};
   GainRamp levelRamp_{1.0f, MixerChannel::kLevelRampFrames};
   Limiter limiter_;
   float preFader_[MixerChannel::kMaxBlockFrames * 2];
+  float leaving_[MixerChannel::kMaxBlockFrames * 2];
   float headphones_[MixerChannel::kMaxBlockFrames * 2];
 };

@@ -76,8 +76,17 @@ const float* Mixer::MixBlock(float* master, int frames, bool cue) {
     cue_.BeginBlock(frames);
   }
   for (int channel = 0; channel < kMaxChannels; ++channel) {
-    float* preFader = cue ? cue_.PreFaderFor(channel, lines_.LineOf(channel), frames) : nullptr;
-    lines_.MixChannel(channel, *channels_[channel], master, frames, preFader);
+    if (!cue) {
+      lines_.MixChannel(channel, *channels_[channel], master, frames);
+      continue;
+    }
+    const int line = lines_.LineOf(channel);
+    float* preFader = cue_.PreFaderFor(channel, line, frames);
+    float* toMaster = cue_.MasterFor(channel, line, master, frames);
+    lines_.MixChannel(channel, *channels_[channel], toMaster, frames, preFader);
+    if (toMaster != master) {
+      cue_.AddMaster(channel, master, frames);
+    }
     if (preFader) {
       cue_.AddSend(channel, frames);
     }
