@@ -10,7 +10,15 @@ std::array<GainRamp, sizeof...(I)> Ramps(float initial, std::index_sequence<I...
   return {((void)I, GainRamp(initial, MixerChannel::kLevelRampFrames))...};
 }
 
+// Steady, the gain is one number for the whole block.
 void AddRamped(GainRamp& ramp, const float* from, float* to, int frames) {
+  if (ramp.IsSteady()) {
+    const float gain = ramp.Current();
+    for (int i = 0; i < 2 * frames; ++i) {
+      to[i] += gain * from[i];
+    }
+    return;
+  }
   for (int i = 0; i < frames; ++i) {
     const float gain = ramp.Next();
     to[2 * i] += gain * from[2 * i];
@@ -61,6 +69,15 @@ const float* CueBus::FinishBlock(const float* master, int frames) {
   cueShare_.SetTarget(1.0f - masterShare);
   masterShare_.SetTarget(masterShare);
   levelRamp_.SetTarget(level_.load(std::memory_order_relaxed));
+  if (cueShare_.IsSteady() && masterShare_.IsSteady() && levelRamp_.IsSteady()) {
+    const float cue = levelRamp_.Current() * cueShare_.Current();
+    const float main = levelRamp_.Current() * masterShare_.Current();
+    for (int i = 0; i < 2 * frames; ++i) {
+      headphones_[i] = cue * headphones_[i] + main * master[i];
+    }
+    limiter_.Process(headphones_, frames);
+    return headphones_;
+  }
   for (int i = 0; i < frames; ++i) {
     const float cue = cueShare_.Next();
     const float main = masterShare_.Next();

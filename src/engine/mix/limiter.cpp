@@ -7,6 +7,14 @@ namespace {
 // Close enough to full gain to be full gain again, so the limiter is exactly transparent once
 // it has recovered.
 constexpr double kRecovered = 1.0 - 1e-6;
+
+bool StaysBelow(const float* interleavedStereo, int frames, float ceiling) {
+  bool below = true;
+  for (int i = 0; i < 2 * frames; ++i) {
+    below &= std::fabs(interleavedStereo[i]) <= ceiling;
+  }
+  return below;
+}
 }  // namespace
 
 Limiter::Limiter(int sampleRate)
@@ -17,6 +25,11 @@ void Limiter::Process(float* interleavedStereo, int frames) {
   if (!std::isfinite(gain_)) {
     gain_ = 1.0;  // a gain that is no number would pass every sample as NaN from now on
     holdRemaining_ = 0;
+  }
+  // At full gain a block below the ceiling passes untouched: one scan, without the
+  // frame-by-frame gain.
+  if (gain_ == 1.0 && StaysBelow(interleavedStereo, frames, kCeiling)) {
+    return;
   }
   for (int i = 0; i < frames; ++i) {
     float& left = interleavedStereo[2 * i];

@@ -101,14 +101,18 @@ namespace {
 // The master and the headphones into the output's channels.
 void Interleave(CueLayout layout, const float* master, const float* headphones, float* out,
                 int frames) {
-  for (int i = 0; i < frames; ++i) {
-    if (layout == CueLayout::Split) {
+  if (layout == CueLayout::Split) {
+    for (int i = 0; i < frames; ++i) {
       out[2 * i] = 0.5f * (master[2 * i] + master[2 * i + 1]);
       out[2 * i + 1] = 0.5f * (headphones[2 * i] + headphones[2 * i + 1]);
-    } else {
-      std::copy(master + 2 * i, master + 2 * i + 2, out + 4 * i);
-      std::copy(headphones + 2 * i, headphones + 2 * i + 2, out + 4 * i + 2);
     }
+    return;
+  }
+  for (int i = 0; i < frames; ++i) {
+    out[4 * i] = master[2 * i];
+    out[4 * i + 1] = master[2 * i + 1];
+    out[4 * i + 2] = headphones[2 * i];
+    out[4 * i + 3] = headphones[2 * i + 1];
   }
 }
 
