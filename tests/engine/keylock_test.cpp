@@ -107,6 +107,12 @@ TEST_F(KeyLockTest, SwitchingWhilePlayingMakesNoClickAndKeepsThePlace) {
                   1);
     }
   }
+  // The pitch slider moved while key locked, through normal speed and back: the tempo changes,
+  // the sound runs on.
+  for (const double speed : {1.16, 0.84, 1.0, 1.04}) {
+    ASSERT_TRUE(player->SetRate(speed));
+    EXPECT_LE(MaxStep(LeftOf(offline.Render(9600))), ownStep * 1.1) << "speed " << speed;
+  }
 }
 
 // What the deck shows is what is heard: from 12.33 s at 1.08 times the speed, the tone that

@@ -11,11 +11,11 @@ namespace {
 using RubberBand::RubberBandStretcher;
 
 RubberBandStretcher::Options OptionsFor(KeyLockStretcher::Engine engine) {
-  // Real-time mode, never a thread of its own; the high-consistency pitch method keeps the
-  // sound continuous while the speed moves.
-  RubberBandStretcher::Options options = RubberBandStretcher::OptionProcessRealTime |
-                                         RubberBandStretcher::OptionThreadingNever |
-                                         RubberBandStretcher::OptionPitchHighConsistency;
+  // Real-time mode, never a thread of its own. The pitch is never shifted (only the time ratio
+  // moves, which is smooth in any mode), so the high-consistency pitch method, which runs a
+  // resampler at every ratio and costs two thirds more, would buy nothing.
+  RubberBandStretcher::Options options =
+      RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionThreadingNever;
   if (engine == KeyLockStretcher::Engine::FinerShortWindow) {
     return options | RubberBandStretcher::OptionEngineFiner |
            RubberBandStretcher::OptionWindowShort;
