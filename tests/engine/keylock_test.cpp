@@ -2,6 +2,7 @@
 // and a new song never let a click or old sound through.
 
 #include "audiofixtures.h"
+#include "engine/offlinerender.h"
 #include "enginetesting.h"
 #include "support/waitfor.h"
 
@@ -178,5 +179,26 @@ INSTANTIATE_TEST_SUITE_P(
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });
+
+}  // namespace
+
+namespace {
+
+// korvel-probe's render plays through a deck's key lock too.
+TEST(KeyLockRenderTest, RendersAFileAtASpeedWithItsPitch) {
+  std::vector<float> left;
+  const RenderOutcome outcome = RenderFile(
+      fixtures::Sine(440, 2), 48000,
+      [&](const float* samples, int frames) {
+        for (int i = 0; i < frames; ++i) {
+          left.push_back(samples[2 * i]);
+        }
+      },
+      RenderPlayback{1.08, true});
+  ASSERT_TRUE(outcome.reachedEnd) << outcome.error.toStdString();
+  EXPECT_NEAR(outcome.seconds, 2 / 1.08, 0.02);
+  EXPECT_NEAR(FrequencyHz(std::vector<float>(left.begin() + 14400, left.begin() + 62400), 48000),
+              440, 1);
+}
 
 }  // namespace
