@@ -8,6 +8,7 @@ namespace {
 constexpr quint32 kXkbLeftOfOne = 49;  // TLDE
 constexpr quint32 kXkbOne = 10;        // AE01; AE02 to AE09 follow, then AE10 (0)
 constexpr quint32 kXkbZero = 19;
+constexpr quint32 kXkbPeriod = 60;  // AB09: on a US layout the period, two keys right of M
 
 int FromPosition(quint32 xkbKeycode) {
   if (xkbKeycode == kXkbLeftOfOne) {
@@ -18,6 +19,9 @@ int FromPosition(quint32 xkbKeycode) {
   }
   if (xkbKeycode == kXkbZero) {
     return vk::k0;
+  }
+  if (xkbKeycode == kXkbPeriod) {
+    return vk::kPeriod;
   }
   return 0;
 }
@@ -58,6 +62,8 @@ constexpr KeyPair kKeys[] = {
     {Qt::Key_Asterisk, vk::k1 + 7},
     {Qt::Key_ParenLeft, vk::k1 + 8},
     {Qt::Key_ParenRight, vk::k0},
+    {Qt::Key_Period, vk::kPeriod},
+    {Qt::Key_Greater, vk::kPeriod},
 };
 
 }  // namespace
