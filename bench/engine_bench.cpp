@@ -381,7 +381,12 @@ void BenchKeyLock() {
   player.SetRate(1.08);
   QThread::msleep(1500);  // decoded ahead: only mixing and stretching are measured
   player.Run();
-  Line("keylock_cpu_per_deck", RenderCpuPercent(*engine, 20), "%");
+  // The median of three 10 s runs: a moment's load from elsewhere on the machine counts once.
+  std::vector<double> shares;
+  for (int run = 0; run < 3; ++run) {
+    shares.push_back(RenderCpuPercent(*engine, 10));
+  }
+  Line("keylock_cpu_per_deck", Median(shares), "%");
   const double finer = StretcherCpuPercent(KeyLockStretcher::Engine::FinerShortWindow);
   const double faster = StretcherCpuPercent(KeyLockStretcher::Engine::Faster);
   Line("keylock_stretcher_r3_short_cpu", finer, "%", "r2", faster, faster / finer);
