@@ -8,6 +8,7 @@
 #include "engine/audioengine.h"
 #include "engine/decode/mediaopener.h"
 #include "engine/engineplayer.h"
+#include "engine/mix/keylockstretcher.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -331,6 +333,74 @@ void BenchMix() {
           CueLayout::Channels34);
 }
 
+// Renders `seconds` of the engine's output in 256-frame periods; returns the thread's CPU time
+// over that time, as a share of one core in percent.
+double RenderCpuPercent(AudioEngine& engine, int seconds) {
+  std::vector<float> out(256 * 2);
+  const double cpuStart = ThreadCpuSeconds();
+  for (int done = 0; done < 48000 * seconds; done += 256) {
+    while (!engine.RenderOffline(out.data(), 256)) {
+      QThread::usleep(100);
+    }
+  }
+  return (ThreadCpuSeconds() - cpuStart) / seconds * 100;
+}
+
+// Two tones and a gliding third, for the stretcher alone.
+class ToneSource final : public Resampler::Input {
+public:
+  void Read(float* interleavedStereo, int frames) override {
+    for (int i = 0; i < frames; ++i, ++frame_) {
+      const double t = frame_ / 48000.0;
+      const double left = 0.3 * std::sin(2 * M_PI * 440 * t) +
+                          0.2 * std::sin(2 * M_PI * 1234 * t * (1 + 0.1 * std::sin(t)));
+      const double right = 0.3 * std::sin(2 * M_PI * 660 * t) + 0.2 * std::sin(2 * M_PI * 2345 * t);
+      interleavedStereo[2 * i] = static_cast<float>(left);
+      interleavedStereo[2 * i + 1] = static_cast<float>(right);
+    }
+  }
+
+private:
+  long frame_ = 0;
+};
+
+// Rubber Band's stretcher alone at 1.08 times the speed, 20 s in 256-frame periods, as a share
+// of one core in percent.
+double StretcherCpuPercent(KeyLockStretcher::Engine which) {
+  KeyLockStretcher stretcher(48000, which);
+  ToneSource source;
+  std::vector<float> out(256 * 2);
+  const int seconds = 20;
+  const double cpuStart = ThreadCpuSeconds();
+  for (int done = 0; done < 48000 * seconds; done += 256) {
+    stretcher.Render(out.data(), 256, 1.08, {1, 1}, source);
+  }
+  return (ThreadCpuSeconds() - cpuStart) / seconds * 100;
+}
+
+// One deck with key lock at 1.08 times the speed (a CD-rate song), the whole engine's render;
+// then the stretcher alone with each of Rubber Band's engines, R3 with its short window (the
+// one decks use) against R2.
+void BenchKeyLock() {
+  const QString song = MakeMedia("deck-a-60s.wav", "-c:a pcm_s16le", 60, 44100);
+  auto engine = OfflineEngine();
+  EnginePlayer player(engine);
+  OpenMs(player, song);
+  player.SetKeyLock(true);
+  player.SetRate(1.08);
+  QThread::msleep(1500);  // decoded ahead: only mixing and stretching are measured
+  player.Run();
+  // The median of three 10 s runs: a moment's load from elsewhere on the machine counts once.
+  std::vector<double> shares;
+  for (int run = 0; run < 3; ++run) {
+    shares.push_back(RenderCpuPercent(*engine, 10));
+  }
+  Line("keylock_cpu_per_deck", Median(shares), "%");
+  const double finer = StretcherCpuPercent(KeyLockStretcher::Engine::FinerShortWindow);
+  const double faster = StretcherCpuPercent(KeyLockStretcher::Engine::Faster);
+  Line("keylock_stretcher_r3_short_cpu", finer, "%", "r2", faster, faster / finer);
+}
+
 void BenchMemory() {
   const QString mp3 = MakeMedia("10min-320k.mp3", "-c:a libmp3lame -b:a 320k", 600, 44100);
   auto engine = OfflineEngine();
@@ -415,11 +485,16 @@ int main(int argc, char* argv[]) {
     BenchMix();
     return 0;
   }
+  if (arguments.contains("--keylock")) {  // the key lock figures alone
+    BenchKeyLock();
+    return 0;
+  }
   // Memory first: memory freed by the other runs stays resident and would hide growth.
   BenchMemory();
   BenchDecode();
   BenchOpen();
   BenchSeek();
   BenchMix();
+  BenchKeyLock();
   return 0;
 }

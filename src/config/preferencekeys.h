@@ -39,6 +39,11 @@ inline constexpr PreferenceKey VolB{kPreferences, "VolB", "3000"};
 inline constexpr PreferenceKey VolLock{kPreferences, "VolLock", "0"};
 inline constexpr PreferenceKey Player1TimeMode{kPreferences, "Player1TimeMode", "0"};
 inline constexpr PreferenceKey Player2TimeMode{kPreferences, "Player2TimeMode", "0"};
+// Key lock of deck A and deck B: 0 off, 1 on.
+inline constexpr PreferenceKey KeyLock[2] = {
+    {kPreferences, "Player1KeyLock", "0"},
+    {kPreferences, "Player2KeyLock", "0"},
+};
 // Preset sample paths: Preset0 is F9 ... Preset3 is F12.
 inline constexpr PreferenceKey Preset[4] = {
     {kPreferences, "Preset0", ""},

@@ -43,6 +43,12 @@ void ConsoleControls::SetVolumeLocked(bool pressed) {
   }
 }
 
+void ConsoleControls::SetKeyLocked(int deck, bool on) {
+  if (ChangeTo(keyLock_[deck], on)) {
+    emit keyLockChanged(deck, on);
+  }
+}
+
 std::optional<SettingError> ConsoleControls::TrySetTimeMode(int deck, int mode) {
   if (mode < 0 || mode > 2) {
     return kInvalidPropertyValue;

@@ -46,6 +46,10 @@ public:
   // Lights the deck's level lines from its slider position. Runs on every position change.
   void ShowVolumeLevel(int deck);
 
+  // Key lock beside the pitch slider: on, the pitch slider changes the tempo and keeps the key.
+  bool KeyLocked(int deck) const { return keyLock_[deck]; }
+  void SetKeyLocked(int deck, bool on);
+
   int FaderIntervalMs(int deck) const { return faderInterval_[deck]; }
   [[nodiscard]] std::optional<SettingError> TrySetFaderIntervalMs(int deck, int intervalMs);
 
@@ -118,6 +122,7 @@ signals:
   void transportPictureChanged(int deck, int image, int resourceNumber);
   void deckLinesChanged(int deck);
   void lampsChanged(int deck);
+  void keyLockChanged(int deck, bool on);
   void statusChanged(int deck);
   void timeTextChanged(int deck);
   void timeBarChanged(int deck);
@@ -135,6 +140,7 @@ private:
   std::array<bool, kDeckCount> cueLamp_{true, true};
   std::array<bool, kDeckCount> playLamp_{};
   std::array<bool, kDeckCount> muteLamp_{};
+  std::array<bool, kDeckCount> keyLock_{};
   std::array<QString, kDeckCount> statusWord_{QStringLiteral("BUSY"), QStringLiteral("BUSY")};
   std::array<QString, kDeckCount> tempo_{QStringLiteral("000"), QStringLiteral("000")};
   std::array<QString, kDeckCount> time_{QStringLiteral("00:00:00"), QStringLiteral("00:00:00")};

@@ -15,6 +15,17 @@ DeckFaders::DeckFaders(DeckState& decks, const SongTable& songs, ConsoleControls
     connect(&tmrVolFader_[deck], &QTimer::timeout, this, [this, deck] { FaderTick(deck); });
   }
   connect(&controls_, &ConsoleControls::faderIntervalChanged, this, &DeckFaders::SetFaderInterval);
+  // The deck's player follows its key-lock button, pressed or restored; it keeps key lock for
+  // every song loaded after.
+  connect(&controls_, &ConsoleControls::keyLockChanged, this, [this](int deck, bool on) {
+    if (ServerPlayer* player = decks_.DeckPlayers[deck]) {
+      player->SetKeyLock(on);
+    }
+  });
+}
+
+void DeckFaders::KeyLockClicked(int deck) {
+  controls_.SetKeyLocked(deck, !controls_.KeyLocked(deck));
 }
 
 void DeckFaders::SetFaderInterval(int deck, int intervalMs) {

@@ -33,6 +33,8 @@ public:
   void VolumeScrolled(int deck, int position);
   // The user moved the deck's pitch slider: rate (position - 16) / 100 + 1, 0.84 to 1.16.
   void PitchScrolled(int deck, int position);
+  // The key-lock button beside the deck's pitch slider (keys V and period): switches key lock.
+  void KeyLockClicked(int deck);
   // A fader button; an index outside 0 to 5 does nothing.
   void FaderClicked(int button);
   // One step of the deck's fade.

@@ -129,6 +129,9 @@ bool KeyHandler::Act(int keyCode, int shift) {
       return Seek(kDeckA, -big);
     case 'U':
       return Seek(kDeckB, big);
+    case 'V':
+      faders.KeyLockClicked(kDeckA);
+      return true;
     case 'W':
       return Seek(kDeckA, big);
     case 'X':
@@ -159,6 +162,9 @@ bool KeyHandler::Act(int keyCode, int shift) {
       return true;
     case vk::kLeftOfOne:
       return LoadOntoFreeDeck();
+    case vk::kPeriod:
+      faders.KeyLockClicked(kDeckB);
+      return true;
     default:
       return true;
   }

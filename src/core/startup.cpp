@@ -8,6 +8,7 @@
 #include "platform/usermessages.h"
 
 #include <functional>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -47,6 +48,13 @@ std::optional<SettingError> ReadFadeTiming(const PreferencesStore& store, Consol
   return ReadInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
     return controls.TrySetFaderIntervalMs(deck, prefs::FadeTiming.HeldToRange(ms));
   });
+}
+
+// The deck's key lock: on when its stored switch reads on. Anything else leaves it off and the
+// restore goes on: a text that is no switch costs the user this button, not the other settings.
+void ReadKeyLock(const PreferencesStore& store, ConsoleControls& controls, int deck) {
+  const Converted<bool> on = ToSwitch(store.Read(prefs::KeyLock[deck]));
+  controls.SetKeyLocked(deck, std::holds_alternative<bool>(on) && std::get<bool>(on));
 }
 
 }  // namespace
@@ -148,6 +156,11 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
         });
       },
       [&] {
+        ReadKeyLock(store, controls, kDeckA);
+        ReadKeyLock(store, controls, kDeckB);
+        return Result();
+      },
+      [&] {
         // Deck B shows its released pictures from the start; deck A's get theirs at the first
         // press.
         controls.SetTransportPicture(kDeckB, ConsoleControls::ImgCue, 102);
@@ -181,6 +194,8 @@ int SaveSettingsAtShutdown(PreferencesStore& store, const ConsoleControls& contr
       {prefs::VolB, controls.VolumePosition(kDeckB)},
       {prefs::Player1TimeMode, controls.TimeMode(kDeckA)},
       {prefs::Player2TimeMode, controls.TimeMode(kDeckB)},
+      {prefs::KeyLock[kDeckA], controls.KeyLocked(kDeckA) ? 1 : 0},
+      {prefs::KeyLock[kDeckB], controls.KeyLocked(kDeckB) ? 1 : 0},
   };
   int failed = 0;
   for (const auto& [key, value] : writes) {

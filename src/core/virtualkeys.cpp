@@ -8,7 +8,8 @@ namespace {
 constexpr quint32 kXkbLeftOfOne = 49;  // TLDE
 constexpr quint32 kXkbOne = 10;        // AE01; AE02 to AE09 follow, then AE10 (0)
 constexpr quint32 kXkbZero = 19;
-constexpr quint32 kXkbComma = 59;  // AB08
+constexpr quint32 kXkbComma = 59;   // AB08
+constexpr quint32 kXkbPeriod = 60;  // AB09
 
 int FromPosition(quint32 xkbKeycode) {
   if (xkbKeycode == kXkbLeftOfOne) {
@@ -22,6 +23,9 @@ int FromPosition(quint32 xkbKeycode) {
   }
   if (xkbKeycode == kXkbComma) {
     return vk::kComma;
+  }
+  if (xkbKeycode == kXkbPeriod) {
+    return vk::kPeriod;
   }
   return 0;
 }
@@ -64,6 +68,8 @@ constexpr KeyPair kKeys[] = {
     {Qt::Key_ParenRight, vk::k0},
     {Qt::Key_Comma, vk::kComma},
     {Qt::Key_Less, vk::kComma},
+    {Qt::Key_Period, vk::kPeriod},
+    {Qt::Key_Greater, vk::kPeriod},
 };
 
 }  // namespace

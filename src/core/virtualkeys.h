@@ -33,12 +33,13 @@ inline constexpr int kF9 = 120;
 inline constexpr int kF12 = 123;
 inline constexpr int kF24 = 135;
 inline constexpr int kComma = 188;
+inline constexpr int kPeriod = 190;
 inline constexpr int kLeftOfOne = 192;
 }  // namespace vk
 
 // The one place where a Qt key becomes a virtual-key code; 0 for a key the map has no code for.
 // xkbKeycode: the key's position as X11 and Wayland report it (QKeyEvent::nativeScanCode there),
-// 0 where the platform gives none. The digit row, the key left of 1 and the comma key (right of
-// M on a US keyboard) are known by their position, so they work on every layout and with Shift
-// held; everything else by Qt's key.
+// 0 where the platform gives none. The digit row, the key left of 1, the comma key (right of M
+// on a US keyboard) and the period key are known by their position, so they work on every layout
+// and with Shift held; everything else by Qt's key.
 int VirtualKeyCode(int qtKey, quint32 xkbKeycode);

@@ -33,6 +33,7 @@ EnginePlayer::EnginePlayer(std::shared_ptr<AudioEngine> engine) : engine_(std::m
     Send({ChannelCommand::Kind::SetMute, channel_, nullptr, 0.0});
     Send({ChannelCommand::Kind::SetSpeed, channel_, nullptr, 1.0});
     Send({ChannelCommand::Kind::SetLoop, channel_, nullptr, 0.0});
+    Send({ChannelCommand::Kind::SetKeyLock, channel_, nullptr, 0.0});
   }
 }
 
@@ -183,6 +184,20 @@ bool EnginePlayer::SetRate(double speedFactor) {
   }
   return Send(
       {ChannelCommand::Kind::SetSpeed, 0, nullptr, std::clamp(speedFactor, kMinSpeed, kMaxSpeed)});
+}
+
+bool EnginePlayer::SetKeyLock(bool on) {
+  if (!IsUsable()) {
+    return false;
+  }
+  ChannelCommand command{ChannelCommand::Kind::SetKeyLock, 0, nullptr, on ? 1.0 : 0.0};
+  // The stretcher is made here, off the audio thread, the first time the channel needs it.
+  command.stretcher = on ? engine_->GetMixer().StretcherFor(channel_) : nullptr;
+  if (!Send(command)) {
+    return false;
+  }
+  keyLock_ = on;
+  return true;
 }
 
 bool EnginePlayer::SetVolume(int volume) {

@@ -44,6 +44,8 @@ public:
   bool SetPosition(double positionSeconds) override;
   double Duration() const override { return durationSeconds_; }
   bool SetRate(double speedFactor) override;
+  bool SetKeyLock(bool on) override;
+  bool KeyLock() const override { return keyLock_; }
   int Volume() const override { return volume_; }
   bool SetVolume(int volume) override;
   bool Mute() const override { return mute_; }
@@ -82,4 +84,5 @@ private:
 
   int volume_ = kFullVolume;
   bool mute_ = false;
+  bool keyLock_ = false;
 };

@@ -31,13 +31,18 @@ QString WaitForOpen(EnginePlayer& player) {
 }  // namespace
 
 RenderOutcome RenderFile(const QString& path, int sampleRate,
-                         const std::function<void(const float*, int)>& sink) {
+                         const std::function<void(const float*, int)>& sink,
+                         RenderPlayback playback) {
   EngineOptions options;
   options.output = EngineOptions::Output::Offline;
   options.sampleRate = sampleRate;
   const auto engine = std::make_shared<AudioEngine>(options);
   EnginePlayer player(engine);
   RenderOutcome outcome;
+  if (!player.SetRate(playback.speed) || !player.SetKeyLock(playback.keyLock)) {
+    outcome.error = "the speed cannot be played";
+    return outcome;
+  }
   if (!player.SetFileName(path)) {
     outcome.error = "the engine has no free player";
     return outcome;

@@ -58,6 +58,11 @@ public:
   virtual double Duration() const = 0;
 
   virtual bool SetRate(double speedFactor) = 0;
+  // Key lock: on, a speed other than 1 keeps the song's pitch (time-stretching); off, the pitch
+  // follows the speed. Kept for the next file like the speed; switching while playing is heard
+  // as a short crossfade, at the same place in the song.
+  virtual bool SetKeyLock(bool on) = 0;
+  virtual bool KeyLock() const = 0;
   virtual int Volume() const = 0;
   virtual bool SetVolume(int volumeHundredthsDb) = 0;
   virtual bool Mute() const = 0;

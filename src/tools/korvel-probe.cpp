@@ -1,9 +1,11 @@
 // korvel-probe FILE...: opens each file with Korvel's playback engine (on the null output) and
 // prints one line per file: its length in seconds and its format, or the error the decks
 // would show.
-// korvel-probe --render OUT.wav [--rate R] FILE: plays FILE the way a deck does, as fast as the
-// machine allows, writes what a listener would hear to OUT.wav (32-bit float stereo, R Hz,
-// 48000 unless given) and prints the seconds rendered and how the song ended.
+// korvel-probe --render OUT.wav [--rate R] [--speed S] [--keylock] FILE: plays FILE the way a
+// deck does, as fast as the machine allows, writes what a listener would hear to OUT.wav (32-bit
+// float stereo, R Hz, 48000 unless given) and prints the seconds rendered and how the song ended.
+// --speed plays it S times as fast (the pitch slider's factor, 1 unless given), --keylock with
+// the deck's key lock on, keeping the pitch.
 // korvel-probe --formats: prints every kind of file Korvel plays, an extension and its MIME type
 // a line.
 // Exit status 1 when a file failed, 2 on a wrong command line.
@@ -88,7 +90,8 @@ QByteArray FloatWavHeader(int sampleRate, std::uint64_t frames) {
   return header;
 }
 
-int Render(const QString& outPath, int sampleRate, const QString& path, QTextStream& out) {
+int Render(const QString& outPath, int sampleRate, RenderPlayback playback, const QString& path,
+           QTextStream& out) {
   QSaveFile wav(outPath);
   if (!wav.open(QIODevice::WriteOnly)) {
     out << outPath << ": error: " << wav.errorString() << Qt::endl;
@@ -96,10 +99,13 @@ int Render(const QString& outPath, int sampleRate, const QString& path, QTextStr
   }
   wav.write(FloatWavHeader(sampleRate, 0));
   std::uint64_t frames = 0;
-  const RenderOutcome outcome = RenderFile(path, sampleRate, [&](const float* samples, int count) {
-    wav.write(reinterpret_cast<const char*>(samples), static_cast<qint64>(count) * 8);
-    frames += static_cast<std::uint64_t>(count);
-  });
+  const RenderOutcome outcome = RenderFile(
+      path, sampleRate,
+      [&](const float* samples, int count) {
+        wav.write(reinterpret_cast<const char*>(samples), static_cast<qint64>(count) * 8);
+        frames += static_cast<std::uint64_t>(count);
+      },
+      playback);
   wav.seek(0);
   wav.write(FloatWavHeader(sampleRate, frames));
   if (!wav.commit()) {
@@ -121,7 +127,8 @@ int ListFormats(QTextStream& out) {
 
 int Usage() {
   QTextStream(stderr) << "usage: korvel-probe FILE...\n"
-                         "       korvel-probe --render OUT.wav [--rate R] FILE\n"
+                         "       korvel-probe --render OUT.wav [--rate R] [--speed S] "
+                         "[--keylock] FILE\n"
                          "       korvel-probe --formats"
                       << Qt::endl;
   return 2;
@@ -146,19 +153,30 @@ int main(int argc, char* argv[]) {
     }
     const QString outPath = arguments[1];
     int rate = kDefaultRenderRate;
-    int fileAt = 2;
-    if (arguments[2] == "--rate") {
-      bool ok = false;
-      rate = arguments.value(3).toInt(&ok);
-      if (!ok || rate < 8000 || rate > 192000) {
+    RenderPlayback playback;
+    int at = 2;
+    for (; at + 1 < arguments.size(); ++at) {
+      bool ok = true;
+      if (arguments[at] == "--rate") {
+        rate = arguments.value(++at).toInt(&ok);
+        ok = ok && rate >= 8000 && rate <= 192000;
+      } else if (arguments[at] == "--speed") {
+        playback.speed = arguments.value(++at).toDouble(&ok);
+        ok = ok && playback.speed >= EnginePlayer::kMinSpeed &&
+             playback.speed <= EnginePlayer::kMaxSpeed;
+      } else if (arguments[at] == "--keylock") {
+        playback.keyLock = true;
+      } else {
+        break;
+      }
+      if (!ok) {
         return Usage();
       }
-      fileAt = 4;
     }
-    if (arguments.size() != fileAt + 1) {
+    if (arguments.size() != at + 1) {
       return Usage();
     }
-    return Render(outPath, rate, arguments[fileAt], out);
+    return Render(outPath, rate, playback, arguments[at], out);
   }
   if (arguments.isEmpty()) {
     return Usage();

@@ -371,6 +371,17 @@ TEST_F(PresetTest, ThePresetPlaysAtTheLevelOfTheDeckOnAirOrTheMeanOfBoth) {
   }
 }
 
+TEST_F(KeyHandlerTest, KeyLockKeysSwitchTheirDeckAndLeaveTheOther) {
+  Press('V');
+  EXPECT_TRUE(playerA.KeyLock() && controls.KeyLocked(kDeckA));
+  EXPECT_FALSE(playerB.KeyLock());
+  Press(vk::kPeriod);
+  EXPECT_TRUE(playerB.KeyLock() && controls.KeyLocked(kDeckB));
+  Press('V', kCtrl);
+  EXPECT_FALSE(playerA.KeyLock() || controls.KeyLocked(kDeckA));
+  EXPECT_TRUE(playerB.KeyLock());
+}
+
 TEST(VirtualKeyCodeTest, QtKeysBecomeVirtualKeysAndTheDigitRowGoesByPosition) {
   const struct {
     int qtKey;
@@ -402,6 +413,9 @@ TEST(VirtualKeyCodeTest, QtKeysBecomeVirtualKeysAndTheDigitRowGoesByPosition) {
       {Qt::Key_Semicolon, 59, 188},  // French layout: the key right of N types ";"
       {Qt::Key_Less, 59, 188},       // Shift+comma on a US layout
       {Qt::Key_C, 54, 67},
+      {Qt::Key_Period, 0, 190},
+      {Qt::Key_Greater, 0, 190},  // Shift+period on a US layout
+      {Qt::Key_Colon, 60, 190},   // French layout: the period's place types ":"
       {Qt::Key_Eacute, 0, 0},
   };
   for (const auto& c : cases) {

@@ -47,8 +47,11 @@ TEST_F(RestoreSettingsTest, StoredValuesLandInTheirControls) {
   settings.Set("VolLock", "1");
   settings.Set("Player1TimeMode", "1");
   settings.Set("Player2TimeMode", "1");
+  settings.Set("Player2KeyLock", "1");
   Restore();
   EXPECT_TRUE(messages.shown.empty());
+  EXPECT_FALSE(controls.KeyLocked(kDeckA));
+  EXPECT_TRUE(controls.KeyLocked(kDeckB));
   EXPECT_EQ(decks.LiveCrossfadeSeconds, 8);
   EXPECT_EQ(controls.FaderIntervalMs(kDeckB), 20);
   EXPECT_EQ(controls.VolumePosition(kDeckA), 6000);
@@ -132,6 +135,16 @@ TEST_F(RestoreSettingsTest, TextThatIsNoNumberStopsAtThatKey) {
   }
 }
 
+// A key lock that is no switch is off, and the other settings are restored all the same.
+TEST_F(RestoreSettingsTest, KeyLockThatIsNoSwitchIsOffAndTheRestoreGoesOn) {
+  settings.Set("Player1KeyLock", "yes");
+  settings.Set("Player2TimeMode", "1");
+  Restore();
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_FALSE(controls.KeyLocked(kDeckA));
+  EXPECT_EQ(controls.TimeMode(kDeckB), 1);
+}
+
 TEST(SaveSettingsAtShutdown, EachWriteStandsAlone) {
   MemorySettings settings;
   settings.failingKeys = {"VolA", "Player1TimeMode"};
@@ -140,9 +153,12 @@ TEST(SaveSettingsAtShutdown, EachWriteStandsAlone) {
   ASSERT_FALSE(controls.TrySetVolumePosition(kDeckB, 4500));
   controls.SetVolumeLocked(true);
   ASSERT_FALSE(controls.TrySetTimeMode(kDeckB, 1));
+  controls.SetKeyLocked(kDeckB, true);
   EXPECT_EQ(SaveSettingsAtShutdown(store, controls), 2);
-  EXPECT_EQ(settings.writes,
-            QStringList({"VolLock", "VolA", "VolB", "Player1TimeMode", "Player2TimeMode"}));
+  EXPECT_EQ(settings.writes, QStringList({"VolLock", "VolA", "VolB", "Player1TimeMode",
+                                          "Player2TimeMode", "Player1KeyLock", "Player2KeyLock"}));
+  EXPECT_EQ(settings.values["Preferences/Player1KeyLock"], "0");
+  EXPECT_EQ(settings.values["Preferences/Player2KeyLock"], "1");
   EXPECT_EQ(settings.values["Preferences/VolLock"], "1");
   EXPECT_EQ(settings.values["Preferences/VolB"], "4500");
   EXPECT_EQ(settings.values["Preferences/Player2TimeMode"], "1");

@@ -258,9 +258,11 @@ TYPED_TEST(ServerPlayerContract, WithoutAnOpenFileOnlyTheSoundSettingsAreTaken) 
     EXPECT_TRUE(player->SetVolume(-1500));
     EXPECT_TRUE(player->SetMute(true));
     EXPECT_TRUE(player->SetRate(1.08));
+    EXPECT_TRUE(player->SetKeyLock(true));
     EXPECT_TRUE(player->SetPresetOption(false));
     EXPECT_EQ(player->Volume(), -1500);
     EXPECT_TRUE(player->Mute());
+    EXPECT_TRUE(player->KeyLock());
   }
 }
 
@@ -377,6 +379,7 @@ TYPED_TEST(ServerPlayerContract, CloseTwiceIsHarmlessAndAfterItEverythingFails) 
   EXPECT_FALSE(player->Stop());
   EXPECT_FALSE(player->SetPosition(0));
   EXPECT_FALSE(player->SetRate(1));
+  EXPECT_FALSE(player->SetKeyLock(true));
   EXPECT_FALSE(player->SetVolume(0));
   EXPECT_FALSE(player->SetMute(true));
   EXPECT_EQ(player->Volume(), -700);  // the last value set

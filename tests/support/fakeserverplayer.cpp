@@ -93,6 +93,14 @@ bool FakeServerPlayer::SetRate(double speedFactor) {
   return true;
 }
 
+bool FakeServerPlayer::SetKeyLock(bool on) {
+  if (!Record(QString("SetKeyLock %1").arg(on ? 1 : 0))) {
+    return false;
+  }
+  keyLock_ = on;
+  return true;
+}
+
 bool FakeServerPlayer::SetVolume(int volumeHundredthsDb) {
   if (!Record(QString("SetVolume %1").arg(volumeHundredthsDb))) {
     return false;

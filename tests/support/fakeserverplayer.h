@@ -38,6 +38,8 @@ public:
   bool SetPosition(double positionSeconds) override;
   double Duration() const override { return duration_; }
   bool SetRate(double speedFactor) override;
+  bool SetKeyLock(bool on) override;
+  bool KeyLock() const override { return keyLock_; }
   int Volume() const override { return volume_; }
   bool SetVolume(int volumeHundredthsDb) override;
   bool Mute() const override { return mute_; }
@@ -88,6 +90,7 @@ private:
   double duration_ = 0;
   bool atEnd_ = false;  // stopped by the end of the file
   double rate_ = 1;
+  bool keyLock_ = false;
   int volume_ = kFullVolume;
   bool mute_ = false;
   std::optional<int> holdFlag_;

@@ -151,6 +151,41 @@ TEST_F(ConsoleWindowTest, ADoubleClickOnPlayOrMuteActsOnce) {
   EXPECT_TRUE(session->Controls().MuteLamp(kDeckA));
 }
 
+// Each pitch slider has its key-lock button next to it, clear of every other control; a click
+// switches that deck's key lock and the button shows it down while on.
+TEST_F(ConsoleWindowTest, TheKeyLockButtonsSitByThePitchSlidersAndSwitchTheirDeck) {
+  const QList<PictureButton*> buttons = window->findChildren<PictureButton*>("imgKeyLock");
+  const QList<QWidget*> sliders = window->findChildren<QWidget*>("sldPitch");
+  ASSERT_EQ(buttons.size(), 2);
+  ASSERT_EQ(sliders.size(), 2);
+  for (const int deck : {kDeckA, kDeckB}) {
+    PictureButton* button = buttons[deck];
+    const QRect place = button->geometry();
+    const QRect slider = sliders[deck]->geometry();
+    EXPECT_TRUE(place.left() > slider.left() && place.right() <= slider.right() &&
+                place.bottom() < slider.top() + slider.height() / 2)
+        << deck;
+    for (QWidget* other : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (other != button && other->isVisibleTo(window.get()) && !other->objectName().isEmpty() &&
+          other->objectName() != "caption") {
+        EXPECT_FALSE(other->geometry().intersects(place))
+            << deck << " " << other->objectName().toStdString();
+      }
+    }
+    const QString up = button->Picture();
+    const QPointF centre(button->width() / 2.0, button->height() / 2.0);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(button, &event);
+    }
+    EXPECT_TRUE(session->Controls().KeyLocked(deck));
+    EXPECT_TRUE(Player(deck).KeyLock());
+    EXPECT_NE(button->Picture(), up);
+  }
+}
+
 TEST_F(ConsoleWindowTest, TheTimeModeBoxStoresTheConsolesModes) {
   auto* box = DeckArea(kDeckB)->findChild<QCheckBox*>("chkTimeMode");
   ASSERT_NE(box, nullptr);

@@ -106,6 +106,21 @@ TEST_F(frmMainTest, ShutdownWritesWhatTheControlsShowAndClosesThePlayers) {
   EXPECT_EQ(written.value("Preferences/Player2TimeMode").toString(), "0");
 }
 
+// Key lock is remembered: a deck switched on at the last shutdown plays key-locked from the start.
+TEST_F(frmMainTest, KeyLockComesBackAtTheNextStart) {
+  QSettings(dir.filePath("Korvel.ini"), QSettings::IniFormat)
+      .setValue("Preferences/Player2KeyLock", "1");
+  auto window = Start();
+  EXPECT_FALSE(factory->made[kDeckA]->KeyLock());
+  EXPECT_TRUE(factory->made[kDeckB]->KeyLock());
+  EXPECT_TRUE(session->Controls().KeyLocked(kDeckB));
+  session->Controls().SetKeyLocked(kDeckA, true);
+  session->Shutdown();
+  QSettings written(dir.filePath("Korvel.ini"), QSettings::IniFormat);
+  EXPECT_EQ(written.value("Preferences/Player1KeyLock").toString(), "1");
+  EXPECT_EQ(written.value("Preferences/Player2KeyLock").toString(), "1");
+}
+
 TEST_F(frmMainTest, ADoubleClickOnTheClosePictureEndsTheSessionAndClosesTheWindow) {
   auto window = Start();
   std::vector<int> endedWith;

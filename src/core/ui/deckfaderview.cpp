@@ -12,7 +12,7 @@
 namespace {
 
 struct FaderPlaces {
-  QRect volume, volumeCaption, pitch, pitchCaption, match, tempo;
+  QRect volume, volumeCaption, pitch, pitchCaption, match, tempo, keyLock;
   QRect faders[3];
   const char* matchTip;
   const char* faderTips[3];
@@ -24,6 +24,7 @@ const FaderPlaces kPlaces[kDeckCount] = {
      QRect(1680, 5040, 1200, 195),
      QRect(3675, 5250, 360, 255),
      QRect(1065, 5220, 405, 285),
+     QRect(3150, 4980, 360, 255),
      {QRect(2505, 4605, 270, 270), QRect(2865, 4605, 270, 270), QRect(3225, 4605, 270, 270)},
      "Match to Player B BPM",
      {"Fade Out", "Mute", ""}},
@@ -33,6 +34,7 @@ const FaderPlaces kPlaces[kDeckCount] = {
      QRect(8085, 5040, 1200, 195),
      QRect(10095, 5235, 360, 255),
      QRect(7485, 5235, 405, 285),
+     QRect(9555, 4980, 360, 255),
      {QRect(8880, 4605, 270, 270), QRect(9240, 4605, 270, 270), QRect(9600, 4605, 270, 270)},
      "Match to Player A BPM",
      {"Fade Out", "Mute", "Fade In"}},
@@ -72,6 +74,16 @@ DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* windo
   connect(imgMatchBPM_, &PictureButton::clicked, this, [this] { emit matchTempoClicked(deck_); });
   imgBPM_ = Button("imgBPM", "bpm", at.tempo, "Set BPM");
   connect(imgBPM_, &PictureButton::clicked, this, [this] { emit tempoClicked(deck_); });
+  imgKeyLock_ = Button("imgKeyLock", "keylock", at.keyLock, "Key Lock");
+  connect(imgKeyLock_, &PictureButton::clicked, this, [this] { emit keyLockClicked(deck_); });
+  const auto showKeyLock = [this](bool on) {
+    imgKeyLock_->SetPicture(SkinButton(on ? "keylock-down" : "keylock"));
+  };
+  showKeyLock(controls_.KeyLocked(deck));
+  connect(&controls_, &ConsoleControls::keyLockChanged, this,
+          [this, showKeyLock](int changedDeck, bool on) {
+            if (changedDeck == deck_) showKeyLock(on);
+          });
 
   // The volume slider is a view of the deck's volume position; the user's moves go to the
   // player at once (scroll), every change relights the level lines (through the model).

@@ -13,8 +13,9 @@ class QWidget;
 
 // One deck's controls in the short lower panel: the volume slider (0 to 6000), the pitch slider
 // (0 to 32, normal speed at 16), the fade out, mute and fade in buttons, tempo match and the
-// tempo button. The volume slider shows the console controls' position; the pitch slider is the
-// user's alone. Its widgets are the window's own, laid on the lower panel of the skin.
+// tempo button, and the key-lock button beside the pitch slider, shown down while key lock is on.
+// The volume slider shows the console controls' position; the pitch slider is the user's alone. Its
+// widgets are the window's own, laid on the lower panel of the skin.
 class DeckFaderView : public QObject {
   Q_OBJECT
 public:
@@ -26,6 +27,7 @@ signals:
   // Fader buttons are numbered 0 to 2 for deck A and 3 to 5 for deck B.
   void faderClicked(int index);
   void matchTempoClicked(int deck);
+  void keyLockClicked(int deck);
   void tempoClicked(int deck);
   // A slider took the keyboard focus: it goes on to the key-catching control.
   void focusArrived();
@@ -48,4 +50,5 @@ private:
   std::array<PictureButton*, 3> btnFaders_{};
   PictureButton* imgMatchBPM_ = nullptr;
   PictureButton* imgBPM_ = nullptr;
+  PictureButton* imgKeyLock_ = nullptr;
 };

@@ -202,6 +202,7 @@ void frmMain::BindControls() {
     connect(faders, &DeckFaderView::pitchScrolled, logic, &DeckFaders::PitchScrolled);
     connect(faders, &DeckFaderView::faderClicked, logic, &DeckFaders::FaderClicked);
     connect(faders, &DeckFaderView::matchTempoClicked, logic, &DeckFaders::MatchTempo);
+    connect(faders, &DeckFaderView::keyLockClicked, logic, &DeckFaders::KeyLockClicked);
     connect(faders, &DeckFaderView::focusArrived, this, &frmMain::GiveKeysFocus);
   }
   tbVolLock_->setChecked(controls.VolumeLocked());

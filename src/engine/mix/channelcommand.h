@@ -2,20 +2,22 @@
 
 #include <cstdint>
 
+class KeyLockStretcher;
 class Track;
 
 // One instruction from a player (user-interface thread) to its mixer channel (audio thread).
 struct ChannelCommand {
   enum class Kind : std::uint8_t {
-    Attach,    // track: start playing from this track's frame 0, halted
-    Detach,    // let go of the track
-    Run,       // play; `sequence` names this run in the end-of-track report
-    Halt,      // pause or stop: fade out and hold the position
-    Seek,      // frame: jump there, faded
-    SetSpeed,  // value: speed factor, pitch following
-    SetGain,   // value: linear volume gain
-    SetMute,   // value: 1 muted, 0 audible
-    SetLoop,   // value: 1 loops at the end of the track
+    Attach,      // track: start playing from this track's frame 0, halted
+    Detach,      // let go of the track
+    Run,         // play; `sequence` names this run in the end-of-track report
+    Halt,        // pause or stop: fade out and hold the position
+    Seek,        // frame: jump there, faded
+    SetSpeed,    // value: speed factor, pitch following
+    SetGain,     // value: linear volume gain
+    SetMute,     // value: 1 muted, 0 audible
+    SetLoop,     // value: 1 loops at the end of the track
+    SetKeyLock,  // value: 1 keeps the pitch when the speed moves; stretcher: the one to use
   };
   Kind kind = Kind::Halt;
   int channel = 0;
@@ -23,4 +25,5 @@ struct ChannelCommand {
   double value = 0;
   std::int64_t frame = 0;
   std::uint64_t sequence = 0;
+  KeyLockStretcher* stretcher = nullptr;
 };

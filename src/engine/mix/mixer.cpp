@@ -23,6 +23,14 @@ int Mixer::AcquireChannel() {
   return -1;
 }
 
+KeyLockStretcher* Mixer::StretcherFor(int channel) {
+  KORVEL_ASSERT_NOT_REALTIME();
+  if (!stretchers_[channel]) {
+    stretchers_[channel] = std::make_unique<KeyLockStretcher>(sampleRate_);
+  }
+  return stretchers_[channel].get();
+}
+
 void Mixer::ReleaseChannel(int channel) {
   KORVEL_ASSERT_NOT_REALTIME();
   channelTaken_[channel] = false;

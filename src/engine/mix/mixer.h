@@ -3,6 +3,7 @@
 #include "engine/mix/channelcommand.h"
 #include "engine/mix/cuebus.h"
 #include "engine/mix/cuelayout.h"
+#include "engine/mix/keylockstretcher.h"
 #include "engine/mix/limiter.h"
 #include "engine/mix/mastertap.h"
 #include "engine/mix/mixerchannel.h"
@@ -33,6 +34,9 @@ public:
   // Every command up to this sequence number has reached the audio thread.
   std::uint64_t AppliedSequence() const { return applied_.load(std::memory_order_acquire); }
   const MixerChannel& Channel(int channel) const { return *channels_[channel]; }
+  // The key-lock stretcher of `channel`, made at the first call (it takes a few megabytes and
+  // some milliseconds) and kept while the mixer lives; hand it over with SetKeyLock.
+  KeyLockStretcher* StretcherFor(int channel);
   const MasterTap& Tap() const { return tap_; }
   // The lines between the channels and the output (levels, tone); any thread.
   MixLines& Lines() { return lines_; }
@@ -81,4 +85,6 @@ private:
   float masterBlock_[MixerChannel::kMaxBlockFrames * 2];  // audio thread only
   static_assert(MixLines::kMaxChannels == kMaxChannels);
   Limiter limiter_;  // audio thread only
+  // Made on the user-interface thread; the channels use them once handed over.
+  std::array<std::unique_ptr<KeyLockStretcher>, kMaxChannels> stretchers_;
 };

@@ -1,6 +1,7 @@
 #include "engine/mix/mixerchannel.h"
 
 #include "engine/decode/track.h"
+#include "engine/mix/keylockstretcher.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,12 @@ void MixerChannel::Apply(const ChannelCommand& command) {
     case ChannelCommand::Kind::SetLoop:
       loop_ = command.value != 0;
       break;
+    case ChannelCommand::Kind::SetKeyLock:
+      keyLock_ = command.value != 0;
+      if (command.stretcher) {
+        stretcher_ = command.stretcher;
+      }
+      break;
   }
 }
 
@@ -80,15 +87,26 @@ double MixerChannel::Step() const { return trackRate_ * speed_ / engineRate_; }
 
 std::int64_t MixerChannel::EndFrame() const { return track_->Cache().EndFrame(); }
 
-// The resampler reads whole pieces, and its kernel reaches half its length past the position.
+// The resampler reads whole pieces, and its kernel reaches half its length past the position;
+// the stretcher reads further ahead still.
 int MixerChannel::InputFramesFor(int outputFrames) const {
   return static_cast<int>(std::ceil(outputFrames * Step())) + Resampler::kTaps +
-         2 * Resampler::kReadFrames;
+         2 * Resampler::kReadFrames + (stretched_ ? KeyLockStretcher::kMaxLeadFrames : 0);
 }
 
+std::int64_t MixerChannel::ReadFrame() const { return stretched_ ? stretchReadFrame_ : readFrame_; }
+
+// Both paths start again at `frame`, forgetting what they held, so nothing of the sound before
+// the jump is heard after it; the path the speed and key lock call for plays at once.
 void MixerChannel::JumpTo(std::int64_t frame) {
   resampler_.Reset();
   readFrame_ = frame;
+  if (stretcher_) {
+    stretcher_->Reset();
+    stretchReadFrame_ = frame;
+  }
+  stretched_ = WantsStretch();
+  stretchedShare_.Jump(stretched_ ? 1.0f : 0.0f);
   position_ = static_cast<double>(frame);
   lastStep_ = Step();
   publishedPosition_.store(position_, std::memory_order_release);
@@ -100,7 +118,7 @@ bool MixerChannel::IsReadyFor(int frames) const {
   }
   const DecodeCache& cache = track_->Cache();
   const int needed = InputFramesFor(frames);
-  return cache.Contains(readFrame_, needed) &&
+  return cache.Contains(ReadFrame(), needed) &&
          (pendingSeek_ < 0 || cache.Contains(pendingSeek_, needed));
 }
 
@@ -122,7 +140,7 @@ void MixerChannel::MixInto(float* mix, int frames, float* preFader) {
     if (pendingSeek_ >= 0) {
       segment = std::min(segment, std::max(1, transport_.RemainingFrames()));
     }
-    if (!track_->Cache().Contains(readFrame_, InputFramesFor(segment))) {
+    if (!track_->Cache().Contains(ReadFrame(), InputFramesFor(segment))) {
       // Not decoded yet (a jump far away on a slow disk): silence until it is, then fade in.
       starvations_.fetch_add(1, std::memory_order_relaxed);
       transport_.Jump(0.0f);
@@ -135,20 +153,72 @@ void MixerChannel::MixInto(float* mix, int frames, float* preFader) {
   // The loader decodes ahead of where the resampler reads, not of the play position: slowed
   // down on a looping track, the reading wraps to the start while the position is still at the
   // end, and only decoding from the reading brings the start back in.
-  track_->SetPlayFocus(readFrame_);
+  track_->SetPlayFocus(ReadFrame());
   publishedPosition_.store(pendingSeek_ >= 0 ? static_cast<double>(pendingSeek_) : position_,
                            std::memory_order_release);
+}
+
+// Key lock plays the stretched path only where it changes something: at normal speed the
+// plain path is the same sound for less.
+bool MixerChannel::WantsStretch() const { return keyLock_ && stretcher_ && speed_ != 1.0; }
+
+// The path coming in starts where the sound is heard now, so the crossfade joins two renderings
+// of the same moment of the song.
+void MixerChannel::SwitchPath() {
+  stretched_ = !stretched_;
+  const auto frame = static_cast<std::int64_t>(std::llround(position_));
+  if (stretched_) {
+    stretcher_->Reset();
+    stretchReadFrame_ = frame;
+  } else {
+    resampler_.Reset();
+    readFrame_ = frame;
+  }
+  stretchedShare_.SetTarget(stretched_ ? 1.0f : 0.0f);
+}
+
+void MixerChannel::RenderPlain(float* out, int frames, double startStep) {
+  if (speed_ == 1.0 && startStep == lastStep_) {
+    // Normal speed: the step is the ratio of the two rates, which the resampler keeps exact.
+    resampler_.Render(out, frames, Resampler::Ratio{static_cast<int>(trackRate_), engineRate_});
+  } else {
+    resampler_.Render(out, frames, startStep, lastStep_);
+  }
+}
+
+void MixerChannel::RenderStretched(float* out, int frames) {
+  stretcher_->Render(out, frames, speed_,
+                     Resampler::Ratio{static_cast<int>(trackRate_), engineRate_}, stretchSource_);
+}
+
+// Fills output_ from the path in use, or from both while a switch crossfades them.
+void MixerChannel::RenderSound(int frames, double startStep) {
+  // A switch waits for the crossfade under way to end: the path going out is still heard.
+  if (WantsStretch() != stretched_ && stretchedShare_.IsSteady()) {
+    SwitchPath();
+  }
+  if (stretchedShare_.IsSteady()) {
+    if (stretched_) {
+      RenderStretched(output_, frames);
+    } else {
+      RenderPlain(output_, frames, startStep);
+    }
+    return;
+  }
+  RenderPlain(output_, frames, startStep);
+  RenderStretched(stretchedOutput_, frames);
+  for (int i = 0; i < frames; ++i) {
+    const float share = stretchedShare_.Next();
+    for (int side = 2 * i; side < 2 * i + 2; ++side) {
+      output_[side] += share * (stretchedOutput_[side] - output_[side]);
+    }
+  }
 }
 
 void MixerChannel::RenderSegment(float* mix, float* preFader, int frames) {
   const double startStep = lastStep_;
   lastStep_ = Step();
-  if (speed_ == 1.0 && startStep == lastStep_) {
-    // Normal speed: the step is the ratio of the two rates, which the resampler keeps exact.
-    resampler_.Render(output_, frames, Resampler::Ratio{static_cast<int>(trackRate_), engineRate_});
-  } else {
-    resampler_.Render(output_, frames, startStep, lastStep_);
-  }
+  RenderSound(frames, startStep);
   if (preFader) {
     AddPreFader(preFader, frames);  // before the transport ramp below moves on
   }
@@ -206,26 +276,30 @@ void MixerChannel::AdvancePosition(int frames, double startStep) {
 }
 
 void MixerChannel::Read(float* interleavedStereo, int frames) {
+  ReadAt(readFrame_, interleavedStereo, frames);
+}
+
+void MixerChannel::ReadAt(std::int64_t& readFrame, float* interleavedStereo, int frames) {
   int filled = 0;
   while (filled < frames) {
     const std::int64_t end = EndFrame();
-    if (readFrame_ >= end) {
+    if (readFrame >= end) {
       if (loop_ && end > 0) {
-        readFrame_ = 0;
+        readFrame = 0;
         continue;
       }
       std::fill(interleavedStereo + 2 * filled, interleavedStereo + 2 * frames, 0.0f);
-      readFrame_ += frames - filled;
+      readFrame += frames - filled;
       break;
     }
-    const int wanted = static_cast<int>(std::min<std::int64_t>(frames - filled, end - readFrame_));
-    const int copied = track_->Cache().Copy(readFrame_, interleavedStereo + 2 * filled, wanted);
+    const int wanted = static_cast<int>(std::min<std::int64_t>(frames - filled, end - readFrame));
+    const int copied = track_->Cache().Copy(readFrame, interleavedStereo + 2 * filled, wanted);
     if (copied < wanted) {
       std::fill(interleavedStereo + 2 * (filled + copied),
                 interleavedStereo + 2 * (filled + wanted), 0.0f);
       starvations_.fetch_add(1, std::memory_order_relaxed);
     }
-    readFrame_ += wanted;
+    readFrame += wanted;
     filled += wanted;
   }
 }

@@ -17,6 +17,8 @@ public:
   // (at 48 kHz).
   static constexpr int kLevelRampFrames = 480;
   static constexpr int kTransportRampFrames = 128;
+  // Switching key lock crossfades the plain and the stretched sound over about 5 ms.
+  static constexpr int kKeyLockCrossfadeFrames = 256;
 
   explicit MixerChannel(int engineSampleRate);
   MixerChannel(const MixerChannel&) = delete;
@@ -51,6 +53,28 @@ private:
   void RenderSegment(float* mix, float* preFader, int frames);
   void AddPreFader(float* preFader, int frames);
   void AdvancePosition(int frames, double startStep);
+  // Copies frames from `frame` on, advancing it: decoded frames, silence after the end, or the
+  // start again when looping. Both paths read through it, each from a frame of its own.
+  void ReadAt(std::int64_t& frame, float* interleavedStereo, int frames);
+  // Key lock: whether the stretched path should play, and the way there.
+  bool WantsStretch() const;
+  void SwitchPath();
+  void RenderPlain(float* out, int frames, double startStep);
+  void RenderStretched(float* out, int frames);
+  void RenderSound(int frames, double startStep);
+  std::int64_t ReadFrame() const;
+
+  // The stretched path reads the track from a frame of its own.
+  class StretchSource final : public Resampler::Input {
+  public:
+    explicit StretchSource(MixerChannel& channel) : channel_(channel) {}
+    void Read(float* interleavedStereo, int frames) override {
+      channel_.ReadAt(channel_.stretchReadFrame_, interleavedStereo, frames);
+    }
+
+  private:
+    MixerChannel& channel_;
+  };
 
   const int engineRate_;
   Resampler resampler_{*this};
@@ -68,7 +92,17 @@ private:
   GainRamp mute_{1.0f, kLevelRampFrames};
   GainRamp transport_{0.0f, kTransportRampFrames};
 
+  // Key lock. The stretcher is made on the user-interface thread and handed over with the
+  // command that switches key lock on; it is kept for the channel's life.
+  KeyLockStretcher* stretcher_ = nullptr;
+  bool keyLock_ = false;
+  bool stretched_ = false;  // the path playing, or the one a crossfade goes to
+  GainRamp stretchedShare_{0.0f, kKeyLockCrossfadeFrames};
+  std::int64_t stretchReadFrame_ = 0;  // next input frame handed to the stretched path
+  StretchSource stretchSource_{*this};
+
   float output_[kMaxBlockFrames * 2];
+  float stretchedOutput_[kMaxBlockFrames * 2];
 
   std::atomic<double> publishedPosition_{0};
   std::atomic<std::uint64_t> endedRun_{0};
