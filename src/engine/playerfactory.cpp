@@ -5,6 +5,7 @@
 #include "engine/engineoutputcontrol.h"
 #include "engine/engineoutputtap.h"
 #include "engine/engineplayer.h"
+#include "engine/enginerecordfeed.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ public:
   }
   std::shared_ptr<AudioOutputControl> OutputControl() override {
     return engine_ ? std::make_shared<EngineOutputControl>(engine_) : nullptr;
+  }
+  std::shared_ptr<RecordFeed> MasterFeed() override {
+    return engine_ ? std::make_shared<EngineRecordFeed>(engine_) : nullptr;
   }
 
 private:

@@ -7,6 +7,7 @@
 
 class AudioOutputControl;
 class MixerDevice;
+class RecordFeed;
 class SoundTap;
 
 // One playback source: plays one media file at a time and reports through events.
@@ -96,4 +97,6 @@ public:
   virtual std::shared_ptr<const SoundTap> OutputTap() { return nullptr; }
   // The sound device the players play through, once the first player exists.
   virtual std::shared_ptr<AudioOutputControl> OutputControl() { return nullptr; }
+  // The players' mixed output for the recorder, once the first player exists.
+  virtual std::shared_ptr<RecordFeed> MasterFeed() { return nullptr; }
 };

@@ -43,6 +43,16 @@ void Mixer::SetActiveOutput(int outputId) {
   }
 }
 
+void Mixer::AttachRecordRing(RecordRing* ring) {
+  KORVEL_ASSERT_NOT_REALTIME();
+  recordRing_.store(ring, std::memory_order_seq_cst);
+  // A render that loaded the old ring set rendering_ before it did (both seq_cst), so once
+  // rendering_ is seen false no render holds it.
+  while (rendering_.load(std::memory_order_seq_cst)) {
+    std::this_thread::yield();
+  }
+}
+
 bool Mixer::BeginRender(int outputId) {
   // The previous output may still be called back while the next one takes over; only the
   // active one renders, and never two at once.
@@ -82,6 +92,9 @@ void Mixer::MixBlocks(float* interleavedStereo, int frames) {
     done += block;
   }
   tap_.Write(interleavedStereo, frames);
+  if (RecordRing* ring = recordRing_.load(std::memory_order_seq_cst)) {
+    ring->Write(interleavedStereo, frames);
+  }
 }
 
 void Mixer::Render(int outputId, float* interleavedStereo, int frames) {

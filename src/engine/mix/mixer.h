@@ -6,6 +6,7 @@
 #include "engine/mix/mixerchannel.h"
 #include "engine/mix/mixlines.h"
 #include "engine/mix/spscqueue.h"
+#include "platform/recordring.h"
 
 #include <array>
 #include <atomic>
@@ -42,6 +43,9 @@ public:
   // Which output renders; the others get silence. Returns once no render of another output is
   // under way.
   void SetActiveOutput(int outputId);
+  // The recorder's ring gets every frame of the master after the limiter; nullptr stops it.
+  // Returns once no render can still be writing into the ring attached before.
+  void AttachRecordRing(RecordRing* ring);
 
   // Audio thread of output `outputId`. Live rendering: a channel whose sound is not decoded in
   // time plays silence.
@@ -68,6 +72,7 @@ private:
   static constexpr std::uint64_t kNotQuiet = UINT64_MAX;
   std::atomic<std::uint64_t> quietThrough_{kNotQuiet};
   MasterTap tap_;
+  std::atomic<RecordRing*> recordRing_{nullptr};
   MixLines lines_;
   static_assert(MixLines::kMaxChannels == kMaxChannels);
   Limiter limiter_;  // audio thread only
