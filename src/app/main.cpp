@@ -60,8 +60,9 @@ int main(int argc, char* argv[]) {
   // The mixer strips move the players' own mixer (device 0) and the sound cards' ALSA mixers.
   auto mixers = std::make_unique<SystemMixers>(*players);
   Session session(store, std::move(players), std::move(mixers),
-                  {userfolders::SongDataFolder(), userfolders::DefaultPlaylistPath()}, messages,
-                  commandLine);
+                  {userfolders::SongDataFolder(), userfolders::DefaultPlaylistPath(),
+                   userfolders::RecordingsFolder()},
+                  messages, commandLine);
   QObject::connect(&session, &Session::ended, &app, &QCoreApplication::exit);
   QObject::connect(&instance, &SingleInstance::commandLineReceived, &session,
                    &Session::CommandLineReceived);

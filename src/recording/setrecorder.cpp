@@ -25,6 +25,18 @@ QString SetRecorder::BaseName(const QDateTime& startedAt) {
   return QStringLiteral("Korvel ") + startedAt.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
 }
 
+QString SetRecorder::FreeName(const QString& folder, const QString& baseName,
+                              const QString& extension) {
+  const QDir dir(folder);
+  QString name = baseName;
+  for (int number = 2;
+       dir.exists(name + QLatin1Char('.') + extension) || dir.exists(name + QStringLiteral(".cue"));
+       ++number) {
+    name = QStringLiteral("%1 (%2)").arg(baseName).arg(number);
+  }
+  return name;
+}
+
 QString SetRecorder::Start(const QString& folder, RecordingFormat format,
                            const QDateTime& startedAt) {
   if (IsRecording()) {
@@ -37,7 +49,8 @@ QString SetRecorder::Start(const QString& folder, RecordingFormat format,
     return QStringLiteral("The folder %1 could not be made").arg(folder);
   }
   sampleRate_ = feed_->SampleRate();
-  const QString base = QDir(folder).filePath(BaseName(startedAt));
+  const QString name = FreeName(folder, BaseName(startedAt), RecordingExtension(format));
+  const QString base = QDir(folder).filePath(name);
   audioPath_ = base + QLatin1Char('.') + RecordingExtension(format);
   cuePath_ = base + QStringLiteral(".cue");
   file_ = std::make_unique<SoundFileWriter>(calls_);
@@ -46,7 +59,7 @@ QString SetRecorder::Start(const QString& folder, RecordingFormat format,
     return why;
   }
   cueSheet_ =
-      std::make_unique<CueSheet>(BaseName(startedAt), QFileInfo(audioPath_).fileName(),
+      std::make_unique<CueSheet>(name, QFileInfo(audioPath_).fileName(),
                                  format == RecordingFormat::Wav ? "WAVE" : "FLAC", sampleRate_);
   fileFrames_ = 0;
   gaps_.clear();

@@ -67,6 +67,9 @@ public:
 
   // The file name of a recording begun at `startedAt`, without extension.
   static QString BaseName(const QDateTime& startedAt);
+  // `baseName`, or with " (2)", " (3)", ... when a recording or cue sheet of that name is in
+  // `folder` already (a second recording begun within the same second): none is written over.
+  static QString FreeName(const QString& folder, const QString& baseName, const QString& extension);
 
 private:
   void WriteLoop();

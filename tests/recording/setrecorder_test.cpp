@@ -4,6 +4,7 @@
 #include "engine/enginetesting.h"
 #include "platform/recordfeed.h"
 #include "recording/cuesheet.h"
+#include "support/handrecordfeed.h"
 #include "support/testfiles.h"
 #include "support/waitfor.h"
 
@@ -22,33 +23,7 @@ namespace {
 
 const QDateTime kStartedAt(QDate(2026, 5, 17), QTime(21, 4, 9));
 
-// A feed the test plays the audio thread of: it writes into the attached ring itself.
-class HandFeed : public RecordFeed {
-public:
-  int SampleRate() const override { return 48000; }
-  void AttachRing(RecordRing* ring) override { ring_ = ring; }
-  // Frames of a quiet tone in one hand-over, as the audio thread would hand them on.
-  void Play(int frames) {
-    std::vector<float> sound(static_cast<std::size_t>(frames) * 2);
-    for (int i = 0; i < frames; ++i) {
-      sound[2 * i] = sound[2 * i + 1] = 0.25f * static_cast<float>(std::sin(played_++ * 0.05));
-    }
-    ASSERT_NE(ring_, nullptr);
-    ring_->Write(sound.data(), frames);
-  }
-  // The same in periods, each once the writer has caught up: nothing is lost.
-  void PlayInTime(int frames) {
-    constexpr int kPeriod = SetRecorder::kRingFrames / 2;
-    for (int done = 0; done < frames; done += kPeriod) {
-      ASSERT_TRUE(WaitFor([this] { return ring_->FramesHeld() == 0; }, 5000));
-      Play(std::min(kPeriod, frames - done));
-    }
-  }
-
-private:
-  RecordRing* ring_ = nullptr;
-  long played_ = 0;
-};
+using HandFeed = HandRecordFeed;
 
 struct Decoded {
   SF_INFO info{};
@@ -234,12 +209,23 @@ TEST_F(RecorderTest, WriterFailingMidwayLeavesAValidShorterFile) {
   EXPECT_NEAR(Rms(LeftOf(decoded.stereo)), 0.25 / std::sqrt(2.0), 0.01);
 }
 
-TEST_F(RecorderTest, AnExistingRecordingIsNeverWrittenOver) {
+TEST_F(RecorderTest, ARecordingBegunInTheSameSecondTakesTheNextFreeName) {
   const QString taken = WriteTestFile(Folder() + "/Korvel 2026-05-17 21-04-09.flac", "kept");
+  WriteTestFile(Folder() + "/Korvel 2026-05-17 21-04-09 (2).cue", "kept too");
   SetRecorder recorder(std::make_shared<HandFeed>());
-  EXPECT_NE(recorder.Start(Folder(), RecordingFormat::Flac16, kStartedAt), QString());
-  EXPECT_FALSE(recorder.IsRecording());
+  ASSERT_EQ(recorder.Start(Folder(), RecordingFormat::Flac16, kStartedAt), QString());
+  EXPECT_EQ(recorder.AudioPath(), Folder() + "/Korvel 2026-05-17 21-04-09 (3).flac");
+  recorder.Stop();
   EXPECT_EQ(ReadTestFile(taken), "kept");
+  EXPECT_EQ(ReadTestFile(Folder() + "/Korvel 2026-05-17 21-04-09 (2).cue"), "kept too");
+}
+
+TEST_F(RecorderTest, AFolderThatCannotBeMadeIsToldAndNothingRecords) {
+  WriteTestFile(home_.filePath("Music"), "a file where the folder would be");
+  SetRecorder recorder(std::make_shared<HandFeed>());
+  EXPECT_EQ(recorder.Start(Folder(), RecordingFormat::Flac16, kStartedAt),
+            "The folder " + Folder() + " could not be made");
+  EXPECT_FALSE(recorder.IsRecording());
 }
 
 }  // namespace
