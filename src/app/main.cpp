@@ -1,6 +1,7 @@
 #include "config/preferencesstore.h"
 #include "core/session.h"
 #include "core/ui/frmmain.h"
+#include "desktop/mprisservice.h"
 #include "library/commandline.h"
 #include "platform/alsamixerdevice.h"
 #include "platform/inisettingsbackend.h"
@@ -13,6 +14,7 @@
 #include "platform/userfolders.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QStringList>
@@ -72,6 +74,9 @@ int main(int argc, char* argv[]) {
   // Logging out: save as the close button does before the session ends the process.
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &session, &Session::Shutdown);
   QApplication::setQuitOnLastWindowClosed(false);
+  // The desktop's sound menu and media keys; without a session bus Korvel runs on without them.
+  MprisService mpris(session.Desktop());
+  (void)mpris.Register(QDBusConnection::sessionBus());
 
   frmMain window(session);
   window.show();

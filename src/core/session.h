@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/consolecontrols.h"
 #include "core/deckstate.h"
+#include "core/desktopdecks.h"
 #include "core/keyhandler.h"
 #include "core/presetplayer.h"
 #include "core/savenotices.h"
@@ -90,6 +91,8 @@ public:
   LevelMeter& Meter() { return levelMeter_; }
   // Recordings of the set (F8), from the players' master once they exist.
   SetRecording& Recording() { return recording_; }
+  // The decks as the desktop's media controls see them.
+  DesktopPlayer& Desktop() { return desktop_; }
 
   // Every deck holding the song shows its new data (deck A first), leaving playback alone.
   void RefreshSongOnDecks(int songIndex);
@@ -153,4 +156,5 @@ private:
   MixerStrips mixerStrips_{*mixers_};
   LevelMeter levelMeter_;
   SetRecording recording_{decks_, songs_, store_, saveNotices_, folders_.recordingsFolder};
+  DesktopDecks desktop_{decks_, songs_, console_.Transport(), automix_, store_};
 };
