@@ -59,6 +59,8 @@ public:
   double ElapsedSeconds() const;
   // Frames of sound lost so far.
   std::uint64_t LostFrames() const { return ring_ ? ring_->DroppedFrames() : 0; }
+  // Frames the writer has yet to take: how far behind it is.
+  std::uint64_t FramesWaiting() const { return ring_ ? ring_->FramesHeld() : 0; }
   QString AudioPath() const { return audioPath_; }
 
   // A song started on a deck: it is a track of the cue sheet from the present moment on. The cue
