@@ -8,7 +8,9 @@
 #include "engine/audioengine.h"
 #include "engine/decode/mediaopener.h"
 #include "engine/engineplayer.h"
+#include "engine/enginerecordfeed.h"
 #include "engine/mix/keylockstretcher.h"
+#include "recording/setrecorder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -46,6 +49,13 @@ double ThreadCpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
+         usage.ru_stime.tv_usec * 1e-6;
 }
 
 double ChildrenCpuSeconds() {
@@ -274,12 +284,29 @@ struct MixDeck {
   int rate;
 };
 
+// CPU seconds of one mixing run: on the mixing thread alone, and in the whole process.
+struct MixCost {
+  double mixSeconds = 0;
+  double processSeconds = 0;
+};
+
+constexpr double kMixSeconds = 50;
+// Longer than the recorder's writer takes to catch up (its nap of 20 ms and the encoding), so a
+// run with the recorder rests no longer than one without.
+constexpr int kRestMs = 30;
+
 // Plays the decks together for 50 s, each short enough to sit whole in its cache so only mixing
-// is measured, and sox mixing the same; prints how many times faster than real time each ran,
-// in CPU time. With `headphones`, the last deck is cued and the output carries the headphones
-// too, as it does with a headphone output.
-void MixLine(const char* name, const std::vector<MixDeck>& decks,
-             CueLayout headphones = CueLayout::None) {
+// is measured. Every quarter of the recorder's ring the mixing rests kRestMs (off its CPU clock),
+// as a real-time mix rests between periods; with `recordInto` the set is recorded there as FLAC
+// meanwhile, and each rest lasts until the writer has caught up, so no sound is lost and every
+// frame is copied and encoded. Both runs rest alike, so their caches come back as cold. With
+// `headphones`, the last deck is cued and the output carries the headphones too, as it does with
+// a headphone output.
+// Straight: rendered back to back, as the mixing figures always were. Resting: as described above.
+enum class Pacing { Straight, Resting };
+
+MixCost MixRun(const std::vector<MixDeck>& decks, Pacing pacing,
+               const QString& recordInto = QString(), CueLayout headphones = CueLayout::None) {
   auto engine = OfflineEngine();
   std::vector<std::unique_ptr<EnginePlayer>> players;
   for (const MixDeck& deck : decks) {
@@ -296,15 +323,46 @@ void MixLine(const char* name, const std::vector<MixDeck>& decks,
   for (auto& player : players) {
     player->Run();
   }
-  const int outputFrames = 48000 * 50;  // 50 s: every deck still plays
+  SetRecorder recorder(std::make_shared<EngineRecordFeed>(engine));
+  if (!recordInto.isEmpty() &&
+      !recorder.Start(recordInto, RecordingFormat::Flac16, QDateTime::currentDateTime())
+           .isEmpty()) {
+    std::fprintf(stderr, "the recording did not start\n");
+  }
+  const int outputFrames = 48000 * static_cast<int>(kMixSeconds);  // every deck still plays
   std::vector<float> out(256 * OutputChannels(headphones));
+  MixCost cost;
+  double waitedCpu = 0;
   const double cpuStart = ThreadCpuSeconds();
+  const double processStart = ProcessCpuSeconds();
   for (int done = 0; done < outputFrames; done += 256) {
     while (!engine->RenderOffline(out.data(), 256, headphones)) {
       QThread::usleep(100);
     }
+    if (pacing == Pacing::Resting && (done / 256) % (SetRecorder::kRingFrames / 4 / 256) == 0) {
+      const double waitStart = ThreadCpuSeconds();
+      QThread::msleep(kRestMs);
+      while (recorder.FramesWaiting() > 0) {
+        QThread::msleep(1);
+      }
+      waitedCpu += ThreadCpuSeconds() - waitStart;
+    }
   }
-  const double korvelX = 50 / (ThreadCpuSeconds() - cpuStart);
+  if (const std::optional<RecordingEnd> end = recorder.Stop(); end && end->lostFrames > 0) {
+    std::fprintf(stderr, "the recording lost %llu frames\n",
+                 static_cast<unsigned long long>(end->lostFrames));
+  }
+  cost.mixSeconds = ThreadCpuSeconds() - cpuStart - waitedCpu;
+  cost.processSeconds = ProcessCpuSeconds() - processStart - waitedCpu;
+  return cost;
+}
+
+// The decks mixed as MixRun does, and sox mixing the same; prints how many times faster than
+// real time each ran, in CPU time.
+void MixLine(const char* name, const std::vector<MixDeck>& decks,
+             CueLayout headphones = CueLayout::None) {
+  const double korvelX =
+      kMixSeconds / MixRun(decks, Pacing::Straight, QString(), headphones).mixSeconds;
 
   QString inputs;
   for (const MixDeck& deck : decks) {
@@ -316,6 +374,32 @@ void MixLine(const char* name, const std::vector<MixDeck>& decks,
   TimedCommand("sox -m " + inputs + "-t f32 /dev/null");
   const double soxX = 50 / (ChildrenCpuSeconds() - childrenBefore);
   Line(name, korvelX, "x", "sox", soxX, korvelX / soxX);
+}
+
+// The same mix while the set is recorded: the mixing thread's figure beside the mix without
+// recording, both resting alike (the best of three runs each, taken in turn), and the writer's
+// encoding as a share of one core at real time.
+void RecordingMixLine(const std::vector<MixDeck>& decks) {
+  QTemporaryDir folder;
+  std::vector<MixCost> plain;
+  std::vector<MixCost> recording;
+  for (int run = 0; run < 3; ++run) {
+    plain.push_back(MixRun(decks, Pacing::Resting));
+    recording.push_back(MixRun(decks, Pacing::Resting, folder.path()));
+  }
+  const auto best = [](const std::vector<MixCost>& runs, double MixCost::*field) {
+    double least = runs.front().*field;
+    for (const MixCost& run : runs) least = std::min(least, run.*field);
+    return least;
+  };
+  const double plainX = kMixSeconds / best(plain, &MixCost::mixSeconds);
+  const double recordingX = kMixSeconds / best(recording, &MixCost::mixSeconds);
+  Line("mix_two_decks_normal_speed_recording_cpu", recordingX, "x", "without", plainX,
+       recordingX / plainX);
+  const double writerSeconds =
+      (best(recording, &MixCost::processSeconds) - best(recording, &MixCost::mixSeconds)) -
+      (best(plain, &MixCost::processSeconds) - best(plain, &MixCost::mixSeconds));
+  Line("recording_writer_flac16_cpu", 100 * writerSeconds / kMixSeconds, "%");
 }
 
 void BenchMix() {
@@ -331,6 +415,7 @@ void BenchMix() {
   // The same with deck B in the headphones on channels 3/4.
   MixLine("mix_two_decks_normal_speed_headphones_cpu", {{deckA, 1.0, 44100}, {deckB, 1.0, 44100}},
           CueLayout::Channels34);
+  RecordingMixLine({{deckA, 1.0, 44100}, {deckB, 1.0, 44100}});
 }
 
 // Renders `seconds` of the engine's output in 256-frame periods; returns the thread's CPU time

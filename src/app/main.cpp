@@ -1,6 +1,7 @@
 #include "config/preferencesstore.h"
 #include "core/session.h"
 #include "core/ui/frmmain.h"
+#include "desktop/mprisservice.h"
 #include "library/commandline.h"
 #include "platform/alsamixerdevice.h"
 #include "platform/inisettingsbackend.h"
@@ -13,6 +14,7 @@
 #include "platform/userfolders.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QStringList>
@@ -61,8 +63,9 @@ int main(int argc, char* argv[]) {
   // The mixer strips move the players' own mixer (device 0) and the sound cards' ALSA mixers.
   auto mixers = std::make_unique<SystemMixers>(*players);
   Session session(store, std::move(players), std::move(mixers),
-                  {userfolders::SongDataFolder(), userfolders::DefaultPlaylistPath()}, messages,
-                  commandLine);
+                  {userfolders::SongDataFolder(), userfolders::DefaultPlaylistPath(),
+                   userfolders::RecordingsFolder()},
+                  messages, commandLine);
   QObject::connect(&session, &Session::ended, &app, &QCoreApplication::exit);
   QObject::connect(&instance, &SingleInstance::commandLineReceived, &session,
                    &Session::CommandLineReceived);
@@ -72,6 +75,9 @@ int main(int argc, char* argv[]) {
   // Logging out: save as the close button does before the session ends the process.
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &session, &Session::Shutdown);
   QApplication::setQuitOnLastWindowClosed(false);
+  // The desktop's sound menu and media keys; without a session bus Korvel runs on without them.
+  MprisService mpris(session.Desktop());
+  (void)mpris.Register(QDBusConnection::sessionBus());
 
   frmMain window(session);
   window.show();

@@ -93,4 +93,10 @@ inline constexpr PreferenceKey CueB{kPreferences, "CueB", "0"};
 inline constexpr PreferenceKey HeadphoneMix{kCustomMixer, "HeadphoneMix", "0", 0, 1000};
 inline constexpr PreferenceKey HeadphoneLevel{kCustomMixer, "HeadphoneLevel", "1000", 0, 1000};
 
+// How recordings of the set are kept: "flac16", "flac24" or "wav" (RF64, 24 bits).
+inline constexpr PreferenceKey RecordFormat{kPreferences, "RecordFormat", "flac16"};
+// "Media keys and desktop controls may control Korvel": 1 lets the desktop's media keys and
+// sound menu play, pause and skip; 0 (the default) keeps a live set safe from a stray key.
+inline constexpr PreferenceKey MediaKeys{kPreferences, "MediaKeys", "0"};
+
 }  // namespace prefs

@@ -157,6 +157,15 @@ bool Automix::HoldsNextSong(int deck, int ending) const {
          (decks_.DeckOpen[deck] || opening);
 }
 
+bool Automix::StartNextNow(int deck) {
+  if (IsRunning(1 - deck) || !Arm(deck)) {
+    return false;
+  }
+  decks_.NextArmed[deck] = 0;
+  StartNext(deck);
+  return true;
+}
+
 void Automix::StartNext(int ending) {
   const int next = 1 - ending;
   startWhenOpen_[next] = false;

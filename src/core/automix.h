@@ -79,6 +79,10 @@ public:
   // last row in Continue mode, the playing song's row removed, or an empty list). With neither
   // Continue nor Shuffle it is the first row's song.
   int PickNextSong(int deck);
+  // Starts now, on the other deck, what would follow the deck's song at its start point: the
+  // song the DJ loaded there after it, else the pick, loaded first. Never over a running deck;
+  // false when nothing was started or is opening to start.
+  bool StartNextNow(int deck);
   // Whether lvPlayed holds the song.
   bool Played(int songIndex) const { return lvPlayed_.count(songIndex) != 0; }
   int FailedLoads() const { return failedLoads_; }

@@ -151,6 +151,9 @@ bool KeyHandler::Act(int keyCode, int shift) {
     case vk::kF7:
       emit browserRequested();
       return true;
+    case vk::kF8:
+      emit recordRequested();
+      return true;
     case vk::kF9:
     case vk::kF9 + 1:
     case vk::kF9 + 2:

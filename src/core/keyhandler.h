@@ -54,6 +54,8 @@ signals:
   void playlistPanelRequested();
   // F7: the media browser.
   void browserRequested();
+  // F8: recording starts or stops.
+  void recordRequested();
   // The title banner with the selected row's title; savedItem: the row's song came from its
   // song data file. The window shows it unless the playlist panel is open.
   void bannerRequested(const QString& title, bool savedItem);

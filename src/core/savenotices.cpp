@@ -8,6 +8,8 @@ QString Subject(SaveNotices::Kind kind) {
       return QStringLiteral("The playlist");
     case SaveNotices::Settings:
       return QStringLiteral("The settings");
+    case SaveNotices::Recording:
+      return QStringLiteral("The recording");
     case SaveNotices::SongData:
     case SaveNotices::kKinds:
       break;

@@ -68,6 +68,7 @@ void Session::ForwardKeyRequests() {
   connect(&keys_, &KeyHandler::mixerRequested, this, &Session::mixerRequested);
   connect(&keys_, &KeyHandler::playlistPanelRequested, this, &Session::playlistPanelRequested);
   connect(&keys_, &KeyHandler::bannerRequested, this, &Session::bannerRequested);
+  connect(&keys_, &KeyHandler::recordRequested, &recording_, &SetRecording::Toggle);
 }
 
 void Session::BeginStartUp() {
@@ -97,6 +98,7 @@ void Session::StartUp() {
     emit ended(1);
     return;
   }
+  recording_.SetFeed(playerFactory_->MasterFeed());
   console_.ConnectPlayers();
   console_.Headphones().SetBus(playerFactory_->Headphones());
   automix_.ConnectPlayers();
@@ -123,6 +125,8 @@ void Session::Shutdown() {
   shutDown_ = true;
   tmrInit_.stop();
   // Each step stands alone: a failing one is skipped and the next still runs.
+  // A recording under way is finished first, so its file and cue sheet are whole.
+  recording_.Stop();
   StopLevelMeter();
   if (started_) {
     // Before StartUp ran there is nothing restored that could be saved back.

@@ -4,9 +4,11 @@
 #include "core/console.h"
 #include "core/consolecontrols.h"
 #include "core/deckstate.h"
+#include "core/desktopdecks.h"
 #include "core/keyhandler.h"
 #include "core/presetplayer.h"
 #include "core/savenotices.h"
+#include "core/setrecording.h"
 #include "core/startup.h"
 #include "library/songlibrary.h"
 #include "library/songtable.h"
@@ -29,6 +31,7 @@ class UserMessages;
 struct SessionFolders {
   QString songDataFolder;       // one song data file per song base name
   QString defaultPlaylistPath;  // kvldpl.dat: the playlist as it was at the last shutdown
+  QString recordingsFolder;     // where recordings of the set go
 };
 
 // What a running Korvel is: the players and the factory that made them, the decks' state and
@@ -86,6 +89,10 @@ public:
   SaveNotices& Notices() { return saveNotices_; }
   // Taps the players' mixed output from the end of start-up to shutdown.
   LevelMeter& Meter() { return levelMeter_; }
+  // Recordings of the set (F8), from the players' master once they exist.
+  SetRecording& Recording() { return recording_; }
+  // The decks as the desktop's media controls see them.
+  DesktopPlayer& Desktop() { return desktop_; }
 
   // Every deck holding the song shows its new data (deck A first), leaving playback alone.
   void RefreshSongOnDecks(int songIndex);
@@ -148,4 +155,6 @@ private:
   bool shutDown_ = false;
   MixerStrips mixerStrips_{*mixers_};
   LevelMeter levelMeter_;
+  SetRecording recording_{decks_, songs_, store_, saveNotices_, folders_.recordingsFolder};
+  DesktopDecks desktop_{decks_, songs_, console_.Transport(), automix_, store_};
 };

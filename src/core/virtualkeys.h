@@ -29,6 +29,7 @@ inline constexpr int kF1 = 112;
 inline constexpr int kF5 = 116;
 inline constexpr int kF6 = 117;
 inline constexpr int kF7 = 118;
+inline constexpr int kF8 = 119;
 inline constexpr int kF9 = 120;
 inline constexpr int kF12 = 123;
 inline constexpr int kF24 = 135;

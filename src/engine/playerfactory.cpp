@@ -6,6 +6,7 @@
 #include "engine/engineoutputcontrol.h"
 #include "engine/engineoutputtap.h"
 #include "engine/engineplayer.h"
+#include "engine/enginerecordfeed.h"
 #include "engine/output/cueoutputname.h"
 
 namespace {
@@ -64,6 +65,9 @@ public:
   }
   std::shared_ptr<HeadphoneBus> Headphones() override {
     return engine_ ? std::make_shared<EngineHeadphones>(engine_) : nullptr;
+  }
+  std::shared_ptr<RecordFeed> MasterFeed() override {
+    return engine_ ? std::make_shared<EngineRecordFeed>(engine_) : nullptr;
   }
 
 private:

@@ -8,6 +8,7 @@
 class AudioOutputControl;
 class HeadphoneBus;
 class MixerDevice;
+class RecordFeed;
 class SoundTap;
 
 // One playback source: plays one media file at a time and reports through events.
@@ -104,4 +105,6 @@ public:
   virtual std::shared_ptr<AudioOutputControl> OutputControl() { return nullptr; }
   // The players' headphone bus, once the first player exists.
   virtual std::shared_ptr<HeadphoneBus> Headphones() { return nullptr; }
+  // The players' mixed output for the recorder, once the first player exists.
+  virtual std::shared_ptr<RecordFeed> MasterFeed() { return nullptr; }
 };

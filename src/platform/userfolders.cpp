@@ -17,4 +17,9 @@ QString SongDataFolder() { return DataFolder() + "/Data"; }
 
 QString DefaultPlaylistPath() { return DataFolder() + "/kvldpl.dat"; }
 
+QString RecordingsFolder() {
+  // Qt reads the user's folders from user-dirs.dirs and falls back to ~/Music, as xdg-user-dir.
+  return QStandardPaths::writableLocation(QStandardPaths::MusicLocation) + "/Korvel Recordings";
+}
+
 }  // namespace userfolders

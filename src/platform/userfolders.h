@@ -17,4 +17,8 @@ QString SongDataFolder();
 // ~/.local/share/Korvel/kvldpl.dat: the playlist as it was at the last shutdown.
 QString DefaultPlaylistPath();
 
+// Where recordings of the set go: "Korvel Recordings" in the user's music folder, as
+// `xdg-user-dir MUSIC` names it ($XDG_CONFIG_HOME/user-dirs.dirs), else ~/Music.
+QString RecordingsFolder();
+
 }  // namespace userfolders

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/mixerdevice.h"
+#include "platform/recordfeed.h"
 #include "platform/serverplayer.h"
 
 #include <QStringList>
@@ -118,6 +119,9 @@ public:
   std::shared_ptr<AudioOutputControl> OutputControl() override { return outputControl; }
   std::shared_ptr<HeadphoneBus> headphones;
   std::shared_ptr<HeadphoneBus> Headphones() override { return headphones; }
+  // The players' master for the recorder, when a test gives one.
+  std::shared_ptr<RecordFeed> masterFeed;
+  std::shared_ptr<RecordFeed> MasterFeed() override { return masterFeed; }
 
 private:
   Outcome outcomes_[4] = {Outcome::Player, Outcome::Player, Outcome::Player, Outcome::Player};

@@ -21,7 +21,8 @@ protected:
   SessionFixture()
       : settings(dir.filePath("Korvel.ini")),
         store(settings),
-        folders{dir.filePath("data/Data"), dir.filePath("data/kvldpl.dat")},
+        folders{dir.filePath("data/Data"), dir.filePath("data/kvldpl.dat"),
+                dir.filePath("Music/Korvel Recordings")},
         ownedFactory_(std::make_unique<FakePlayerFactory>()),
         factory(ownedFactory_.get()) {}
 

@@ -1,10 +1,13 @@
 #include "core/ui/frmmain.h"
+#include "core/ui/recordbutton.h"
+#include "support/handrecordfeed.h"
 #include "support/mainwindowfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
@@ -137,6 +140,23 @@ TEST_F(frmMainTest, ADoubleClickOnTheClosePictureEndsTheSessionAndClosesTheWindo
   EXPECT_TRUE(session->IsShutDown());
   EXPECT_EQ(endedWith, std::vector<int>{0});
   EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(frmMainTest, TheRecordButtonRecordsAndShowsItsLampAndTime) {
+  auto feed = std::make_shared<HandRecordFeed>();
+  factory->masterFeed = feed;
+  auto window = Start();
+  auto* record = window->findChild<RecordButton*>("imgRecord");
+  ASSERT_NE(record, nullptr);
+  EXPECT_FALSE(record->Recording());
+  record->click();
+  EXPECT_TRUE(record->Recording());
+  feed->PlayInTime(48000 * 2);
+  EXPECT_TRUE(WaitFor([&] { return record->TimeText() == "00:00:02"; }));
+  record->click();
+  EXPECT_FALSE(record->Recording());
+  EXPECT_EQ(record->TimeText(), "00:00:00");
+  EXPECT_TRUE(QFileInfo::exists(session->Recording().LastPath()));
 }
 
 TEST_F(frmMainTest, AWindowManagerCloseShutsDownOnce) {

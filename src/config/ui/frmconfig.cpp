@@ -99,7 +99,7 @@ frmConfig::frmConfig(PreferencesStore& store, UserMessages& messages,
   setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
 
   tsPages_ = Placed(new QTabBar(this), "tsPages", QRect(75, 75, 4560, 360));
-  for (const char* tab : {"Player", "Mixer", "Presets", "Audio"}) {
+  for (const char* tab : {"Player", "Mixer", "Presets", "Audio", "Recording"}) {
     tsPages_->addTab(tab);
   }
   pages_ = Placed(new QStackedWidget(this), "pages", QRect(75, 435, 4560, 3450));
@@ -107,6 +107,7 @@ frmConfig::frmConfig(PreferencesStore& store, UserMessages& messages,
   pages_->addWidget(BuildMixerPage());
   pages_->addWidget(BuildPresetsPage());
   pages_->addWidget(BuildAudioPage());
+  pages_->addWidget(BuildRecordingPage());
   connect(tsPages_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
 
   cmdOK_ = Placed(new QPushButton("&OK/Apply", this), "cmdOK", QRect(2715, 3945, 990, 360));
@@ -120,6 +121,9 @@ frmConfig::frmConfig(PreferencesStore& store, UserMessages& messages,
 
   logic_.Open(store_);
   audio_.Open(store_);
+  recording_.Open(store_);
+  cmbRecordFormat_->setCurrentIndex(recording_.FormatIndex());
+  chkMediaKeys_->setChecked(recording_.MediaKeysChecked());
   tsPages_->setCurrentIndex(0);
   Refresh();
   RefreshAudio();
@@ -240,6 +244,20 @@ QWidget* frmConfig::BuildAudioPage() {
   return page;
 }
 
+QWidget* frmConfig::BuildRecordingPage() {
+  QWidget* page = Page("picRecording");
+  Placed(new QLabel("Record the set (F8) as", page), "lblRecordFormat", QRect(165, 180, 3000, 240));
+  cmbRecordFormat_ = Placed(new QComboBox(page), "cmbRecordFormat", QRect(165, 420, 2400, 330));
+  cmbRecordFormat_->addItems(RecordingPage::FormatChoices());
+  connect(cmbRecordFormat_, &QComboBox::activated, this,
+          [this](int index) { recording_.FormatChosen(index); });
+  chkMediaKeys_ = Placed(new QCheckBox("Media keys and desktop controls may control Korvel", page),
+                         "chkMediaKeys", QRect(165, 1080, 4200, 330));
+  connect(chkMediaKeys_, &QCheckBox::toggled, this,
+          [this](bool checked) { recording_.MediaKeysClicked(checked); });
+  return page;
+}
+
 void frmConfig::RefreshAudio() {
   cmbAudioDevice_->clear();
   cmbAudioDevice_->addItems(audio_.DeviceChoices());
@@ -295,7 +313,7 @@ void frmConfig::Accept() {
   if (audio_.Reopening()) {
     return;
   }
-  settingsWriteFailures_ = logic_.Apply(store_);
+  settingsWriteFailures_ = logic_.Apply(store_) + recording_.Apply(store_);
   if (applied_) {
     applied_(logic_.FadeTimingMs());
   }

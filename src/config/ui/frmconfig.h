@@ -2,6 +2,7 @@
 
 #include "config/audiopage.h"
 #include "config/configdialog.h"
+#include "config/recordingpage.h"
 
 #include <QDialog>
 
@@ -55,6 +56,7 @@ private:
   QWidget* BuildMixerPage();
   QWidget* BuildPresetsPage();
   QWidget* BuildAudioPage();
+  QWidget* BuildRecordingPage();
   void RefreshAudio();
   void AudioApplied(const AudioPage::Outcome& audio);
   void Refresh();
@@ -65,6 +67,7 @@ private:
   Applied applied_;
   ConfigDialog logic_;
   AudioPage audio_;
+  RecordingPage recording_;
   bool refreshing_ = false;
   int settingsWriteFailures_ = 0;  // of the last OK, until the Audio page has applied too
 
@@ -83,6 +86,8 @@ private:
   QComboBox* cmbAudioDevice_ = nullptr;
   QComboBox* cmbAudioBuffer_ = nullptr;
   QComboBox* cmbAudioHeadphones_ = nullptr;
+  QComboBox* cmbRecordFormat_ = nullptr;
+  QCheckBox* chkMediaKeys_ = nullptr;
   QLabel* lblAudioStatus_ = nullptr;
   QPushButton* cmdOK_ = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "core/ui/headphoneknobs.h"
 #include "core/ui/picturebutton.h"
 #include "core/ui/playlistmenu.h"
+#include "core/ui/recordbutton.h"
 #include "core/virtualkeys.h"
 #include "library/songtable.h"
 #include "library/ui/playlistview.h"
@@ -62,6 +63,8 @@ const QRect kMinimizePlace(9630, 180, 300, 300);
 const QRect kAboutPlace(1050, 60, 2445, 465);
 const QRect kBrowserPlace(9420, 2850, 600, 420);
 const QRect kMixerPlace(10065, 2850, 600, 420);
+// Under deck B's panel, between its transport and the panel buttons.
+const QRect kRecordPlace(7740, 2460, 1500, 345);
 // The mixer strips fill the box between the decks' faders in the short lower panel, the
 // headphone knobs at its right end; the spectrum strip lies between the decks.
 const QRect kMixerPanelPlace(4470, 3780, 1980, 1800);
@@ -167,6 +170,10 @@ void frmMain::BuildChrome() {
   imgClose_ = ChromeButton(this, "imgClose", "close", "Close", kClosePlace);
   imgBrowser_ = ChromeButton(this, "imgBrowser", "explorer", "Explorer", kBrowserPlace);
   imgMixer_ = ChromeButton(this, "imgMixer", "mixer", "Mixer", kMixerPlace);
+  imgRecord_ = new RecordButton(this);
+  imgRecord_->setObjectName("imgRecord");
+  imgRecord_->setToolTip("Record the set (F8)");
+  PlaceInTwips(imgRecord_, kRecordPlace);
 }
 
 void frmMain::BuildPlaylist() {
@@ -226,6 +233,14 @@ void frmMain::BindControls() {
   tbPlayMode_->hide();
   connect(outline_.get(), &WindowOutline::outlineChanged, this, qOverload<>(&QWidget::update));
   connect(menus_, &frmMenus::configDialogClicked, this, &frmMain::OpenConfiguration);
+  BindRecordButton();
+}
+
+void frmMain::BindRecordButton() {
+  SetRecording& recording = session_.Recording();
+  connect(imgRecord_, &RecordButton::clicked, &recording, &SetRecording::Toggle);
+  connect(&recording, &SetRecording::recordingChanged, imgRecord_, &RecordButton::SetRecording);
+  connect(&recording, &SetRecording::timeTextChanged, imgRecord_, &RecordButton::SetTimeText);
 }
 
 void frmMain::ShowSaveNotice(int kind, const QString& text) {

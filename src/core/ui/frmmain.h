@@ -21,6 +21,7 @@ class MixerPanelView;
 class SpectrumAnalyser;
 class SpectrumStrip;
 class PictureButton;
+class RecordButton;
 class PlaylistView;
 class QLabel;
 class QPushButton;
@@ -78,6 +79,8 @@ private:
   void BuildChrome();
   void BuildPlaylist();
   void BindControls();
+  // The record button starts and stops the recording and shows its lamp and time.
+  void BindRecordButton();
   void BindSession();
   // "&Properties", Alt+Enter and the decks' tempo pictures open the song dialogs.
   void BindSongDialogs();
@@ -128,6 +131,7 @@ private:
   PictureButton* imgAbout_ = nullptr;
   PictureButton* imgBrowser_ = nullptr;
   PictureButton* imgMixer_ = nullptr;
+  RecordButton* imgRecord_ = nullptr;
   QPointer<frmBrowser> browser_;
   std::array<QPointer<QMessageBox>, SaveNotices::kKinds> saveNotices_;
   MixerPanelView* mixerPanel_ = nullptr;

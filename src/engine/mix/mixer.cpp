@@ -52,6 +52,16 @@ void Mixer::SetActiveOutput(int outputId) {
   }
 }
 
+void Mixer::AttachRecordRing(RecordRing* ring) {
+  KORVEL_ASSERT_NOT_REALTIME();
+  recordRing_.store(ring, std::memory_order_seq_cst);
+  // A render that loaded the old ring set rendering_ before it did (both seq_cst), so once
+  // rendering_ is seen false no render holds it.
+  while (rendering_.load(std::memory_order_seq_cst)) {
+    std::this_thread::yield();
+  }
+}
+
 bool Mixer::BeginRender(int outputId) {
   // The previous output may still be called back while the next one takes over; only the
   // active one renders, and never two at once.
@@ -135,13 +145,21 @@ void Mixer::MixBlocks(float* interleaved, int frames, CueLayout layout) {
       MixBlock(out, block, false);
     } else {
       const float* headphones = MixBlock(masterBlock_, block, true);
-      tap_.Write(masterBlock_, block);
+      WriteMaster(masterBlock_, block);
       Interleave(layout, masterBlock_, headphones, out, block);
     }
     done += block;
   }
   if (layout == CueLayout::None) {
-    tap_.Write(interleaved, frames);
+    WriteMaster(interleaved, frames);
+  }
+}
+
+// The master as the room hears it, to the spectrum's tap and to a recording under way.
+void Mixer::WriteMaster(const float* master, int frames) {
+  tap_.Write(master, frames);
+  if (RecordRing* ring = recordRing_.load(std::memory_order_seq_cst)) {
+    ring->Write(master, frames);
   }
 }
 

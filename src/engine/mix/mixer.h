@@ -9,6 +9,7 @@
 #include "engine/mix/mixerchannel.h"
 #include "engine/mix/mixlines.h"
 #include "engine/mix/spscqueue.h"
+#include "platform/recordring.h"
 
 #include <array>
 #include <atomic>
@@ -50,6 +51,9 @@ public:
   // Which output renders; the others get silence. Returns once no render of another output is
   // under way.
   void SetActiveOutput(int outputId);
+  // The recorder's ring gets every frame of the master after the limiter; nullptr stops it.
+  // Returns once no render can still be writing into the ring attached before.
+  void AttachRecordRing(RecordRing* ring);
 
   // Audio thread of output `outputId`. Live rendering: a channel whose sound is not decoded in
   // time plays silence. `interleaved` holds OutputChannels(layout) samples a frame.
@@ -66,6 +70,7 @@ private:
   // One block of the master into `master`, and of the headphones when `cue`; the headphones'
   // block, or nothing.
   const float* MixBlock(float* master, int frames, bool cue);
+  void WriteMaster(const float* master, int frames);
 
   const int sampleRate_;
   std::array<std::unique_ptr<MixerChannel>, kMaxChannels> channels_;
@@ -80,6 +85,7 @@ private:
   static constexpr std::uint64_t kNotQuiet = UINT64_MAX;
   std::atomic<std::uint64_t> quietThrough_{kNotQuiet};
   MasterTap tap_;
+  std::atomic<RecordRing*> recordRing_{nullptr};
   MixLines lines_;
   CueBus cue_;
   float masterBlock_[MixerChannel::kMaxBlockFrames * 2];  // audio thread only

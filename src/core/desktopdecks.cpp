@@ -1,0 +1,115 @@
+#include "core/desktopdecks.h"
+
+#include "config/preferencekeys.h"
+#include "config/preferencesstore.h"
+#include "core/automix.h"
+#include "core/decktransport.h"
+#include "library/songtable.h"
+#include "platform/serverplayer.h"
+
+DesktopDecks::DesktopDecks(const DeckState& decks, const SongTable& songs, DeckTransport& transport,
+                           Automix& automix, const PreferencesStore& store)
+    : decks_(decks), songs_(songs), transport_(transport), automix_(automix), store_(store) {}
+
+bool DesktopDecks::IsRunning(int deck) const {
+  const ServerPlayer* player = decks_.DeckPlayers[deck];
+  return player && player->State() == ServerPlayer::Running;
+}
+
+int DesktopDecks::HeardDeck() const {
+  const bool a = IsRunning(kDeckA);
+  const bool b = IsRunning(kDeckB);
+  if (a && b) {
+    const int volumeA = decks_.DeckPlayers[kDeckA]->Volume();
+    const int volumeB = decks_.DeckPlayers[kDeckB]->Volume();
+    lastHeard_ =
+        volumeA != volumeB
+            ? (volumeA > volumeB ? kDeckA : kDeckB)
+            : (decks_.DeckStartedAt[kDeckA] > decks_.DeckStartedAt[kDeckB] ? kDeckA : kDeckB);
+  } else if (a || b) {
+    lastHeard_ = a ? kDeckA : kDeckB;
+  }
+  return lastHeard_ >= 0 && decks_.DeckSong[lastHeard_] != 0 ? lastHeard_ : -1;
+}
+
+DesktopPlayer::Status DesktopDecks::PlaybackStatus() const {
+  if (IsRunning(kDeckA) || IsRunning(kDeckB)) {
+    return Status::Playing;
+  }
+  const int deck = HeardDeck();
+  return deck >= 0 && decks_.DeckOpen[deck] ? Status::Paused : Status::Stopped;
+}
+
+DesktopPlayer::Song DesktopDecks::Heard() const {
+  Song heard;
+  const int deck = HeardDeck();
+  const SongRecord* song = deck >= 0 ? songs_.Find(decks_.DeckSong[deck]) : nullptr;
+  if (!song) {
+    return heard;
+  }
+  heard.deck = deck;
+  heard.songIndex = decks_.DeckSong[deck];
+  heard.path = song->FilePath;
+  heard.title = song->Title;
+  heard.artist = song->Artist;
+  heard.album = song->Album;
+  heard.genre = song->Genre;
+  heard.year = song->Year != 0 ? QString::number(song->Year) : QString();
+  heard.comments = song->Comments;
+  heard.lengthSeconds = decks_.DeckDuration[deck];
+  heard.bpm = song->BPM;
+  return heard;
+}
+
+double DesktopDecks::PositionSeconds() const {
+  const int deck = HeardDeck();
+  const ServerPlayer* player = deck >= 0 ? decks_.DeckPlayers[deck] : nullptr;
+  return player && decks_.DeckOpen[deck] ? player->Position() : 0;
+}
+
+bool DesktopDecks::MayControl() const { return ReadSwitch(store_, prefs::MediaKeys); }
+
+void DesktopDecks::Play() {
+  const int deck = HeardDeck();
+  if (MayControl() && deck >= 0 && !IsRunning(kDeckA) && !IsRunning(kDeckB) &&
+      decks_.DeckOpen[deck]) {
+    transport_.PlayButton(deck);
+  }
+}
+
+void DesktopDecks::Pause() {
+  if (!MayControl()) {
+    return;
+  }
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    if (IsRunning(deck)) {
+      transport_.PlayButton(deck);
+    }
+  }
+}
+
+void DesktopDecks::PlayPause() {
+  if (IsRunning(kDeckA) || IsRunning(kDeckB)) {
+    Pause();
+  } else {
+    Play();
+  }
+}
+
+void DesktopDecks::Stop() {
+  if (!MayControl()) {
+    return;
+  }
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    if (IsRunning(deck)) {
+      transport_.CueButton(deck);
+    }
+  }
+}
+
+void DesktopDecks::Next() {
+  const int deck = HeardDeck();
+  if (MayControl() && deck >= 0) {
+    automix_.StartNextNow(deck);
+  }
+}

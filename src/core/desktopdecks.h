@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/deckstate.h"
+#include "desktop/desktopplayer.h"
+
+#include <array>
+#include <cstdint>
+
+class Automix;
+class DeckTransport;
+class PreferencesStore;
+class SongTable;
+
+// The decks as the desktop sees them. The deck that is heard is the running one (of two, the
+// louder; of two as loud, the one started last); with none running, the one that was heard
+// last, while it holds its song. The transport acts only while "Media keys and desktop controls
+// may control Korvel" (MediaKeys) is ticked, read at each request, so a stray media key never
+// touches a live set unless the DJ allowed it:
+//  - Play runs the heard deck, paused; Pause pauses every running deck; PlayPause is Pause
+//    while a deck runs, else Play;
+//  - Stop returns every running deck to its cue position, paused (as Cue does);
+//  - Next starts on the other deck the song automix takes after the heard one.
+class DesktopDecks : public DesktopPlayer {
+public:
+  DesktopDecks(const DeckState& decks, const SongTable& songs, DeckTransport& transport,
+               Automix& automix, const PreferencesStore& store);
+
+  Status PlaybackStatus() const override;
+  Song Heard() const override;
+  double PositionSeconds() const override;
+  bool MayControl() const override;
+
+  void Play() override;
+  void Pause() override;
+  void PlayPause() override;
+  void Stop() override;
+  void Next() override;
+
+private:
+  bool IsRunning(int deck) const;
+  // The deck heard now, or last; -1 when it holds no song.
+  int HeardDeck() const;
+
+  const DeckState& decks_;
+  const SongTable& songs_;
+  DeckTransport& transport_;
+  Automix& automix_;
+  const PreferencesStore& store_;
+  mutable int lastHeard_ = -1;  // followed as the desktop looks
+};

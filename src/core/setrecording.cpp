@@ -1,0 +1,127 @@
+#include "core/setrecording.h"
+
+#include "config/preferencekeys.h"
+#include "config/preferencesstore.h"
+#include "core/savenotices.h"
+#include "library/songtable.h"
+#include "platform/serverplayer.h"
+
+#include <algorithm>
+
+SetRecording::SetRecording(const DeckState& decks, const SongTable& songs,
+                           const PreferencesStore& store, SaveNotices& notices, QString folder,
+                           QObject* parent)
+    : QObject(parent),
+      decks_(decks),
+      songs_(songs),
+      store_(store),
+      notices_(notices),
+      folder_(std::move(folder)),
+      clock_([] { return QDateTime::currentDateTime(); }) {
+  look_.setInterval(kLookMs);
+  connect(&look_, &QTimer::timeout, this, &SetRecording::Look);
+}
+
+SetRecording::~SetRecording() { Stop(); }
+
+void SetRecording::SetFeed(std::shared_ptr<RecordFeed> feed, const FileWriteCalls& calls) {
+  Stop();
+  recorder_ = std::make_unique<SetRecorder>(std::move(feed), calls);
+}
+
+void SetRecording::Toggle() {
+  if (IsRecording()) {
+    Stop();
+  } else {
+    Start();
+  }
+}
+
+void SetRecording::Start() {
+  if (!recorder_) {
+    return;  // no players, nothing heard to record
+  }
+  const RecordingFormat format = RecordingFormatFromKey(store_.Read(prefs::RecordFormat));
+  if (const QString why = recorder_->Start(folder_, format, clock_()); !why.isEmpty()) {
+    notices_.Report(SaveNotices::Recording, folder_, {false, why});
+    return;
+  }
+  lastPath_ = recorder_->AudioPath();
+  // What already plays is the first track, from the recording's start.
+  for (const int deck : DecksInOrderOfStart()) {
+    const ServerPlayer* player = decks_.DeckPlayers[deck];
+    if (player && player->State() == ServerPlayer::Running) {
+      NoteSong(deck);
+    }
+  }
+  startSeen_ = decks_.DeckStartedAt;
+  look_.start();
+  emit recordingChanged(true);
+  Look();
+}
+
+void SetRecording::Stop() {
+  if (!IsRecording()) {
+    return;
+  }
+  look_.stop();
+  if (const std::optional<RecordingEnd> end = recorder_->Stop()) {
+    Ended(*end);
+  }
+  emit recordingChanged(false);
+  lastTimeText_.clear();
+  emit timeTextChanged(TimeText());
+}
+
+void SetRecording::Ended(const RecordingEnd& end) {
+  QString why = end.error;
+  if (!why.isEmpty()) {
+    why += QStringLiteral("; the recording stopped there and keeps what was recorded until then");
+  }
+  notices_.Report(SaveNotices::Recording, end.audioPath, {why.isEmpty(), why});
+}
+
+QString SetRecording::TimeText() const {
+  const auto seconds = static_cast<long>(IsRecording() ? recorder_->ElapsedSeconds() : 0);
+  return QStringLiteral("%1:%2:%3")
+      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void SetRecording::Look() {
+  if (recorder_->WriterFailed()) {
+    Stop();
+    return;
+  }
+  FollowDecks();
+  const QString text = TimeText();
+  if (text != lastTimeText_) {
+    lastTimeText_ = text;
+    emit timeTextChanged(text);
+  }
+}
+
+void SetRecording::FollowDecks() {
+  for (const int deck : DecksInOrderOfStart()) {
+    const std::uint32_t startedAt = decks_.DeckStartedAt[deck];
+    if (startedAt != 0 && startedAt != startSeen_[deck]) {
+      NoteSong(deck);
+    }
+  }
+  startSeen_ = decks_.DeckStartedAt;
+}
+
+std::array<int, kDeckCount> SetRecording::DecksInOrderOfStart() const {
+  std::array<int, kDeckCount> order{kDeckA, kDeckB};
+  std::sort(order.begin(), order.end(),
+            [this](int a, int b) { return decks_.DeckStartedAt[a] < decks_.DeckStartedAt[b]; });
+  return order;
+}
+
+void SetRecording::NoteSong(int deck) {
+  const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
+  if (song) {
+    recorder_->SongStarted(song->Artist, song->Title);
+  }
+}

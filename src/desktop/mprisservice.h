@@ -1,0 +1,44 @@
+#pragma once
+
+#include "desktop/desktopplayer.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariantMap>
+
+class QDBusConnection;
+
+// Korvel on the session bus as an MPRIS media player (org.mpris.MediaPlayer2.korvel, object
+// /org/mpris/MediaPlayer2, the org.mpris.MediaPlayer2 and org.mpris.MediaPlayer2.Player
+// interfaces), so the desktop's sound menu shows what plays and its media keys reach the decks.
+// Changes of the status, the song and whether the desktop may control Korvel are signalled
+// (PropertiesChanged) from a look every kLookMs. Without a session bus it stays off, silently.
+class MprisService : public QObject {
+  Q_OBJECT
+public:
+  static constexpr int kLookMs = 250;
+  static constexpr char kServiceName[] = "org.mpris.MediaPlayer2.korvel";
+  static constexpr char kObjectPath[] = "/org/mpris/MediaPlayer2";
+
+  explicit MprisService(DesktopPlayer& player, QObject* parent = nullptr);
+  ~MprisService() override;
+
+  // Takes the name on the connection; false (and nothing on the bus) when there is no bus or the
+  // name is taken.
+  bool Register(QDBusConnection connection);
+
+  DesktopPlayer& Player() { return player_; }
+  // The Player interface's properties as the bus shows them.
+  QVariantMap PlayerProperties() const;
+
+private:
+  void Look();
+  void SignalChanged(const QString& interfaceName, const QVariantMap& changed);
+
+  DesktopPlayer& player_;
+  QString connectionName_;
+  bool registered_ = false;
+  QVariantMap lastSeen_;
+  QTimer look_;
+};

@@ -1,0 +1,130 @@
+#include "config/preferencekeys.h"
+#include "core/session.h"
+#include "core/virtualkeys.h"
+#include "desktop/mprisservice.h"
+#include "support/sessionfixture.h"
+#include "support/waitfor.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+
+namespace {
+
+constexpr char kPlayer[] = "org.mpris.MediaPlayer2.Player";
+
+// What the desktop's sound menu hears: the PropertiesChanged signals of the player.
+class ChangeListener : public QObject {
+  Q_OBJECT
+public:
+  QList<QVariantMap> changes;
+
+public slots:
+  void Changed(const QString& interfaceName, const QVariantMap& changed, const QStringList&) {
+    if (interfaceName == kPlayer) changes << changed;
+  }
+};
+
+// Korvel's MPRIS service over a session of fake players, on the session bus dbus-run-session
+// gives the test, asked from a connection of its own as a desktop would.
+class MprisTest : public SessionFixture {
+protected:
+  Session& Started() {
+    WriteTestFile(folders.defaultPlaylistPath, "/music/Ann - First.mp3\r\n");
+    Session& made = MakeSession();
+    made.BeginStartUp();
+    EXPECT_TRUE(WaitFor([&] { return made.IsStarted(); }));
+    mpris = std::make_unique<MprisService>(made.Desktop());
+    EXPECT_TRUE(mpris->Register(QDBusConnection::sessionBus()));
+    EXPECT_TRUE(desktop.isConnected());
+    desktop.connect(MprisService::kServiceName, MprisService::kObjectPath,
+                    "org.freedesktop.DBus.Properties", "PropertiesChanged", &listener,
+                    SLOT(Changed(QString, QVariantMap, QStringList)));
+    return made;
+  }
+  void PlayOnDeckA(Session& session) {
+    session.Library().Playlist().Select(RowKey(1));
+    session.Keys().Form_KeyDown(vk::k1, 0);
+    factory->made[kDeckA]->CompleteOpen(245.5);
+    session.Keys().Form_KeyDown('X', 0);
+  }
+  QDBusMessage Call(const QString& interfaceName, const QString& method,
+                    const QVariantList& arguments = {}) {
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        MprisService::kServiceName, MprisService::kObjectPath, interfaceName, method);
+    message.setArguments(arguments);
+    const QDBusPendingCall pending = desktop.asyncCall(message);
+    EXPECT_TRUE(WaitFor([&] { return pending.isFinished(); }));
+    return pending.reply();
+  }
+  QVariant Property(const QString& name) {
+    const QDBusMessage reply =
+        Call("org.freedesktop.DBus.Properties", "Get", {QString(kPlayer), name});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    return reply.arguments().value(0).value<QDBusVariant>().variant();
+  }
+  QVariantMap Metadata() { return qdbus_cast<QVariantMap>(Property("Metadata")); }
+
+  QDBusConnection desktop = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "desktop");
+  ChangeListener listener;
+  std::unique_ptr<MprisService> mpris;  // goes before the session
+};
+
+TEST_F(MprisTest, TheDesktopSeesTheHeardDeckAndPausesItWhenAllowed) {
+  store.Write(prefs::MediaKeys, "1");
+  Session& session = Started();
+  EXPECT_EQ(Property("PlaybackStatus").toString(), "Stopped");
+  PlayOnDeckA(session);
+
+  EXPECT_EQ(Property("PlaybackStatus").toString(), "Playing");
+  EXPECT_TRUE(Property("CanControl").toBool());
+  const QVariantMap metadata = Metadata();
+  EXPECT_EQ(metadata.value("xesam:title").toString(), "First");
+  EXPECT_EQ(metadata.value("xesam:artist").toStringList(), QStringList{"Ann"});
+  EXPECT_EQ(metadata.value("mpris:length").toLongLong(), 245500000);
+  EXPECT_EQ(metadata.value("xesam:url").toString().toStdString(),
+            "file:///music/Ann%20-%20First.mp3");
+  factory->made[kDeckA]->RaiseTimer(12.5);
+  EXPECT_EQ(Property("Position").toLongLong(), 12500000);
+
+  const QDBusMessage paused = Call(kPlayer, "Pause");
+  EXPECT_EQ(paused.type(), QDBusMessage::ReplyMessage) << paused.errorMessage().toStdString();
+  EXPECT_NE(factory->made[kDeckA]->State(), ServerPlayer::Running);
+  EXPECT_EQ(Property("PlaybackStatus").toString(), "Paused");
+  ASSERT_TRUE(WaitFor([&] {
+    return !listener.changes.isEmpty() &&
+           listener.changes.constLast().value("PlaybackStatus") == "Paused";
+  }));
+  Call(kPlayer, "PlayPause");
+  EXPECT_EQ(factory->made[kDeckA]->State(), ServerPlayer::Running);
+}
+
+TEST_F(MprisTest, WithoutTheSettingTheDesktopMayNotControlKorvel) {
+  Session& session = Started();
+  PlayOnDeckA(session);
+
+  EXPECT_FALSE(Property("CanControl").toBool());
+  EXPECT_FALSE(Property("CanPause").toBool());
+  for (const char* method : {"Pause", "PlayPause", "Stop", "Next"}) {
+    Call(kPlayer, method);
+    EXPECT_EQ(factory->made[kDeckA]->State(), ServerPlayer::Running) << method;
+  }
+  EXPECT_EQ(Property("PlaybackStatus").toString(), "Playing");
+
+  // Ticked in Configuration, the next request is taken and the desktop is told.
+  store.Write(prefs::MediaKeys, "1");
+  ASSERT_TRUE(WaitFor([&] {
+    return !listener.changes.isEmpty() && listener.changes.constLast().value("CanControl") == true;
+  }));
+  Call(kPlayer, "Pause");
+  EXPECT_NE(factory->made[kDeckA]->State(), ServerPlayer::Running);
+}
+
+}  // namespace
+
+#include "mpris_test.moc"
