@@ -6,8 +6,7 @@
 #include <cmath>
 
 LoudnessMeter::LoudnessMeter(int sampleRate)
-    : state_(ebur128_init(2, static_cast<unsigned long>(sampleRate),
-                          EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK)) {}
+    : state_(ebur128_init(2, static_cast<unsigned long>(sampleRate), EBUR128_MODE_I)) {}
 
 LoudnessMeter::~LoudnessMeter() {
   if (state_ != nullptr) ebur128_destroy(&state_);
@@ -18,6 +17,7 @@ void LoudnessMeter::Add(const float* interleavedStereo, int frames) {
     [[maybe_unused]] const int added =
         ebur128_add_frames_float(state_, interleavedStereo, static_cast<std::size_t>(frames));
   }
+  truePeak_.Add(interleavedStereo, frames);
 }
 
 std::optional<LoudnessMeter::Reading> LoudnessMeter::Finish() const {
@@ -26,12 +26,6 @@ std::optional<LoudnessMeter::Reading> LoudnessMeter::Finish() const {
       !std::isfinite(lufs)) {
     return std::nullopt;
   }
-  double peak = 0;
-  for (unsigned channel = 0; channel < 2; ++channel) {
-    double channelPeak = 0;
-    if (ebur128_true_peak(state_, channel, &channelPeak) == EBUR128_SUCCESS) {
-      peak = std::max(peak, channelPeak);
-    }
-  }
+  const double peak = truePeak_.Peak();
   return Reading{lufs, peak > 0 ? 20 * std::log10(peak) : -HUGE_VAL};
 }

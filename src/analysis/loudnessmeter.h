@@ -1,11 +1,13 @@
 #pragma once
 
+#include "analysis/truepeakmeter.h"
+
 #include <ebur128.h>
 
 #include <optional>
 
-// Integrated loudness (LUFS) and true peak (dBTP) of a stereo sound after EBU R128, fed a block
-// at a time.
+// Integrated loudness (LUFS, EBU R128, by libebur128) and true peak (dBTP) of a stereo sound,
+// fed a block at a time.
 class LoudnessMeter {
 public:
   struct Reading {
@@ -24,4 +26,5 @@ public:
 
 private:
   ebur128_state* state_;
+  TruePeakMeter truePeak_;
 };

@@ -14,11 +14,20 @@ std::uint8_t ToByte(double fraction) {
 OverviewBuilder::OverviewBuilder(int sampleRate) : blockFrames_(std::max(1, sampleRate / 100)) {}
 
 void OverviewBuilder::Add(const float* interleavedStereo, int frames) {
-  for (int i = 0; i < 2 * frames; ++i) {
-    const float sample = interleavedStereo[i];
-    blockPeak_ = std::max(blockPeak_, std::fabs(sample));
-    blockEnergy_ += static_cast<double>(sample) * sample;
-    if (i % 2 == 1 && ++inBlock_ == blockFrames_) CloseBlock();
+  while (frames > 0) {
+    const int taken = std::min(frames, blockFrames_ - inBlock_);
+    float peak = blockPeak_;
+    float energy = 0;
+    for (int i = 0; i < 2 * taken; ++i) {
+      peak = std::max(peak, std::fabs(interleavedStereo[i]));
+      energy += interleavedStereo[i] * interleavedStereo[i];
+    }
+    blockPeak_ = peak;
+    blockEnergy_ += energy;
+    inBlock_ += taken;
+    interleavedStereo += 2 * taken;
+    frames -= taken;
+    if (inBlock_ == blockFrames_) CloseBlock();
   }
 }
 

@@ -20,13 +20,16 @@ constexpr double kShortestSeconds = 4.0;
 // Points halfway between beats carrying at least this share of the beats' onset strength are
 // beats themselves; with less they are the half-beats of hats and shakers.
 constexpr double kDoubleEvidence = 0.55;
+// Below this Steadiness the sound has no beat to speak of.
+constexpr double kSteadiestNoise = 1.5;
 // The tempos a song's beat may have.
 constexpr double kSlowestBpm = 60.0;
 constexpr double kFastestBpm = 200.0;
 // Refining the period: how far from the tracker's period to look, in how fine steps, and into
 // how many phase bins one period is folded.
 constexpr double kRefineSpan = 0.03;
-constexpr double kRefineStep = 0.0002;
+constexpr double kCoarseRefineStep = 0.001;
+constexpr double kFineRefineStep = 0.0001;
 constexpr int kPhaseBins = 64;
 constexpr double kLowBandHz = 150;
 
@@ -58,15 +61,21 @@ double StrengthNear(const std::vector<double>& salience, double position) {
   return strongest;
 }
 
-// Mean strength of the points phase + k × period, for every k inside the song.
-double GridStrength(const std::vector<double>& salience, double periodSteps, double phaseSteps) {
-  double sum = 0;
-  int count = 0;
+// The strengths of the points phase + k × period, for every k inside the song.
+std::vector<double> GridStrengths(const std::vector<double>& salience, double periodSteps,
+                                  double phaseSteps) {
+  std::vector<double> strengths;
   for (double at = phaseSteps; at < static_cast<double>(salience.size()); at += periodSteps) {
-    sum += StrengthNear(salience, at);
-    ++count;
+    strengths.push_back(StrengthNear(salience, at));
   }
-  return count > 0 ? sum / count : 0;
+  return strengths;
+}
+
+double GridStrength(const std::vector<double>& salience, double periodSteps, double phaseSteps) {
+  const std::vector<double> strengths = GridStrengths(salience, periodSteps, phaseSteps);
+  return strengths.empty() ? 0
+                           : std::accumulate(strengths.begin(), strengths.end(), 0.0) /
+                                 static_cast<double>(strengths.size());
 }
 
 double BpmOf(double periodSteps, double stepFrames, int sampleRate) {
@@ -82,10 +91,12 @@ struct Grid {
 // it lies.
 Grid FoldAt(const std::vector<double>& onsets, double periodSteps, double& fullest) {
   double bins[kPhaseBins] = {};
-  for (std::size_t i = 0; i < onsets.size(); ++i) {
-    const double turns = static_cast<double>(i) / periodSteps;
-    const auto bin = static_cast<int>((turns - std::floor(turns)) * kPhaseBins) % kPhaseBins;
-    bins[bin] += onsets[i];
+  const double binsPerStep = kPhaseBins / periodSteps;
+  double at = 0;  // the phase bin of step i, kept below kPhaseBins
+  for (const double onset : onsets) {
+    bins[static_cast<int>(at) % kPhaseBins] += onset;
+    at += binsPerStep;
+    if (at >= kPhaseBins) at -= kPhaseBins;
   }
   int best = 0;
   fullest = 0;
@@ -103,16 +114,21 @@ Grid FoldAt(const std::vector<double>& onsets, double periodSteps, double& fulle
 // The period near `roughSteps` at which the onsets of the whole song line up best: the tracker's
 // beats fall on whole steps, which alone would leave the tempo a few tenths of a BPM off.
 Grid Refine(const std::vector<double>& onsets, double roughSteps) {
+  // Coarse steps over the whole span, then fine ones around the best of them.
   Grid best{roughSteps, 0};
   double bestFullness = -1;
-  for (double factor = 1 - kRefineSpan; factor <= 1 + kRefineSpan; factor += kRefineStep) {
-    double fullness = 0;
-    const Grid grid = FoldAt(onsets, roughSteps * factor, fullness);
-    if (fullness > bestFullness) {
-      bestFullness = fullness;
-      best = grid;
+  const auto search = [&](double centreSteps, double span, double step) {
+    for (double factor = 1 - span; factor <= 1 + span; factor += step) {
+      double fullness = 0;
+      const Grid grid = FoldAt(onsets, centreSteps * factor, fullness);
+      if (fullness > bestFullness) {
+        bestFullness = fullness;
+        best = grid;
+      }
     }
-  }
+  };
+  search(roughSteps, kRefineSpan, kCoarseRefineStep);
+  search(best.periodSteps, kCoarseRefineStep, kFineRefineStep);
   return best;
 }
 
@@ -156,6 +172,21 @@ Grid ChooseMeter(const std::vector<double>& onsets, const std::vector<double>& s
     }
   }
   return best;
+}
+
+// How much stronger the onsets on the beats are than those a quarter, a half and three quarters
+// of a beat away: about 1 for sound without a beat (a held tone, noise), where the tracker still
+// names some tempo.
+double Steadiness(const std::vector<double>& salience, const Grid& grid) {
+  // Medians, so that one loud onset (the sound starting) cannot make a beat.
+  const auto medianAt = [&](double beats) {
+    std::vector<double> strengths =
+        GridStrengths(salience, grid.periodSteps, grid.phaseSteps + beats * grid.periodSteps);
+    return strengths.empty() ? 0 : Median(std::move(strengths));
+  };
+  const double between = (medianAt(0.25) + medianAt(0.5) + medianAt(0.75)) / 3;
+  const double onBeats = medianAt(0);
+  return between > 0 ? onBeats / between : (onBeats > 0 ? HUGE_VAL : 0);
 }
 
 // Between a tempo, its double and its half, the low band's onsets decide (kicks, snares' bodies
@@ -255,6 +286,7 @@ TempoEstimate TempoDetector::Finish() {
       Salience(std::vector<double>(lowOnsets_.begin() + kLeadingStepsSkipped, lowOnsets_.end()));
   Grid grid = ChooseMeter(onsets, salience, StrongestPhase(salience, Refine(onsets, roughSteps)));
   grid = ChooseOctave(lowSalience, grid, stepFrames_, sampleRate_);
+  if (Steadiness(salience, grid) < kSteadiestNoise) return {};
   const double bpm = BpmOf(grid.periodSteps, stepFrames_, sampleRate_);
   const double firstBeatSteps = std::fmod(grid.phaseSteps, grid.periodSteps);
   return {bpm, (firstBeatSteps + kLeadingStepsSkipped) * stepSeconds};

@@ -63,9 +63,15 @@ TEST(TempoDetection, FirstBeatLiesOnTheGrid) {
   EXPECT_LT(std::fabs(offBeat), 0.03) << result->firstBeatSeconds;
 }
 
-TEST(TempoDetection, SilenceAndShortSoundHaveNoTempo) {
+TEST(TempoDetection, SilenceAHeldToneAndShortSoundHaveNoTempo) {
   MemorySound silence(std::vector<float>(2 * 10 * kSampleRate, 0.0f), kSampleRate);
   EXPECT_EQ(AnalyseSound(silence, [] { return false; })->tempoBpm, 0);
+  std::vector<float> tone(2 * 10 * kSampleRate);
+  for (std::size_t i = 0; i < tone.size(); ++i) {
+    tone[i] = static_cast<float>(0.3 * std::sin(0.05 * static_cast<double>(i / 2)));
+  }
+  MemorySound heldTone(std::move(tone), kSampleRate);
+  EXPECT_EQ(AnalyseSound(heldTone, [] { return false; })->tempoBpm, 0);
   MemorySound shortBeat(drumsynth::Render(kTempoCases[5].pattern, 128, 2, kSampleRate),
                         kSampleRate);
   EXPECT_EQ(AnalyseSound(shortBeat, [] { return false; })->tempoBpm, 0);
