@@ -28,7 +28,13 @@ AnalysisService::AnalysisService(QString cacheFolder, SoundOpener openSound, QOb
 
 AnalysisService::~AnalysisService() = default;
 
+void AnalysisService::Stop() {
+  stopped_ = true;
+  if (worker_) worker_->Stop();
+}
+
 void AnalysisService::SetOrder(const QStringList& paths) {
+  if (stopped_) return;
   QStringList waiting;
   wanted_.clear();
   for (const QString& path : paths) {
@@ -37,8 +43,8 @@ void AnalysisService::SetOrder(const QStringList& paths) {
     if (!results_.contains(path) && !unplayable_.contains(path)) waiting.append(path);
   }
   if (!queue_->Replace(waiting)) return;
-  workers_.Start([queue = queue_, cache = AnalysisCache(cacheFolder_), openSound = openSound_,
-                  this](const WorkerJob& job) {
+  worker_ = workers_.Start([queue = queue_, cache = AnalysisCache(cacheFolder_),
+                            openSound = openSound_, this](const WorkerJob& job) {
     RunThisThreadAtIdlePriority();
     while (!job.Stopping()) {
       const std::optional<QString> path = queue->TakeNext();

@@ -36,6 +36,9 @@ public:
   // analysed (or found unplayable) in this run are left out.
   void SetOrder(const QStringList& paths);
 
+  // Stops the worker at once (between two blocks of sound) and takes no more orders: shutdown.
+  void Stop();
+
   // What was found in the song at path; null until it is analysed.
   const AnalysisResult* Result(const QString& path) const;
   // For the progress text: of the songs last wanted, how many are done (analysed or found
@@ -56,6 +59,8 @@ private:
   QHash<QString, AnalysisResult> results_;
   QSet<QString> unplayable_;
   QSet<QString> wanted_;
+  std::shared_ptr<WorkerJob> worker_;
+  bool stopped_ = false;
   // Last member: going away stops the worker before anything it delivers to is gone.
   WorkerThreads workers_{this};
 };

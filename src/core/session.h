@@ -19,6 +19,8 @@
 
 #include <memory>
 
+class AnalysisFeed;
+class AnalysisService;
 class PreferencesStore;
 class AudioOutputControl;
 class MixerDevices;
@@ -87,6 +89,12 @@ public:
   // Taps the players' mixed output from the end of start-up to shutdown.
   LevelMeter& Meter() { return levelMeter_; }
 
+  // Background analysis of the decks' and the playlist's songs from now on; stopped at shutdown.
+  // The analysis outlives the session.
+  void AttachAnalysis(AnalysisService& analysis);
+  // The attached analysis, or null.
+  AnalysisService* Analysis() { return analysis_; }
+
   // Every deck holding the song shows its new data (deck A first), leaving playback alone.
   void RefreshSongOnDecks(int songIndex);
   // A player of its own for the properties dialog's preview, made by the session's factory.
@@ -148,4 +156,6 @@ private:
   bool shutDown_ = false;
   MixerStrips mixerStrips_{*mixers_};
   LevelMeter levelMeter_;
+  AnalysisService* analysis_ = nullptr;
+  std::unique_ptr<AnalysisFeed> analysisFeed_;
 };

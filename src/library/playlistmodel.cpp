@@ -46,9 +46,26 @@ PlaylistModel::Row PlaylistModel::RowForSong(int songIndex, const SongRecord& so
   Row row;
   row.songIndex = songIndex;
   row.texts = {song.Title, ProperCase(song.Artist), ProperCase(song.Album), ProperCase(song.Genre),
-               QString::number(static_cast<double>(song.BPM), 'f', 2)};
+               TempoColumnText(song)};
   row.picture = picture;
   return row;
+}
+
+QString PlaylistModel::TempoColumnText(const SongRecord& song) {
+  const QString number = QString::number(static_cast<double>(song.TempoInUse()), 'f', 2);
+  return song.TempoIsDetected() ? kDetectedTempoMark + number : number;
+}
+
+void PlaylistModel::ShowDetectedTempo(int songIndex, const SongRecord& song) {
+  if (!song.TempoIsDetected()) {
+    return;
+  }
+  for (int row = 0; row < RowCount(); ++row) {
+    if (RowAt(row).songIndex == songIndex) {
+      rows_[static_cast<size_t>(row)].texts[ColBPM] = TempoColumnText(song);
+      emit dataChanged(index(row, ColBPM), index(row, ColBPM), {Qt::DisplayRole});
+    }
+  }
 }
 
 QString PlaylistModel::KeyAt(int row) const { return RowKey(RowAt(row).songIndex); }
@@ -165,7 +182,10 @@ void PlaylistModel::SortRows() {
     // Tempos compare as numbers, so 98.00 comes before 128.00.
     std::vector<double> keys;
     keys.reserve(rows_.size());
-    for (const Row& row : rows_) keys.push_back(LeadingNumber(row.texts[ColBPM]));
+    for (const Row& row : rows_) {
+      const QString& text = row.texts[ColBPM];
+      keys.push_back(LeadingNumber(text.startsWith(kDetectedTempoMark) ? text.mid(1) : text));
+    }
     order = StableOrder(keys, sortOrder_, NumberLess);
   } else {
     const QCollator collator = CaseInsensitiveCollator();

@@ -36,9 +36,15 @@ public:
 
   explicit PlaylistModel(QObject* parent = nullptr);
 
+  // Marks a tempo in the BPM column that the analysis found and the user has not kept.
+  static constexpr QLatin1Char kDetectedTempoMark{'~'};
+
   // The row of a song as it is added: title, then artist, album and genre in proper case, then the
-  // tempo with two decimals.
+  // tempo with two decimals (a detected one marked).
   static Row RowForSong(int songIndex, const SongRecord& song, int picture);
+  static QString TempoColumnText(const SongRecord& song);
+  // The song's rows show its detected tempo, marked, when it has no tempo of its own.
+  void ShowDetectedTempo(int songIndex, const SongRecord& song);
 
   int RowCount() const { return static_cast<int>(rows_.size()); }
   const Row& RowAt(int row) const { return rows_[static_cast<size_t>(row)]; }

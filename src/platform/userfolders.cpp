@@ -17,4 +17,9 @@ QString SongDataFolder() { return DataFolder() + "/Data"; }
 
 QString DefaultPlaylistPath() { return DataFolder() + "/kvldpl.dat"; }
 
+QString AnalysisCacheFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+         "/Korvel/analysis";
+}
+
 }  // namespace userfolders

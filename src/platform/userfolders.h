@@ -17,4 +17,7 @@ QString SongDataFolder();
 // ~/.local/share/Korvel/kvldpl.dat: the playlist as it was at the last shutdown.
 QString DefaultPlaylistPath();
 
+// ~/.cache/Korvel/analysis: what the background analysis found in each song.
+QString AnalysisCacheFolder();
+
 }  // namespace userfolders

@@ -28,13 +28,10 @@ void SplitArtistFromTitle(SongTexts& texts) {
 }  // namespace
 
 SongTexts TextsForSong(const SongRecord& song) {
-  SongTexts texts{song.Title,
-                  song.Artist,
-                  song.Album,
-                  song.Genre,
+  SongTexts texts{song.Title, song.Artist, song.Album, song.Genre,
                   song.Year != 0 ? QString::number(song.Year) : QString(),
-                  BpmText(song.BPM),
-                  song.Comments};
+                  // A detected tempo is offered; OK keeps it as the song's own.
+                  BpmText(song.TempoInUse()), song.Comments};
   SplitArtistFromTitle(texts);
   return texts;
 }

@@ -1,0 +1,60 @@
+#include "core/analysisfeed.h"
+
+#include "analysis/analysisservice.h"
+#include "core/consolecontrols.h"
+#include "core/deckstate.h"
+#include "core/decktransport.h"
+#include "library/playlistmodel.h"
+#include "library/songtable.h"
+
+AnalysisFeed::AnalysisFeed(AnalysisService& analysis, SongTable& songs, PlaylistModel& playlist,
+                           DeckState& decks, ConsoleControls& controls, DeckTransport& transport,
+                           QObject* parent)
+    : QObject(parent),
+      analysis_(analysis),
+      songs_(songs),
+      playlist_(playlist),
+      decks_(decks),
+      transport_(transport) {
+  orderTimer_.setSingleShot(true);
+  orderTimer_.setInterval(kOrderDelayMs);
+  connect(&orderTimer_, &QTimer::timeout, this, [this] { analysis_.SetOrder(WantedPaths()); });
+  const auto reorder = [this] { orderTimer_.start(); };
+  connect(&playlist_, &QAbstractItemModel::rowsInserted, this, reorder);
+  connect(&playlist_, &QAbstractItemModel::rowsRemoved, this, reorder);
+  connect(&playlist_, &QAbstractItemModel::rowsMoved, this, reorder);
+  connect(&playlist_, &QAbstractItemModel::modelReset, this, reorder);
+  connect(&playlist_, &QAbstractItemModel::layoutChanged, this, reorder);
+  connect(&controls, &ConsoleControls::deckLinesChanged, this, reorder);
+  connect(&analysis_, &AnalysisService::analysed, this, &AnalysisFeed::Analysed);
+  orderTimer_.start();
+}
+
+QStringList AnalysisFeed::WantedPaths() const {
+  QStringList paths;
+  for (const int16_t songIndex : decks_.DeckSong) {
+    if (const SongRecord* song = songs_.Find(songIndex)) paths.append(song->FilePath);
+  }
+  for (int row = 0; row < playlist_.RowCount(); ++row) {
+    if (const SongRecord* song = songs_.Find(playlist_.RowAt(row).songIndex)) {
+      paths.append(song->FilePath);
+    }
+  }
+  return paths;
+}
+
+void AnalysisFeed::Analysed(const QString& path) {
+  const AnalysisResult* result = analysis_.Result(path);
+  if (result == nullptr || result->tempoBpm <= 0) {
+    return;
+  }
+  for (int songIndex = 1; songIndex <= songs_.SongCount(); ++songIndex) {
+    SongRecord* song = songs_.Find(songIndex);
+    if (song->FilePath != path) continue;
+    song->DetectedBPM = static_cast<float>(result->tempoBpm);
+    playlist_.ShowDetectedTempo(songIndex, *song);
+    for (int deck = kDeckA; deck <= kDeckB; ++deck) {
+      if (decks_.DeckSong[deck] == songIndex) transport_.ShowSongTexts(deck);
+    }
+  }
+}

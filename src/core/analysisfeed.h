@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class AnalysisService;
+class ConsoleControls;
+class DeckTransport;
+class PlaylistModel;
+class SongTable;
+struct DeckState;
+
+// Between the background analysis and the rest of Korvel: tells the analysis which songs are
+// wanted, the decks' songs first and then the playlist from the top, whenever the decks or the
+// playlist change (gathered over a moment, so loading thousands of songs asks once); and takes
+// each song's detected tempo into the song table, the playlist's tempo column and the decks.
+class AnalysisFeed : public QObject {
+  Q_OBJECT
+public:
+  static constexpr int kOrderDelayMs = 250;
+
+  AnalysisFeed(AnalysisService& analysis, SongTable& songs, PlaylistModel& playlist,
+               DeckState& decks, ConsoleControls& controls, DeckTransport& transport,
+               QObject* parent = nullptr);
+
+  // The songs wanted now, most wanted first.
+  QStringList WantedPaths() const;
+
+private:
+  void Analysed(const QString& path);
+
+  AnalysisService& analysis_;
+  SongTable& songs_;
+  PlaylistModel& playlist_;
+  DeckState& decks_;
+  DeckTransport& transport_;
+  QTimer orderTimer_;
+};
