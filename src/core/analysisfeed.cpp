@@ -15,10 +15,15 @@ AnalysisFeed::AnalysisFeed(AnalysisService& analysis, SongTable& songs, Playlist
       songs_(songs),
       playlist_(playlist),
       decks_(decks),
+      controls_(controls),
       transport_(transport) {
   orderTimer_.setSingleShot(true);
   orderTimer_.setInterval(kOrderDelayMs);
-  connect(&orderTimer_, &QTimer::timeout, this, [this] { analysis_.SetOrder(WantedPaths()); });
+  // A deck shows its new song's lines before it holds the song: the pictures wait for the tick.
+  connect(&orderTimer_, &QTimer::timeout, this, [this] {
+    analysis_.SetOrder(WantedPaths());
+    for (int deck = kDeckA; deck <= kDeckB; ++deck) ShowWaveform(deck);
+  });
   const auto reorder = [this] { orderTimer_.start(); };
   connect(&playlist_, &QAbstractItemModel::rowsInserted, this, reorder);
   connect(&playlist_, &QAbstractItemModel::rowsRemoved, this, reorder);
@@ -43,7 +48,15 @@ QStringList AnalysisFeed::WantedPaths() const {
   return paths;
 }
 
+void AnalysisFeed::ShowWaveform(int deck) {
+  const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
+  const AnalysisResult* result = song ? analysis_.Result(song->FilePath) : nullptr;
+  controls_.SetWaveform(
+      deck, result ? std::make_shared<const WaveformOverview>(result->overview) : nullptr);
+}
+
 void AnalysisFeed::Analysed(const QString& path) {
+  for (int deck = kDeckA; deck <= kDeckB; ++deck) ShowWaveform(deck);
   const AnalysisResult* result = analysis_.Result(path);
   if (result == nullptr || result->tempoBpm <= 0) {
     return;

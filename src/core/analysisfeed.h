@@ -14,7 +14,8 @@ struct DeckState;
 // Between the background analysis and the rest of Korvel: tells the analysis which songs are
 // wanted, the decks' songs first and then the playlist from the top, whenever the decks or the
 // playlist change (gathered over a moment, so loading thousands of songs asks once); and takes
-// each song's detected tempo into the song table, the playlist's tempo column and the decks.
+// each song's detected tempo into the song table, the playlist's tempo column and the decks, and
+// the picture of each deck's song into its progress bar.
 class AnalysisFeed : public QObject {
   Q_OBJECT
 public:
@@ -29,11 +30,14 @@ public:
 
 private:
   void Analysed(const QString& path);
+  // The deck's progress bar shows the picture of its song, once analysed.
+  void ShowWaveform(int deck);
 
   AnalysisService& analysis_;
   SongTable& songs_;
   PlaylistModel& playlist_;
   DeckState& decks_;
+  ConsoleControls& controls_;
   DeckTransport& transport_;
   QTimer orderTimer_;
 };
