@@ -40,7 +40,7 @@ void AnalysisService::SetOrder(const QStringList& paths) {
   for (const QString& path : paths) {
     if (wanted_.contains(path)) continue;
     wanted_.insert(path);
-    if (!results_.contains(path) && !unplayable_.contains(path)) waiting.append(path);
+    if (!IsDone(path)) waiting.append(path);
   }
   if (!queue_->Replace(waiting)) return;
   worker_ = workers_.Start([queue = queue_, cache = AnalysisCache(cacheFolder_),
@@ -64,7 +64,7 @@ const AnalysisResult* AnalysisService::Result(const QString& path) const {
 int AnalysisService::DoneCount() const {
   int done = 0;
   for (const QString& path : wanted_) {
-    if (results_.contains(path) || unplayable_.contains(path)) ++done;
+    if (IsDone(path)) ++done;
   }
   return done;
 }

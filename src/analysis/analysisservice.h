@@ -41,6 +41,10 @@ public:
 
   // What was found in the song at path; null until it is analysed.
   const AnalysisResult* Result(const QString& path) const;
+  // True once the song at path was analysed or found unplayable.
+  bool IsDone(const QString& path) const {
+    return results_.contains(path) || unplayable_.contains(path);
+  }
   // For the progress text: of the songs last wanted, how many are done (analysed or found
   // unplayable), and how many there are.
   int DoneCount() const;

@@ -7,6 +7,8 @@
 #include "library/playlistmodel.h"
 #include "library/songtable.h"
 
+#include <QLocale>
+
 AnalysisFeed::AnalysisFeed(AnalysisService& analysis, SongTable& songs, PlaylistModel& playlist,
                            DeckState& decks, ConsoleControls& controls, DeckTransport& transport,
                            QObject* parent)
@@ -22,7 +24,9 @@ AnalysisFeed::AnalysisFeed(AnalysisService& analysis, SongTable& songs, Playlist
   // A deck shows its new song's lines before it holds the song: the pictures wait for the tick.
   connect(&orderTimer_, &QTimer::timeout, this, [this] {
     analysis_.SetOrder(WantedPaths());
+    TakeResultsOfRows();
     for (int deck = kDeckA; deck <= kDeckB; ++deck) ShowWaveform(deck);
+    emit progressChanged(ProgressText());
   });
   const auto reorder = [this] { orderTimer_.start(); };
   connect(&playlist_, &QAbstractItemModel::rowsInserted, this, reorder);
@@ -55,19 +59,45 @@ void AnalysisFeed::ShowWaveform(int deck) {
       deck, result ? std::make_shared<const WaveformOverview>(result->overview) : nullptr);
 }
 
-void AnalysisFeed::Analysed(const QString& path) {
-  for (int deck = kDeckA; deck <= kDeckB; ++deck) ShowWaveform(deck);
-  const AnalysisResult* result = analysis_.Result(path);
-  if (result == nullptr || result->tempoBpm <= 0) {
-    return;
+QString AnalysisFeed::ProgressText() const {
+  const int wanted = analysis_.WantedCount();
+  const int done = analysis_.DoneCount();
+  if (done >= wanted) {
+    return {};
   }
+  const QLocale english(QLocale::English);
+  return QStringLiteral("Analysing %1 of %2")
+      .arg(english.toString(done + 1), english.toString(wanted));
+}
+
+void AnalysisFeed::Analysed(const QString& path) {
   for (int songIndex = 1; songIndex <= songs_.SongCount(); ++songIndex) {
     SongRecord* song = songs_.Find(songIndex);
-    if (song->FilePath != path) continue;
-    song->DetectedBPM = static_cast<float>(result->tempoBpm);
-    playlist_.ShowDetectedTempo(songIndex, *song);
-    for (int deck = kDeckA; deck <= kDeckB; ++deck) {
-      if (decks_.DeckSong[deck] == songIndex) transport_.ShowSongTexts(deck);
-    }
+    if (song->FilePath == path) TakeResult(songIndex, *song);
+  }
+  for (int deck = kDeckA; deck <= kDeckB; ++deck) ShowWaveform(deck);
+  emit progressChanged(ProgressText());
+}
+
+void AnalysisFeed::TakeResultsOfRows() {
+  for (int row = 0; row < playlist_.RowCount(); ++row) {
+    const int songIndex = playlist_.RowAt(row).songIndex;
+    if (SongRecord* song = songs_.Find(songIndex)) TakeResult(songIndex, *song);
+  }
+}
+
+void AnalysisFeed::TakeResult(int songIndex, SongRecord& song) {
+  if (!analysis_.IsDone(song.FilePath)) {
+    return;
+  }
+  playlist_.MarkAnalysed(songIndex);
+  const AnalysisResult* result = analysis_.Result(song.FilePath);
+  if (result == nullptr || result->tempoBpm <= 0 || song.DetectedBPM > 0) {
+    return;
+  }
+  song.DetectedBPM = static_cast<float>(result->tempoBpm);
+  playlist_.ShowDetectedTempo(songIndex, song);
+  for (int deck = kDeckA; deck <= kDeckB; ++deck) {
+    if (decks_.DeckSong[deck] == songIndex) transport_.ShowSongTexts(deck);
   }
 }

@@ -9,6 +9,7 @@ class ConsoleControls;
 class DeckTransport;
 class PlaylistModel;
 class SongTable;
+struct SongRecord;
 struct DeckState;
 
 // Between the background analysis and the rest of Korvel: tells the analysis which songs are
@@ -27,9 +28,19 @@ public:
 
   // The songs wanted now, most wanted first.
   QStringList WantedPaths() const;
+  // "Analysing 120 of 8,192" while the analysis works through the wanted songs; empty when it
+  // is through.
+  QString ProgressText() const;
+
+signals:
+  void progressChanged(const QString& text);
 
 private:
   void Analysed(const QString& path);
+  // A song whose file was analysed takes what was found: the row's mark, the detected tempo.
+  void TakeResult(int songIndex, SongRecord& song);
+  // Every playlist row's song takes its result (rows added after their file was analysed).
+  void TakeResultsOfRows();
   // The deck's progress bar shows the picture of its song, once analysed.
   void ShowWaveform(int deck);
 

@@ -149,6 +149,8 @@ void Session::AttachAnalysis(AnalysisService& analysis) {
   analysis_ = &analysis;
   analysisFeed_ = std::make_unique<AnalysisFeed>(analysis, songs_, library_.Playlist(), decks_,
                                                  controls_, console_.Transport());
+  connect(analysisFeed_.get(), &AnalysisFeed::progressChanged, this,
+          &Session::analysisProgressChanged);
 }
 
 void Session::RefreshSongOnDecks(int songIndex) {

@@ -117,6 +117,8 @@ signals:
   void mixerRequested();
   void playlistPanelRequested();
   void bannerRequested(const QString& title, bool savedItem);
+  // The background analysis's progress ("Analysing 120 of 8,192"); empty once it is through.
+  void analysisProgressChanged(const QString& text);
 
 private:
   // Every save of the playlist, the settings and a song's data goes to the save notices.

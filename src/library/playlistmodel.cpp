@@ -36,6 +36,14 @@ std::vector<int> StableOrder(const std::vector<Key>& keys, Qt::SortOrder order,
 }
 
 bool NumberLess(const double& a, const double& b) { return a < b; }
+
+// Sets a value; true when it changed.
+template <typename Value>
+bool ChangeTo(Value& value, const Value& to) {
+  if (value == to) return false;
+  value = to;
+  return true;
+}
 bool SortKeyLess(const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; }
 
 }  // namespace
@@ -60,10 +68,22 @@ void PlaylistModel::ShowDetectedTempo(int songIndex, const SongRecord& song) {
   if (!song.TempoIsDetected()) {
     return;
   }
+  ChangeRowsOf(songIndex, ColBPM, Qt::DisplayRole,
+               [&](Row& row) { return ChangeTo(row.texts[ColBPM], TempoColumnText(song)); });
+}
+
+void PlaylistModel::MarkAnalysed(int songIndex) {
+  ChangeRowsOf(songIndex, ColumnCount - 1, AnalysedRole,
+               [](Row& row) { return ChangeTo(row.analysed, true); });
+}
+
+template <typename Change>
+void PlaylistModel::ChangeRowsOf(int songIndex, int lastColumn, int role, Change change) {
   for (int row = 0; row < RowCount(); ++row) {
-    if (RowAt(row).songIndex == songIndex) {
-      rows_[static_cast<size_t>(row)].texts[ColBPM] = TempoColumnText(song);
-      emit dataChanged(index(row, ColBPM), index(row, ColBPM), {Qt::DisplayRole});
+    Row& changed = rows_[static_cast<size_t>(row)];
+    if (changed.songIndex == songIndex && change(changed)) {
+      emit dataChanged(index(row, lastColumn == ColBPM ? ColBPM : 0), index(row, lastColumn),
+                       {role});
     }
   }
 }
@@ -235,6 +255,8 @@ QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
       return RowKey(row.songIndex);
     case PictureRole:
       return index.column() == ColTitle ? row.picture : NoPicture;
+    case AnalysedRole:
+      return row.analysed;
     default:
       return {};
   }

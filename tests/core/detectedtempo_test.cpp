@@ -50,6 +50,21 @@ TEST_F(DetectedTempoTest, AStoredTempoWinsOverTheDetectedOne) {
   EXPECT_EQ(controls.TempoText(kDeckA), "100");
 }
 
+TEST(AnalysisProgress, CountsInEnglishWithThousandsSeparated) {
+  QTemporaryDir folder;
+  AnalysisService analysis(folder.filePath("cache"), [](const QString&, QString&) {
+    return std::unique_ptr<AudioDecoder>();
+  });
+  DeckRig rig;
+  AnalysisFeed feed(analysis, rig.songs, rig.rows, rig.decks, rig.controls,
+                    rig.console.Transport());
+  EXPECT_EQ(feed.ProgressText(), "");
+  QStringList paths;
+  for (int i = 0; i < 8192; ++i) paths << QString("/none/%1.mp3").arg(i);
+  analysis.SetOrder(paths);
+  EXPECT_EQ(feed.ProgressText(), "Analysing 1 of 8,192");
+}
+
 TEST_F(DetectedTempoTest, FeedAsksForTheDecksSongsFirstThenThePlaylistAndTakesTempos) {
   QTemporaryDir folder;
   // Every song sounds like a 140 BPM techno beat.
@@ -73,7 +88,19 @@ TEST_F(DetectedTempoTest, FeedAsksForTheDecksSongsFirstThenThePlaylistAndTakesTe
   EXPECT_EQ(feed.WantedPaths(),
             (QStringList{path(onDeck), path(first), path(second), path(onDeck)}));
 
+  QStringList progress;
+  QObject::connect(&feed, &AnalysisFeed::progressChanged,
+                   [&](const QString& text) { progress << text; });
   ASSERT_TRUE(WaitFor([&] { return analysis.DoneCount() == 3; }, 20000));
+  EXPECT_EQ(progress.value(0), "Analysing 1 of 3");
+  EXPECT_EQ(progress.last(), "");
+  for (const QString& key : {first, second, onDeck}) {
+    EXPECT_TRUE(rows.data(rows.index(rows.RowOfKey(key), 0), PlaylistModel::AnalysedRole).toBool());
+  }
+  // A row added later for a song already analysed takes its result at once.
+  const QString again = AddSong("again");
+  songs.Find(SongIndexFromKey(again))->FilePath = path(first);
+  ASSERT_TRUE(WaitFor([&] { return songs.Find(SongIndexFromKey(again))->DetectedBPM > 0; }));
   const SongRecord& detected = *songs.Find(SongIndexFromKey(first));
   EXPECT_NEAR(detected.DetectedBPM, 140, 0.5);
   EXPECT_EQ(detected.BPM, 0);
