@@ -92,7 +92,13 @@ void AnalysisFeed::TakeResult(int songIndex, SongRecord& song) {
   }
   playlist_.MarkAnalysed(songIndex);
   const AnalysisResult* result = analysis_.Result(song.FilePath);
-  if (result == nullptr || result->tempoBpm <= 0 || song.DetectedBPM > 0) {
+  if (result == nullptr) {
+    return;
+  }
+  song.LoudnessKnown = result->hasLoudness;
+  song.LoudnessLufs = static_cast<float>(result->loudnessLufs);
+  song.TruePeakDbtp = static_cast<float>(result->truePeakDbtp);
+  if (result->tempoBpm <= 0 || song.DetectedBPM > 0) {
     return;
   }
   song.DetectedBPM = static_cast<float>(result->tempoBpm);

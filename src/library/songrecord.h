@@ -20,6 +20,11 @@ struct SongRecord {
   // The tempo the background analysis found; never saved on its own: the user keeps it by
   // saving it as BPM. 0 until found.
   float DetectedBPM = 0;
+  // Also found by the analysis and never saved: the integrated loudness (LUFS) and the true
+  // peak (dBTP), when LoudnessKnown.
+  bool LoudnessKnown = false;
+  float LoudnessLufs = 0;
+  float TruePeakDbtp = 0;
   QString FilePath;    // the media file, as given (Linux paths are case-sensitive)
   QString Folder;      // the file's parent folder with a trailing "/"
   int32_t Volume = 0;  // the song's own volume, -6000 (quietest) to 0 (full)

@@ -49,6 +49,15 @@ SongPoints PointsForSong(const SongRecord& song) {
   return points;
 }
 
+QString LoudnessText(const SongRecord& song) {
+  if (!song.LoudnessKnown) {
+    return QStringLiteral("Loudness: not analysed yet");
+  }
+  return QStringLiteral("Loudness %1 LUFS, true peak %2 dBTP")
+      .arg(static_cast<double>(song.LoudnessLufs), 0, 'f', 1)
+      .arg(static_cast<double>(song.TruePeakDbtp), 0, 'f', 1);
+}
+
 QString BpmText(double bpm) { return QString::number(std::isfinite(bpm) ? bpm : 0.0, 'f', 2); }
 
 int16_t YearFromText(const QString& text) {
