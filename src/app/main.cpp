@@ -1,7 +1,9 @@
+#include "analysis/analysisservice.h"
 #include "config/preferencesstore.h"
 #include "core/session.h"
 #include "core/ui/frmmain.h"
 #include "desktop/mprisservice.h"
+#include "engine/decode/mediaopener.h"
 #include "library/commandline.h"
 #include "platform/alsamixerdevice.h"
 #include "platform/inisettingsbackend.h"
@@ -62,10 +64,19 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<ServerPlayerFactory> players = MakePlayerFactory(audio);
   // The mixer strips move the players' own mixer (device 0) and the sound cards' ALSA mixers.
   auto mixers = std::make_unique<SystemMixers>(*players);
+  // Declared before the session, which stops it at shutdown and goes first.
+  AnalysisService analysis(
+      userfolders::AnalysisCacheFolder(), [](const QString& path, QString& error) {
+        OpenError openError{};
+        std::unique_ptr<AudioDecoder> decoder = OpenMedia(path, nullptr, openError);
+        if (!decoder) error = openError.description;
+        return decoder;
+      });
   Session session(store, std::move(players), std::move(mixers),
                   {userfolders::SongDataFolder(), userfolders::DefaultPlaylistPath(),
                    userfolders::RecordingsFolder()},
                   messages, commandLine);
+  session.AttachAnalysis(analysis);
   QObject::connect(&session, &Session::ended, &app, &QCoreApplication::exit);
   QObject::connect(&instance, &SingleInstance::commandLineReceived, &session,
                    &Session::CommandLineReceived);

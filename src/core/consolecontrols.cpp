@@ -111,6 +111,15 @@ void ConsoleControls::SetStatusWord(int deck, const QString& word) {
   }
 }
 
+void ConsoleControls::SetWaveform(int deck, std::shared_ptr<const WaveformOverview> overview) {
+  const bool same =
+      overview && waveform_[deck] ? *overview == *waveform_[deck] : overview == waveform_[deck];
+  if (!same) {
+    waveform_[deck] = std::move(overview);
+    emit waveformChanged(deck);
+  }
+}
+
 void ConsoleControls::SetTempoText(int deck, const QString& text) {
   if (ChangeTo(tempo_[deck], text)) {
     emit statusChanged(deck);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/analysisresult.h"
 #include "config/settingconversion.h"
 #include "core/deckstate.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -93,6 +95,11 @@ public:
   };
   TimeBarFill TimeBar(int deck) const { return timeBar_[deck]; }
   void SetTimeBar(int deck, const TimeBarFill& fill);
+  // The picture of the deck's song drawn behind its progress bar; null while none is known.
+  const std::shared_ptr<const WaveformOverview>& Waveform(int deck) const {
+    return waveform_[deck];
+  }
+  void SetWaveform(int deck, std::shared_ptr<const WaveformOverview> overview);
 
   // The mark strip picCuePoints: punch marks (blue) and cue marks (red), each a span in twips.
   struct StripMark {
@@ -128,6 +135,7 @@ signals:
   void timeBarChanged(int deck);
   void marksChanged(int deck);
   void captionChanged(const QString& caption);
+  void waveformChanged(int deck);
 
 private:
   std::array<int, kDeckCount> volume_{kVolumeStart, kVolumeStart};
@@ -145,6 +153,7 @@ private:
   std::array<QString, kDeckCount> tempo_{QStringLiteral("000"), QStringLiteral("000")};
   std::array<QString, kDeckCount> time_{QStringLiteral("00:00:00"), QStringLiteral("00:00:00")};
   std::array<TimeBarFill, kDeckCount> timeBar_{};
+  std::array<std::shared_ptr<const WaveformOverview>, kDeckCount> waveform_{};
   std::array<std::vector<StripMark>, kDeckCount> marks_;
   bool minimized_ = false;
   QString caption_ = QStringLiteral("Korvel");

@@ -1,6 +1,7 @@
 #include "core/deckfaders.h"
 
 #include "core/consolecontrols.h"
+#include "core/decktransport.h"
 #include "library/songtable.h"
 #include "platform/serverplayer.h"
 
@@ -42,7 +43,7 @@ void DeckFaders::VolumeScrolled(int deck, int position) {
 
 void DeckFaders::PitchScrolled(int deck, int position) {
   if (ServerPlayer* player = decks_.DeckPlayers[deck]) {
-    player->SetRate((position - kPitchCentre) / 100.0 + 1);
+    SetRate(deck, *player, (position - kPitchCentre) / 100.0 + 1);
   }
 }
 
@@ -130,11 +131,22 @@ void DeckFaders::MatchTempo(int deck) {
   const SongRecord* follower = songs_.Find(decks_.DeckSong[deck]);
   const SongRecord* leader = songs_.Find(decks_.DeckSong[other]);
   ServerPlayer* player = decks_.DeckPlayers[deck];
-  // A missing song or a tempo of 0 on either deck leaves the rate alone.
-  if (!follower || !leader || !player || follower->BPM == 0 || leader->BPM == 0) {
+  // A missing song or a tempo of 0 on either deck leaves the rate alone. A detected tempo counts
+  // where the song has none of its own.
+  if (!follower || !leader || !player || follower->TempoInUse() == 0 || leader->TempoInUse() == 0) {
     return;
   }
-  player->SetRate(static_cast<double>(leader->BPM) / follower->BPM);
+  SetRate(deck, *player, static_cast<double>(leader->TempoInUse()) / follower->TempoInUse());
+}
+
+void DeckFaders::SetRate(int deck, ServerPlayer& player, double rate) {
+  if (!player.SetRate(rate)) {
+    return;
+  }
+  decks_.DeckRate[deck] = rate;
+  if (const SongRecord* song = songs_.Find(decks_.DeckSong[deck])) {
+    controls_.SetTempoText(deck, DeckTransport::HeardTempoText(*song, rate));
+  }
 }
 
 void DeckFaders::StopFades() {

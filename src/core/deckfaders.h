@@ -51,6 +51,8 @@ public:
   void StopFades();
 
 private:
+  // Plays the deck at `rate`; the deck's tempo shows the song's tempo as heard.
+  void SetRate(int deck, ServerPlayer& player, double rate);
   // A fade of the deck's volume slider from one position to another over about `durationMs`,
   // ending exactly on `to`; `from` applies at once.
   void FadeOver(int deck, int from, int to, int durationMs);

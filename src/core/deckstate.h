@@ -42,6 +42,8 @@ struct DeckState {
   int16_t BPMSongIdx = 0;
   ServerPlayer* PresetPlayer = nullptr;
   std::array<bool, kDeckCount> DeckOpen{};
+  // The speed factor last given to the deck's player (pitch slider, tempo match, 1 on a load).
+  std::array<double, kDeckCount> DeckRate{{1.0, 1.0}};
   std::array<double, kDeckCount> DeckCuePos{};     // seconds Cue returns to
   std::array<double, kDeckCount> DeckDuration{};   // seconds; 0 before the first open
   std::array<int16_t, kDeckCount> NextArmed{};     // automix state

@@ -40,6 +40,11 @@ QString DeckTransport::TempoText(float bpm) {
   return whole < 0 ? QLatin1Char('-') + digits : digits;
 }
 
+QString DeckTransport::HeardTempoText(const SongRecord& song, double rate) {
+  const QString text = TempoText(static_cast<float>(song.TempoInUse() * rate));
+  return song.TempoIsDetected() ? QLatin1Char('~') + text : text;
+}
+
 void DeckTransport::LoadSong(const QString& rowKey, int deck, DeckLoad load) {
   if (!ValidDeck(deck)) {
     return;
@@ -81,8 +86,9 @@ void DeckTransport::LoadSong(const QString& rowKey, int deck, DeckLoad load) {
     if (!deckPlayer->SetRate(1)) {
       return;
     }
+    decks_.DeckRate[deck] = 1;
   }
-  controls_.SetTempoText(deck, TempoText(song->BPM));
+  controls_.SetTempoText(deck, HeardTempoText(*song, decks_.DeckRate[deck]));
   decks_.DeckSong[deck] = static_cast<int16_t>(index);
   playlist_.Select(rowKey);
 }
@@ -97,7 +103,7 @@ void DeckTransport::ShowSongTexts(int deck) {
   const SongRecord* song = ValidDeck(deck) ? songs_.Find(decks_.DeckSong[deck]) : nullptr;
   if (song) {
     ShowSongLines(deck, *song);
-    controls_.SetTempoText(deck, TempoText(song->BPM));
+    controls_.SetTempoText(deck, HeardTempoText(*song, decks_.DeckRate[deck]));
   }
 }
 

@@ -58,6 +58,9 @@ public:
 
   // The whole tempo with at least three digits: 96.5 gives "096", 0 gives "000".
   static QString TempoText(float bpm);
+  // The tempo a song is heard at when played at `rate`, as TempoText; a detected tempo the user
+  // has not kept is marked with a leading "~".
+  static QString HeardTempoText(const SongRecord& song, double rate);
   // Longest part of an error description shown on the artist line; the rest goes below.
   static constexpr int kErrorLineLength = 45;
 

@@ -1,5 +1,8 @@
 #include "core/session.h"
 
+#include "analysis/analysisservice.h"
+#include "core/analysisfeed.h"
+
 #include "config/preferencesstore.h"
 #include "mixer/mixerlevels.h"
 #include "platform/mixerdevice.h"
@@ -124,6 +127,7 @@ void Session::Shutdown() {
   }
   shutDown_ = true;
   tmrInit_.stop();
+  if (analysis_) analysis_->Stop();
   // Each step stands alone: a failing one is skipped and the next still runs.
   // A recording under way is finished first, so its file and cue sheet are whole.
   recording_.Stop();
@@ -146,6 +150,14 @@ void Session::CommandLineReceived(const QString& commandLine) {
   if (!commandLine.isEmpty() && started_ && !shutDown_) {
     library_.HandleCommandLine(commandLine);
   }
+}
+
+void Session::AttachAnalysis(AnalysisService& analysis) {
+  analysis_ = &analysis;
+  analysisFeed_ = std::make_unique<AnalysisFeed>(analysis, songs_, library_.Playlist(), decks_,
+                                                 controls_, console_.Transport());
+  connect(analysisFeed_.get(), &AnalysisFeed::progressChanged, this,
+          &Session::analysisProgressChanged);
 }
 
 void Session::RefreshSongOnDecks(int songIndex) {

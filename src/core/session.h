@@ -21,6 +21,8 @@
 
 #include <memory>
 
+class AnalysisFeed;
+class AnalysisService;
 class PreferencesStore;
 class AudioOutputControl;
 class MixerDevices;
@@ -94,6 +96,12 @@ public:
   // The decks as the desktop's media controls see them.
   DesktopPlayer& Desktop() { return desktop_; }
 
+  // Background analysis of the decks' and the playlist's songs from now on; stopped at shutdown.
+  // The analysis outlives the session.
+  void AttachAnalysis(AnalysisService& analysis);
+  // The attached analysis, or null.
+  AnalysisService* Analysis() { return analysis_; }
+
   // Every deck holding the song shows its new data (deck A first), leaving playback alone.
   void RefreshSongOnDecks(int songIndex);
   // A player of its own for the properties dialog's preview, made by the session's factory.
@@ -116,6 +124,8 @@ signals:
   void mixerRequested();
   void playlistPanelRequested();
   void bannerRequested(const QString& title, bool savedItem);
+  // The background analysis's progress ("Analysing 120 of 8,192"); empty once it is through.
+  void analysisProgressChanged(const QString& text);
 
 private:
   // Every save of the playlist, the settings and a song's data goes to the save notices.
@@ -157,4 +167,6 @@ private:
   LevelMeter levelMeter_;
   SetRecording recording_{decks_, songs_, store_, saveNotices_, folders_.recordingsFolder};
   DesktopDecks desktop_{decks_, songs_, console_.Transport(), automix_, store_};
+  AnalysisService* analysis_ = nullptr;
+  std::unique_ptr<AnalysisFeed> analysisFeed_;
 };

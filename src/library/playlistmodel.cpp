@@ -36,6 +36,14 @@ std::vector<int> StableOrder(const std::vector<Key>& keys, Qt::SortOrder order,
 }
 
 bool NumberLess(const double& a, const double& b) { return a < b; }
+
+// Sets a value; true when it changed.
+template <typename Value>
+bool ChangeTo(Value& value, const Value& to) {
+  if (value == to) return false;
+  value = to;
+  return true;
+}
 bool SortKeyLess(const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; }
 
 }  // namespace
@@ -46,9 +54,38 @@ PlaylistModel::Row PlaylistModel::RowForSong(int songIndex, const SongRecord& so
   Row row;
   row.songIndex = songIndex;
   row.texts = {song.Title, ProperCase(song.Artist), ProperCase(song.Album), ProperCase(song.Genre),
-               QString::number(static_cast<double>(song.BPM), 'f', 2)};
+               TempoColumnText(song)};
   row.picture = picture;
   return row;
+}
+
+QString PlaylistModel::TempoColumnText(const SongRecord& song) {
+  const QString number = QString::number(static_cast<double>(song.TempoInUse()), 'f', 2);
+  return song.TempoIsDetected() ? kDetectedTempoMark + number : number;
+}
+
+void PlaylistModel::ShowDetectedTempo(int songIndex, const SongRecord& song) {
+  if (!song.TempoIsDetected()) {
+    return;
+  }
+  ChangeRowsOf(songIndex, ColBPM, Qt::DisplayRole,
+               [&](Row& row) { return ChangeTo(row.texts[ColBPM], TempoColumnText(song)); });
+}
+
+void PlaylistModel::MarkAnalysed(int songIndex) {
+  ChangeRowsOf(songIndex, ColumnCount - 1, AnalysedRole,
+               [](Row& row) { return ChangeTo(row.analysed, true); });
+}
+
+template <typename Change>
+void PlaylistModel::ChangeRowsOf(int songIndex, int lastColumn, int role, Change change) {
+  for (int row = 0; row < RowCount(); ++row) {
+    Row& changed = rows_[static_cast<size_t>(row)];
+    if (changed.songIndex == songIndex && change(changed)) {
+      emit dataChanged(index(row, lastColumn == ColBPM ? ColBPM : 0), index(row, lastColumn),
+                       {role});
+    }
+  }
 }
 
 QString PlaylistModel::KeyAt(int row) const { return RowKey(RowAt(row).songIndex); }
@@ -165,7 +202,10 @@ void PlaylistModel::SortRows() {
     // Tempos compare as numbers, so 98.00 comes before 128.00.
     std::vector<double> keys;
     keys.reserve(rows_.size());
-    for (const Row& row : rows_) keys.push_back(LeadingNumber(row.texts[ColBPM]));
+    for (const Row& row : rows_) {
+      const QString& text = row.texts[ColBPM];
+      keys.push_back(LeadingNumber(text.startsWith(kDetectedTempoMark) ? text.mid(1) : text));
+    }
     order = StableOrder(keys, sortOrder_, NumberLess);
   } else {
     const QCollator collator = CaseInsensitiveCollator();
@@ -215,6 +255,8 @@ QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
       return RowKey(row.songIndex);
     case PictureRole:
       return index.column() == ColTitle ? row.picture : NoPicture;
+    case AnalysedRole:
+      return row.analysed;
     default:
       return {};
   }

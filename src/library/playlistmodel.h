@@ -26,19 +26,28 @@ public:
   enum Picture { NoPicture = 0, NewSongPicture = 1, SavedSongPicture = 2 };
   enum SortMarker { NoMarker = 0, DescendingMarker = 1, AscendingMarker = 2 };
   // Data roles beside the texts: the row's key, and the picture number of a row or a header.
-  enum Role { KeyRole = Qt::UserRole + 1, PictureRole };
+  enum Role { KeyRole = Qt::UserRole + 1, PictureRole, AnalysedRole };
 
   struct Row {
     int songIndex = 0;
     std::array<QString, ColumnCount> texts;
     int picture = NoPicture;
+    bool analysed = false;  // the background analysis is through with the song
   };
 
   explicit PlaylistModel(QObject* parent = nullptr);
 
+  // Marks a tempo in the BPM column that the analysis found and the user has not kept.
+  static constexpr QLatin1Char kDetectedTempoMark{'~'};
+
   // The row of a song as it is added: title, then artist, album and genre in proper case, then the
-  // tempo with two decimals.
+  // tempo with two decimals (a detected one marked).
   static Row RowForSong(int songIndex, const SongRecord& song, int picture);
+  static QString TempoColumnText(const SongRecord& song);
+  // The song's rows show its detected tempo, marked, when it has no tempo of its own.
+  void ShowDetectedTempo(int songIndex, const SongRecord& song);
+  // The song's rows show that the analysis is through with it (AnalysedRole).
+  void MarkAnalysed(int songIndex);
 
   int RowCount() const { return static_cast<int>(rows_.size()); }
   const Row& RowAt(int row) const { return rows_[static_cast<size_t>(row)]; }
@@ -89,6 +98,10 @@ private:
   void SetSelectedKey(const QString& key);
 
   void SortRows();
+  // Applies `change` to every row of the song; a row it changed (it returns true) is repainted
+  // from its first column (or only its tempo) to lastColumn for `role`.
+  template <typename Change>
+  void ChangeRowsOf(int songIndex, int lastColumn, int role, Change change);
 
   std::vector<Row> rows_;
   int sortColumn_ = ColTitle;

@@ -15,8 +15,16 @@ struct SongRecord {
   QString Album;
   int16_t Year = 0;  // 0: not set
   QString Genre;
-  QString Comments;    // may hold line breaks
-  float BPM = 0;       // beats per minute; 0: not set
+  QString Comments;  // may hold line breaks
+  float BPM = 0;     // beats per minute; 0: not set
+  // The tempo the background analysis found; never saved on its own: the user keeps it by
+  // saving it as BPM. 0 until found.
+  float DetectedBPM = 0;
+  // Also found by the analysis and never saved: the integrated loudness (LUFS) and the true
+  // peak (dBTP), when LoudnessKnown.
+  bool LoudnessKnown = false;
+  float LoudnessLufs = 0;
+  float TruePeakDbtp = 0;
   QString FilePath;    // the media file, as given (Linux paths are case-sensitive)
   QString Folder;      // the file's parent folder with a trailing "/"
   int32_t Volume = 0;  // the song's own volume, -6000 (quietest) to 0 (full)
@@ -25,6 +33,10 @@ struct SongRecord {
   std::array<QString, kCuePoints> CueDesc;
   double PunchIn = 0;   // seconds; 0 is the start
   double PunchOut = 0;  // seconds; 0 is none
+
+  // The tempo the decks and tempo match go by: the song's own, else the detected one.
+  float TempoInUse() const { return BPM != 0 ? BPM : DetectedBPM; }
+  bool TempoIsDetected() const { return BPM == 0 && DetectedBPM > 0; }
 
   // The punch points that mean something in a song lasting `durationSeconds`: inside it, past
   // its start; 0 otherwise.

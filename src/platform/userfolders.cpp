@@ -22,4 +22,9 @@ QString RecordingsFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::MusicLocation) + "/Korvel Recordings";
 }
 
+QString AnalysisCacheFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+         "/Korvel/analysis";
+}
+
 }  // namespace userfolders

@@ -20,5 +20,7 @@ QString DefaultPlaylistPath();
 // Where recordings of the set go: "Korvel Recordings" in the user's music folder, as
 // `xdg-user-dir MUSIC` names it ($XDG_CONFIG_HOME/user-dirs.dirs), else ~/Music.
 QString RecordingsFolder();
+// ~/.cache/Korvel/analysis: what the background analysis found in each song.
+QString AnalysisCacheFolder();
 
 }  // namespace userfolders

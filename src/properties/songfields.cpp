@@ -28,13 +28,10 @@ void SplitArtistFromTitle(SongTexts& texts) {
 }  // namespace
 
 SongTexts TextsForSong(const SongRecord& song) {
-  SongTexts texts{song.Title,
-                  song.Artist,
-                  song.Album,
-                  song.Genre,
+  SongTexts texts{song.Title, song.Artist, song.Album, song.Genre,
                   song.Year != 0 ? QString::number(song.Year) : QString(),
-                  BpmText(song.BPM),
-                  song.Comments};
+                  // A detected tempo is offered; OK keeps it as the song's own.
+                  BpmText(song.TempoInUse()), song.Comments};
   SplitArtistFromTitle(texts);
   return texts;
 }
@@ -50,6 +47,15 @@ SongPoints PointsForSong(const SongRecord& song) {
     }
   }
   return points;
+}
+
+QString LoudnessText(const SongRecord& song) {
+  if (!song.LoudnessKnown) {
+    return QStringLiteral("Loudness: not analysed yet");
+  }
+  return QStringLiteral("Loudness %1 LUFS, true peak %2 dBTP")
+      .arg(static_cast<double>(song.LoudnessLufs), 0, 'f', 1)
+      .arg(static_cast<double>(song.TruePeakDbtp), 0, 'f', 1);
 }
 
 QString BpmText(double bpm) { return QString::number(std::isfinite(bpm) ? bpm : 0.0, 'f', 2); }

@@ -47,6 +47,9 @@ SongPoints PointsForSong(const SongRecord& song);
 
 // "##0.00": at least one digit before the point, always two after (0 gives "0.00").
 QString BpmText(double bpm);
+// The analysis's loudness and true peak, for the dialog: "Loudness -9.2 LUFS, true peak
+// -0.3 dBTP", or that it is not known yet.
+QString LoudnessText(const SongRecord& song);
 // The number at the start of the year box, halves to the even neighbour, held inside the
 // record's range (-32768 to 32767); 0 when the box holds no number.
 int16_t YearFromText(const QString& text);

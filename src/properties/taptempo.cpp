@@ -60,7 +60,24 @@ void TapTempo::SetHalfBeat(bool on) {
 
 void TapTempo::SetNumericEntry(bool on) { numericEntry_ = on; }
 
+void TapTempo::ScaleTempo(double factor) {
+  if (numericEntry_) {
+    typedText_ = boxText_ = TempoText(LeadingNumber(typedText_) * factor);
+  } else {
+    for (double& slot : history_) slot *= factor;
+    bpmSum_ *= factor;
+  }
+  ShowTempo();
+}
+
 void TapTempo::DisplayTick() {
+  ShowTempo();
+  if (safetyEnabled_) {
+    safetyValue_ = std::min(safetyValue_ + 0.5, kSafetyFull);
+  }
+}
+
+void TapTempo::ShowTempo() {
   double shown = halfBeat_ ? history_[2] / 2 : history_[2];
   if (numericEntry_) {
     history_[2] = LeadingNumber(typedText_);
@@ -69,9 +86,6 @@ void TapTempo::DisplayTick() {
     boxText_ = TempoText(shown);
   }
   beatText_ = TempoText(shown);
-  if (safetyEnabled_) {
-    safetyValue_ = std::min(safetyValue_ + 0.5, kSafetyFull);
-  }
 }
 
 double TapTempo::TempoToApply() const {

@@ -38,6 +38,9 @@ public:
   // Numeric entry: the box's number is the tempo (taps are refused meanwhile).
   void SetNumericEntry(bool on);
   void SetTypedText(const QString& text) { typedText_ = text; }
+  // "×2" and "÷2": the tempo (typed or tapped, and what later taps are smoothed with) times
+  // factor, shown at once: a tempo measured at half or double the beat is put right.
+  void ScaleTempo(double factor);
   void DisplayTick();
 
   // The tempo Apply stores: the current tempo, or the typed number with numeric entry on.
@@ -59,6 +62,9 @@ public:
   static QString TempoText(double bpm);
 
 private:
+  // Steps 1 to 3 of the display tick: the tempo into the label and the box.
+  void ShowTempo();
+
   const TimeOfDay& clock_;
   std::array<double, 3> history_{};
   double lastBeatTime_ = 0;

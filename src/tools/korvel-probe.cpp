@@ -6,12 +6,16 @@
 // float stereo, R Hz, 48000 unless given) and prints the seconds rendered and how the song ended.
 // --speed plays it S times as fast (the pitch slider's factor, 1 unless given), --keylock with
 // the deck's key lock on, keeping the pitch.
+// korvel-probe --analyse FILE...: decodes each file once as the background analysis does and
+// prints one line per file: its tempo, integrated loudness and true peak, or why it could not.
 // korvel-probe --formats: prints every kind of file Korvel plays, an extension and its MIME type
 // a line.
 // Exit status 1 when a file failed, 2 on a wrong command line.
 // File names are taken as the bytes given, so a name that is not valid UTF-8 opens too.
 
+#include "analysis/songanalysis.h"
 #include "engine/audioengine.h"
+#include "engine/decode/mediaopener.h"
 #include "engine/engineplayer.h"
 #include "engine/offlinerender.h"
 #include "platform/localpath.h"
@@ -118,6 +122,33 @@ int Render(const QString& outPath, int sampleRate, RenderPlayback playback, cons
   return outcome.reachedEnd ? 0 : 1;
 }
 
+// The tempo, loudness and true peak of one file; returns whether it could be analysed.
+bool Analyse(const QString& path, QTextStream& out) {
+  OpenError error{};
+  const std::unique_ptr<AudioDecoder> decoder = OpenMedia(path, nullptr, error);
+  if (!decoder) {
+    out << path << ": error " << error.Number() << ": " << error.description << Qt::endl;
+    return false;
+  }
+  const std::optional<AnalysisResult> result = AnalyseSound(*decoder, [] { return false; });
+  if (!result) {
+    out << path << ": error: its sound could not be analysed" << Qt::endl;
+    return false;
+  }
+  out << path << ": tempo "
+      << (result->tempoBpm > 0 ? QString::number(result->tempoBpm, 'f', 1) + " BPM"
+                               : QString("not found (no steady beat)"))
+      << "; ";
+  if (result->hasLoudness) {
+    out << "loudness " << QString::number(result->loudnessLufs, 'f', 1) << " LUFS; true peak "
+        << QString::number(result->truePeakDbtp, 'f', 1) << " dBTP";
+  } else {
+    out << "loudness not measured (too short or silent)";
+  }
+  out << Qt::endl;
+  return true;
+}
+
 int ListFormats(QTextStream& out) {
   for (const playableformats::PlayableFormat& format : playableformats::Table()) {
     out << format.extension << ' ' << format.mimeType << Qt::endl;
@@ -129,6 +160,7 @@ int Usage() {
   QTextStream(stderr) << "usage: korvel-probe FILE...\n"
                          "       korvel-probe --render OUT.wav [--rate R] [--speed S] "
                          "[--keylock] FILE\n"
+                         "       korvel-probe --analyse FILE...\n"
                          "       korvel-probe --formats"
                       << Qt::endl;
   return 2;
@@ -177,6 +209,16 @@ int main(int argc, char* argv[]) {
       return Usage();
     }
     return Render(outPath, rate, playback, arguments[at], out);
+  }
+  if (arguments.value(0) == "--analyse") {
+    if (arguments.size() < 2) {
+      return Usage();
+    }
+    bool allAnalysed = true;
+    for (const QString& file : arguments.mid(1)) {
+      allAnalysed = Analyse(file, out) && allAnalysed;
+    }
+    return allAnalysed ? 0 : 1;
   }
   if (arguments.isEmpty()) {
     return Usage();

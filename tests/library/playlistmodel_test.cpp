@@ -85,10 +85,27 @@ TEST_F(PlaylistModelTest, TempoSortsByNumberAndEqualRowsKeepTheirOrder) {
   model.AppendRow(row(2, "second", {}, "98.00"));
   model.AppendRow(row(3, "third", {}, "fast"));  // letters typed as a tempo count as 0
   model.AppendRow(row(4, "fourth", {}, "98.00"));
+  model.AppendRow(row(5, "detected", {}, "~112.00"));  // a detected tempo sorts by its number
   model.HeaderClick(PlaylistModel::ColBPM);
-  EXPECT_EQ(Column(0), QStringList({"third", "second", "fourth", "first"}));
+  EXPECT_EQ(Column(0), QStringList({"third", "second", "fourth", "detected", "first"}));
   model.HeaderClick(PlaylistModel::ColBPM);
-  EXPECT_EQ(Column(0), QStringList({"first", "second", "fourth", "third"}));
+  EXPECT_EQ(Column(0), QStringList({"first", "detected", "second", "fourth", "third"}));
+}
+
+TEST_F(PlaylistModelTest, ADetectedTempoShowsMarkedInTheSongsRowsOnlyWhenNoneIsStored) {
+  SongRecord song;
+  song.Title = "song";
+  model.AppendRow(PlaylistModel::RowForSong(7, song, PlaylistModel::NewSongPicture));
+  model.AppendRow(row(8, "other", {}, "0.00"));
+  model.AppendRow(PlaylistModel::RowForSong(7, song, PlaylistModel::NewSongPicture));
+  EXPECT_EQ(Column(PlaylistModel::ColBPM), QStringList({"0.00", "0.00", "0.00"}));
+  song.DetectedBPM = 127.96f;
+  model.ShowDetectedTempo(7, song);
+  EXPECT_EQ(Column(PlaylistModel::ColBPM), QStringList({"~127.96", "0.00", "~127.96"}));
+  song.BPM = 128;  // kept by the user: their tempo, unmarked
+  EXPECT_EQ(PlaylistModel::RowForSong(7, song, 0).texts[PlaylistModel::ColBPM], "128.00");
+  model.ShowDetectedTempo(7, song);
+  EXPECT_EQ(Column(PlaylistModel::ColBPM), QStringList({"~127.96", "0.00", "~127.96"}));
 }
 
 TEST_F(PlaylistModelTest, SelectionFollowsItsRowThroughASort) {

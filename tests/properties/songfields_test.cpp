@@ -42,6 +42,17 @@ TEST(SongFieldsTest, OpensWithTheYearOnlyWhenSetAndTheTempoWithTwoDecimals) {
   EXPECT_EQ(TextsForSong(song).bpm, "128.50");
 }
 
+TEST(SongFieldsTest, OffersADetectedTempoAndShowsTheFoundLoudness) {
+  SongRecord song;
+  EXPECT_EQ(LoudnessText(song), "Loudness: not analysed yet");
+  song.DetectedBPM = 86.04f;
+  song.LoudnessKnown = true;
+  song.LoudnessLufs = -9.24f;
+  song.TruePeakDbtp = -0.31f;
+  EXPECT_EQ(TextsForSong(song).bpm, "86.04");  // OK keeps it as the song's own
+  EXPECT_EQ(LoudnessText(song), "Loudness -9.2 LUFS, true peak -0.3 dBTP");
+}
+
 struct YearCase {
   const char* text;
   int year;

@@ -33,6 +33,23 @@ TEST_F(TapTempoTest, ShowsTheStoredTempoUntilTheFirstTapWhichWeighsItAQuarter) {
   EXPECT_EQ(meter.ErrorText(), "Average Error: 100%");
 }
 
+TEST_F(TapTempoTest, DoubleAndHalveCorrectTheTempoAtOnceAndTheTapsThatFollow) {
+  meter.ScaleTempo(0.5);
+  EXPECT_EQ(meter.BeatText(), "064.00");
+  EXPECT_EQ(meter.TempoToApply(), 64);
+  TapEvery(1.0, 40);  // taps a second apart: 60 BPM
+  EXPECT_NEAR(meter.CurrentTempo(), 60, 0.5);
+  meter.ScaleTempo(2);
+  EXPECT_NEAR(meter.TempoToApply(), 120, 1);
+  EXPECT_EQ(meter.BeatText(), meter.BoxText());
+  // Typed: the number in the box is what doubles.
+  meter.SetNumericEntry(true);
+  meter.SetTypedText("87.5");
+  meter.ScaleTempo(2);
+  EXPECT_EQ(meter.BoxText(), "175.00");
+  EXPECT_EQ(meter.TempoToApply(), 175);
+}
+
 TEST_F(TapTempoTest, TapsHalfASecondApartSettleAt120WithLittleError) {
   TapEvery(0.5, 60);
   EXPECT_EQ(meter.BeatText(), "120.00");

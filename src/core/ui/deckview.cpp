@@ -236,6 +236,8 @@ void DeckView::Bind() {
           forThisDeck([this] { lblTime_->SetText(controls_.TimeText(deck_)); }));
   connect(&controls_, &ConsoleControls::timeBarChanged, this,
           forThisDeck([this] { picTime_->SetFill(controls_.TimeBar(deck_)); }));
+  connect(&controls_, &ConsoleControls::waveformChanged, this,
+          forThisDeck([this] { picTime_->SetWaveform(controls_.Waveform(deck_)); }));
   connect(&controls_, &ConsoleControls::marksChanged, this,
           forThisDeck([this] { picCuePoints_->SetMarks(controls_.Marks(deck_)); }));
   connect(&controls_, &ConsoleControls::levelLinesChanged, this,

@@ -260,6 +260,10 @@ void frmMain::ShowSaveNotice(int kind, const QString& text) {
 
 void frmMain::BindSession() {
   connect(&session_.Notices(), &SaveNotices::noticeChanged, this, &frmMain::ShowSaveNotice);
+  connect(&session_, &Session::analysisProgressChanged, this, [this](const QString& text) {
+    lblAnalysis_->setText(text);
+    lblAnalysis_->setVisible(!text.isEmpty());
+  });
   connect(&session_, &Session::startUpBegan, this, [this] {
     ShowBusy(true, this);
     CentreOnScreen();
@@ -324,6 +328,16 @@ void frmMain::BuildBanner() {
   imgSavedItem_->setPixmap(
       SongIcons().Song(PlaylistModel::SavedSongPicture).pixmap(imgSavedItem_->size()));
   lblBanner_->hide();
+
+  // On the console's strip beside "PLAYER A", small and unlit, only while the analysis works.
+  lblAnalysis_ = new QLabel(this);
+  lblAnalysis_->setObjectName("lblAnalysis");
+  lblAnalysis_->setFont(consolecolours::ConsoleFont(7, false));
+  QPalette unlit = lblAnalysis_->palette();
+  unlit.setColor(QPalette::WindowText, consolecolours::Unlit);
+  lblAnalysis_->setPalette(unlit);
+  PlaceInTwips(lblAnalysis_, QRect(1530, 2550, 2760, 210));
+  lblAnalysis_->hide();
 }
 
 void frmMain::BindKeys() {

@@ -122,6 +122,7 @@ private:
   std::array<QToolButton*, 3> tbModes_{};  // tbSingle, tbContinue, tbShuffle
   QPushButton* chkAutoFocus_ = nullptr;
   QLabel* lblBanner_ = nullptr;
+  QLabel* lblAnalysis_ = nullptr;  // the background analysis's progress
   QLabel* imgSavedItem_ = nullptr;
   QWidget* imgFocus_ = nullptr;
   PlaylistView* lvPlayList_ = nullptr;

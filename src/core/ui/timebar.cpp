@@ -35,11 +35,68 @@ QRect TimeBar::FillRect() const {
   return QRect(QPoint(qRound(left), 0), QPoint(qRound(right) - 1, height() - 1));
 }
 
+void TimeBar::SetWaveform(std::shared_ptr<const WaveformOverview> overview) {
+  waveform_ = std::move(overview);
+  outside_ = inside_ = QPixmap();
+  update();
+}
+
+namespace {
+
+// The waveform on a background: for each pixel column the peak level as a pale line and the RMS
+// level as a stronger one, both mirrored about the middle, the song's loudest peak filling the
+// bar's height (a quiet recording's shape shows as well as a loud one's).
+QPixmap WaveformPicture(const WaveformOverview& overview, QSize size, const QColor& peakColour,
+                        const QColor& rmsColour) {
+  QPixmap picture(size);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  const int columns = static_cast<int>(overview.peak.size());
+  const int loudest =
+      std::max<int>(1, *std::max_element(overview.peak.begin(), overview.peak.end()));
+  const qreal middle = size.height() / 2.0;
+  for (int x = 0; x < size.width(); ++x) {
+    const int first = x * columns / size.width();
+    const int end = std::max(first + 1, (x + 1) * columns / size.width());
+    int peak = 0;
+    int rms = 0;
+    for (int column = first; column < end && column < columns; ++column) {
+      peak = std::max<int>(peak, overview.peak[static_cast<std::size_t>(column)]);
+      rms = std::max<int>(rms, overview.rms[static_cast<std::size_t>(column)]);
+    }
+    const qreal peakHalf = middle * peak / loudest;
+    const qreal rmsHalf = middle * rms / loudest;
+    painter.setPen(peakColour);
+    painter.drawLine(QPointF(x + 0.5, middle - peakHalf), QPointF(x + 0.5, middle + peakHalf));
+    painter.setPen(rmsColour);
+    painter.drawLine(QPointF(x + 0.5, middle - rmsHalf), QPointF(x + 0.5, middle + rmsHalf));
+  }
+  return picture;
+}
+
+}  // namespace
+
+void TimeBar::MakePictures() {
+  if (!waveform_ || waveform_->peak.empty() || width() <= 0 || height() <= 0) {
+    outside_ = inside_ = QPixmap();
+    return;
+  }
+  if (outside_.size() == size()) {
+    return;
+  }
+  outside_ =
+      WaveformPicture(*waveform_, size(), QColor(0x5a, 0x5a, 0x5a), QColor(0x2a, 0x2a, 0x2a));
+  inside_ = WaveformPicture(*waveform_, size(), QColor(0x50, 0x50, 0xc0), QColor(0xa0, 0xa0, 0xff));
+}
+
 void TimeBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), background_);
+  MakePictures();
+  painter.drawPixmap(0, 0, outside_);
   const QRect fill = FillRect();
   if (!fill.isEmpty()) {
     painter.fillRect(fill, consolecolours::Lit);
+    painter.drawPixmap(fill, inside_, fill);
   }
 }

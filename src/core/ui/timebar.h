@@ -3,10 +3,14 @@
 #include "core/consolecontrols.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
+#include <memory>
+
 // A deck's progress bar picTime: a grey picture box with one dark span drawn on it in twips
-// across its full width of 3855 units.
+// across its full width of 3855 units, and behind both the picture of the song's sound (peak
+// and RMS level across the song), lighter where the span covers it.
 class TimeBar : public QWidget {
   Q_OBJECT
 public:
@@ -14,6 +18,7 @@ public:
   void SetBackground(const QColor& colour);
   QColor Background() const { return background_; }
   void SetFill(const ConsoleControls::TimeBarFill& fill);
+  void SetWaveform(std::shared_ptr<const WaveformOverview> overview);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -22,6 +27,13 @@ private:
   // The painted span in whole pixels, clipped to the bar; empty when nothing is painted.
   QRect FillRect() const;
 
+  // The two pictures of the waveform (on the bar's background and on the span), made once per
+  // song and size.
+  void MakePictures();
+
   QColor background_;
   ConsoleControls::TimeBarFill fill_;
+  std::shared_ptr<const WaveformOverview> waveform_;
+  QPixmap outside_;
+  QPixmap inside_;
 };

@@ -4,6 +4,7 @@
 #include "library/ui/songicons.h"
 #include "platform/usermessages.h"
 
+#include <QColor>
 #include <QDrag>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -22,6 +23,15 @@ public:
   QVariant data(const QModelIndex& index, int role) const override {
     if (role == Qt::DecorationRole) {
       return icons_.Song(QIdentityProxyModel::data(index, PlaylistModel::PictureRole).toInt());
+    }
+    // A song the analysis has not reached yet shows its tempo greyed.
+    if (index.column() == PlaylistModel::ColBPM &&
+        (role == Qt::ForegroundRole || role == Qt::ToolTipRole)) {
+      const bool analysed = QIdentityProxyModel::data(index, PlaylistModel::AnalysedRole).toBool();
+      if (role == Qt::ToolTipRole) {
+        return analysed ? QStringLiteral("Analysed") : QStringLiteral("Not analysed yet");
+      }
+      return analysed ? QVariant() : QVariant(QColor(Qt::gray));
     }
     return QIdentityProxyModel::data(index, role);
   }

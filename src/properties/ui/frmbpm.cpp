@@ -54,7 +54,7 @@ frmBPM::frmBPM(SongContext context, int songIndex, TempoOrigin origin, const Tim
       origin_(origin),
       meter_(clock, [&] {
         const SongRecord* song = context_.songs.Find(songIndex);
-        return song ? static_cast<double>(song->BPM) : 0.0;
+        return song ? static_cast<double>(song->TempoInUse()) : 0.0;
       }()) {
   setObjectName("frmBPM");
   const SongRecord* song = context_.songs.Find(songIndex);
@@ -124,6 +124,11 @@ void frmBPM::Build() {
   chkMesureQBeat_->setObjectName("chkMesureQBeat");
   chkMesureQBeat_->setFont(ConsoleFont(9, false));
   PlaceInTwips(chkMesureQBeat_, QRect(1095, 1815, 1695, 210));
+  auto* cmdDouble =
+      Button(this, "cmdDouble", QStringLiteral("\u00D72"), QRect(2820, 1755, 285, 285));
+  cmdDouble->setToolTip("Double the tempo");
+  auto* cmdHalve = Button(this, "cmdHalve", QStringLiteral("\u00F72"), QRect(3105, 1755, 285, 285));
+  cmdHalve->setToolTip("Halve the tempo");
   Rule(this, FromBgr(0x808080), 2085);
   Rule(this, Qt::white, 2100);
   auto* cmdApply = Button(this, "cmdApply", "&Apply", QRect(1650, 2205, 960, 360));
@@ -135,6 +140,8 @@ void frmBPM::Build() {
   });
   connect(cmdBeat_, &QPushButton::clicked, this, &frmBPM::Tap);
   connect(cmdReset, &QPushButton::clicked, this, &frmBPM::ResetMeter);
+  connect(cmdDouble, &QPushButton::clicked, this, [this] { ScaleTempo(2); });
+  connect(cmdHalve, &QPushButton::clicked, this, [this] { ScaleTempo(0.5); });
   connect(chkMesureQBeat_, &QCheckBox::clicked, this, [this](bool on) {
     meter_.SetHalfBeat(on);
     Show();
@@ -166,6 +173,12 @@ void frmBPM::Show() {
   cmdUseAvg_->setEnabled(meter_.AverageEnabled());
   pbSafe_->setEnabled(meter_.SafetyEnabled());
   pbSafe_->setValue(static_cast<int>(meter_.SafetyValue() * kSafetyScale));
+}
+
+void frmBPM::ScaleTempo(double factor) {
+  meter_.ScaleTempo(factor);
+  txtBPM_->setText(meter_.BoxText());
+  Show();
 }
 
 void frmBPM::ResetMeter() {

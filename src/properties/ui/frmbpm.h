@@ -43,6 +43,7 @@ private:
   void Tick();
   void Show();
   void ResetMeter();
+  void ScaleTempo(double factor);
   void SetNumericEntry(bool on);
   void Apply();
 

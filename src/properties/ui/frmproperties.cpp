@@ -1,7 +1,9 @@
 #include "properties/ui/frmproperties.h"
 
+#include "library/songtable.h"
 #include "platform/serverplayer.h"
 #include "platform/usermessages.h"
+#include "properties/songfields.h"
 #include "properties/songproperties.h"
 #include "properties/ui/frmbpm.h"
 #include "widgets/consolecolours.h"
@@ -194,6 +196,10 @@ void frmProperties::BuildFields() {
   cmdCalcBPM_->setAutoDefault(false);
   PlaceInTwips(cmdCalcBPM_, QRect(2160, 2745, 195, 300));
   connect(cmdCalcBPM_, &QPushButton::clicked, this, &frmProperties::OpenTempoMeter);
+  lblLoudness_ = new QLabel(this);
+  lblLoudness_->setObjectName("lblLoudness");
+  lblLoudness_->setFont(ConsoleFont(8.25, false));
+  PlaceInTwips(lblLoudness_, QRect(45, 3120, 2500, 240));
 
   const QRect commentsPlace(2595, 270, 3495, 930);
   Caption(this, "Comments", commentsPlace);
@@ -305,6 +311,9 @@ void frmProperties::Fill() {
   txtYear_->setText(texts.year);
   txtBPM_->setText(texts.bpm);
   txtComments_->setPlainText(texts.comments);
+  if (const SongRecord* song = context_.songs.Find(logic_->SongIndex())) {
+    lblLoudness_->setText(LoudnessText(*song));
+  }
   const QSignalBlocker quiet(sldVol_);
   sldVol_->setValue(logic_->Editor().Points().volumePosition);
 }

@@ -78,6 +78,7 @@ private:
   QPushButton* cmdCalcBPM_ = nullptr;
   QTextEdit* txtComments_ = nullptr;
   QLabel* lblTimer_ = nullptr;
+  QLabel* lblLoudness_ = nullptr;  // what the analysis found: loudness and true peak
   QToolButton* tbPlay_ = nullptr;
   QLineEdit* txtCueDescription_ = nullptr;
   QSlider* sldVol_ = nullptr;

@@ -1,0 +1,61 @@
+// The background analysis's cost: one song of three minutes (MP3, 44.1 kHz stereo, a beat and
+// a bass tone over noise) decoded and analysed for its tempo, loudness and overview, on one core,
+// the decoding included. Target: at most 0.3 s of one core per minute of sound.
+//   analysis_seconds_per_minute: korvel X s
+#include "analysis/songanalysis.h"
+#include "engine/audiofixtures.h"
+#include "engine/decode/audiodecoder.h"
+#include "engine/decode/mediaopener.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr double kSongSeconds = 180;
+constexpr int kRuns = 3;
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  const QString song = fixtures::Ffmpeg(
+      "analysis-bench.mp3",
+      {"-f", "lavfi", "-i",
+       QString("sine=frequency=55:beep_factor=8:sample_rate=44100:duration=%1").arg(kSongSeconds),
+       "-f", "lavfi", "-i",
+       QString("anoisesrc=color=pink:amplitude=0.1:sample_rate=44100:duration=%1")
+           .arg(kSongSeconds),
+       "-filter_complex", "amix=inputs=2,aformat=channel_layouts=stereo", "-b:a", "192k"});
+  if (song.isEmpty()) {
+    std::fprintf(stderr, "analysis_bench: ffmpeg could not make the song\n");
+    return 1;
+  }
+  double best = 1e9;
+  for (int run = 0; run < kRuns; ++run) {
+    OpenError error{};
+    const double started = ThreadCpuSeconds();
+    const auto decoder = OpenMedia(song, nullptr, error);
+    if (!decoder) {
+      std::fprintf(stderr, "analysis_bench: %s\n", qPrintable(error.description));
+      return 1;
+    }
+    const auto result = AnalyseSound(*decoder, [] { return false; });
+    const double seconds = ThreadCpuSeconds() - started;
+    if (!result || result->lengthSeconds < kSongSeconds - 1) {
+      std::fprintf(stderr, "analysis_bench: the song was not analysed whole\n");
+      return 1;
+    }
+    best = std::min(best, seconds / (result->lengthSeconds / 60));
+  }
+  std::printf("analysis_seconds_per_minute: korvel %.3f s\n", best);
+  return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+// The highest level a stereo sound reaches between its samples as well as on them (true peak,
+// after ITU-R BS.1770: four times oversampled). Its own 48-tap interpolator runs in single
+// precision four phases at a time, a third of the cost of the loudness library's.
+class TruePeakMeter {
+public:
+  TruePeakMeter();
+
+  void Add(const float* interleavedStereo, int frames);
+  // As a fraction of full scale.
+  float Peak() const { return peak_; }
+
+  static constexpr std::size_t kTapsPerPhase = 12;
+  static constexpr std::size_t kPhases = 4;
+
+private:
+  // coefficients_[k][phase]: the k-th tap of each phase, so that one sample feeds all four.
+  std::array<std::array<float, kPhases>, kTapsPerPhase> coefficients_{};
+  // Per channel: the last kTapsPerPhase - 1 samples, then the block being measured.
+  std::array<std::vector<float>, 2> history_;
+  std::vector<float> between_;  // one phase's interpolated samples of the block
+  float peak_ = 0;
+};
