@@ -1,6 +1,7 @@
 #include "config/preferencekeys.h"
 #include "core/session.h"
 #include "core/virtualkeys.h"
+#include "support/fulldisk.h"
 #include "support/handrecordfeed.h"
 #include "support/sessionfixture.h"
 #include "support/waitfor.h"
@@ -101,21 +102,10 @@ TEST_F(SetRecordingTest, ShutdownFinishesARecordingUnderWay) {
   EXPECT_TRUE(QFileInfo::exists(Folder() + "/" + kRecording + ".cue"));
 }
 
-ssize_t g_bytesLeft = 0;
-ssize_t WriteUntilFull(int fd, const void* bytes, std::size_t count) {
-  if (g_bytesLeft <= 0) {
-    errno = ENOSPC;
-    return -1;
-  }
-  const ssize_t wrote = ::write(fd, bytes, std::min<std::size_t>(count, g_bytesLeft));
-  g_bytesLeft -= std::max<ssize_t>(wrote, 0);
-  return wrote;
-}
-
 TEST_F(SetRecordingTest, AFullDiskStopsTheRecordingWithANotice) {
   Session& session = Started();
-  g_bytesLeft = 100000;
-  session.Recording().SetFeed(feed, {&WriteUntilFull, &::fsync, &::rename});
+  fulldisk::bytesLeft = 100000;
+  session.Recording().SetFeed(feed, {&fulldisk::Write, &::fsync, &::rename});
   session.Keys().Form_KeyDown(vk::kF8, 0);
   for (int second = 0; second < 10 && session.Recording().IsRecording(); ++second) {
     feed->Play(48000);

@@ -115,6 +115,14 @@ QString Sine(double frequencyHz, double seconds, int sampleRate) {
                  "pcm_f32le"});
 }
 
+QString ToneFrom1234() {
+  return Ffmpeg("tone-at-12.34s.wav",
+                {"-f", "lavfi", "-i",
+                 "aevalsrc=if(gte(n\\,592320)\\,0.5*sin(2*PI*1000*(n-592320)/48000)\\,0)|"
+                 "if(gte(n\\,592320)\\,0.5*sin(2*PI*1000*(n-592320)/48000)\\,0):s=48000:d=14.34",
+                 "-c:a", "pcm_f32le"});
+}
+
 QByteArray OneNoteMidi() {
   // Format 0, one track, 480 ticks per beat at the default 120 beats per minute: a note on
   // middle C, released after two beats (one second), then the end of the track.

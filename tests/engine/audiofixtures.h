@@ -24,6 +24,9 @@ QString Write(const QString& name, const QByteArray& bytes);
 // A stereo 32-bit float WAV at `sampleRate` of a sine at `frequencyHz`, amplitude 0.5, starting
 // at phase 0.
 QString Sine(double frequencyHz, double seconds, int sampleRate = 48000);
+// Silence, then from exactly 12.34 s (frame 592320 at 48 kHz) a 1 kHz sine starting at phase 0,
+// to 14.34 s: where a sound starts is where a position must land.
+QString ToneFrom1234();
 // A Standard MIDI File: one note of about a second.
 QByteArray OneNoteMidi();
 

@@ -119,12 +119,7 @@ TEST_F(KeyLockTest, SwitchingWhilePlayingMakesNoClickAndKeepsThePlace) {
 // What the deck shows is what is heard: from 12.33 s at 1.08 times the speed, the tone that
 // starts at 12.34 s is heard after 10 ms / 1.08, within one period.
 TEST_F(KeyLockTest, ThePositionShownIsTheSoundHeard) {
-  const QString path = fixtures::Ffmpeg(
-      "tone-at-12.34s.wav",
-      {"-f", "lavfi", "-i",
-       "aevalsrc=if(gte(n\\,592320)\\,0.5*sin(2*PI*1000*(n-592320)/48000)\\,0)|"
-       "if(gte(n\\,592320)\\,0.5*sin(2*PI*1000*(n-592320)/48000)\\,0):s=48000:d=14.34",
-       "-c:a", "pcm_f32le"});
+  const QString path = fixtures::ToneFrom1234();
   auto player = offline.Open(path);
   ASSERT_TRUE(player->SetKeyLock(true));
   ASSERT_TRUE(player->SetRate(1.08));

@@ -147,13 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(SoundTest, PositionPlaysTheSampleThatWasThere) {
-  // Silence, then from exactly 12.34 s a tone starting at phase 0.
-  const QString path = fixtures::Ffmpeg(
-      "tone-at-12.34s.wav",
-      {"-f", "lavfi", "-i",
-       "aevalsrc=if(gte(n\\,592320)\\,0.5*sin(2*PI*1000*(n-592320)/48000)\\,0)|"
-       "if(gte(n\\,592320)\\,0.5*sin(2*PI*1000*(n-592320)/48000)\\,0):s=48000:d=14.34",
-       "-c:a", "pcm_f32le"});
+  const QString path = fixtures::ToneFrom1234();
   auto player = offline.Open(path);
   ASSERT_TRUE(player->SetPosition(12.33));
   EXPECT_DOUBLE_EQ(player->Position(), 12.33);

@@ -4,6 +4,7 @@
 #include "engine/enginetesting.h"
 #include "platform/recordfeed.h"
 #include "recording/cuesheet.h"
+#include "support/fulldisk.h"
 #include "support/handrecordfeed.h"
 #include "support/testfiles.h"
 #include "support/waitfor.h"
@@ -173,23 +174,11 @@ TEST_F(RecorderTest, RingOverflowIsCountedAndNotedNotFatal) {
   EXPECT_TRUE(cue.contains("INDEX 01 00:17:28")) << cue.toStdString();  // 786432 frames later
 }
 
-// The disk holds this many bytes of the recording and no more.
-ssize_t g_bytesLeft = 0;
-ssize_t WriteUntilFull(int fd, const void* bytes, std::size_t count) {
-  if (g_bytesLeft <= 0) {
-    errno = ENOSPC;
-    return -1;
-  }
-  const ssize_t wrote = ::write(fd, bytes, std::min<std::size_t>(count, g_bytesLeft));
-  g_bytesLeft -= std::max<ssize_t>(wrote, 0);
-  return wrote;
-}
-
 // A full disk in the middle of a recording stops the writing; the file keeps what was written
 // before, whole, and says why.
 TEST_F(RecorderTest, WriterFailingMidwayLeavesAValidShorterFile) {
-  g_bytesLeft = 200000;
-  const FileWriteCalls fullDisk{&WriteUntilFull, &::fsync, &::rename};
+  fulldisk::bytesLeft = 200000;
+  const FileWriteCalls fullDisk{&fulldisk::Write, &::fsync, &::rename};
   auto feed = std::make_shared<HandFeed>();
   SetRecorder recorder(feed, fullDisk);
   ASSERT_EQ(recorder.Start(Folder(), RecordingFormat::Flac16, kStartedAt), QString());
