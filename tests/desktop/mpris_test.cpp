@@ -13,10 +13,34 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QProcess>
+
+#include <memory>
 
 namespace {
 
 constexpr char kPlayer[] = "org.mpris.MediaPlayer2.Player";
+
+// Each test process asks over a session bus of its own: tests run side by side would otherwise
+// meet on the one service name Korvel takes.
+class PrivateSessionBus : public ::testing::Environment {
+public:
+  void SetUp() override {
+    daemon_ = std::make_unique<QProcess>();
+    daemon_->start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+    ASSERT_TRUE(daemon_->waitForReadyRead(10000)) << "dbus-daemon did not start";
+    qputenv("DBUS_SESSION_BUS_ADDRESS", daemon_->readLine().trimmed());
+  }
+  void TearDown() override {
+    daemon_->kill();
+    daemon_->waitForFinished();
+  }
+
+private:
+  std::unique_ptr<QProcess> daemon_;
+};
+[[maybe_unused]] ::testing::Environment* const kBus =
+    ::testing::AddGlobalTestEnvironment(new PrivateSessionBus);
 
 // What the desktop's sound menu hears: the PropertiesChanged signals of the player.
 class ChangeListener : public QObject {
@@ -30,8 +54,8 @@ public slots:
   }
 };
 
-// Korvel's MPRIS service over a session of fake players, on the session bus dbus-run-session
-// gives the test, asked from a connection of its own as a desktop would.
+// Korvel's MPRIS service over a session of fake players, on the test process's own session bus,
+// asked from a connection of its own as a desktop would.
 class MprisTest : public SessionFixture {
 protected:
   Session& Started() {
