@@ -3,7 +3,7 @@
 //   NAME: korvel X UNIT; PEER Y UNIT; ratio R     (R above 1: Korvel is faster)
 // With --soak SECONDS it instead plays two decks for that long on the null output at 256-frame
 // periods and reports late periods and starved renders (bench/soak/engine_soak.sh). With --mix it
-// measures only the mixing figures.
+// measures only the mixing figures, with --recording only the recorder's cost in the mix.
 
 #include "engine/audioengine.h"
 #include "engine/decode/mediaopener.h"
@@ -377,13 +377,16 @@ void MixLine(const char* name, const std::vector<MixDeck>& decks,
 }
 
 // The same mix while the set is recorded: the mixing thread's figure beside the mix without
-// recording, both resting alike (the best of three runs each, taken in turn), and the writer's
-// encoding as a share of one core at real time.
+// recording, both resting alike (the best of seven runs each, taken in turn), and the writer's
+// encoding as a share of one core at real time. The recording goes to memory where the system
+// has it: the kernel's work for a disk is partly counted to whichever thread is running, which
+// here is nearly always the mixing (flat out, unlike a real period's short render).
 void RecordingMixLine(const std::vector<MixDeck>& decks) {
-  QTemporaryDir folder;
+  QTemporaryDir folder(QDir("/dev/shm").exists() ? "/dev/shm/korvel-bench-XXXXXX"
+                                                 : QDir::tempPath() + "/korvel-bench-XXXXXX");
   std::vector<MixCost> plain;
   std::vector<MixCost> recording;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 7; ++run) {
     plain.push_back(MixRun(decks, Pacing::Resting));
     recording.push_back(MixRun(decks, Pacing::Resting, folder.path()));
   }
@@ -402,10 +405,18 @@ void RecordingMixLine(const std::vector<MixDeck>& decks) {
   Line("recording_writer_flac16_cpu", 100 * writerSeconds / kMixSeconds, "%");
 }
 
+// Two decks of CD-rate sound, a minute each.
+QString DeckMedia(const char* name) { return MakeMedia(name, "-c:a pcm_s16le", 60, 44100); }
+
+void BenchRecording() {
+  RecordingMixLine(
+      {{DeckMedia("deck-a-60s.wav"), 1.0, 44100}, {DeckMedia("deck-b-60s.wav"), 1.0, 44100}});
+}
+
 void BenchMix() {
   const double seconds = 60;
-  const QString deckA = MakeMedia("deck-a-60s.wav", "-c:a pcm_s16le", seconds, 44100);
-  const QString deckB = MakeMedia("deck-b-60s.wav", "-c:a pcm_s16le", seconds, 44100);
+  const QString deckA = DeckMedia("deck-a-60s.wav");
+  const QString deckB = DeckMedia("deck-b-60s.wav");
   const QString preset = MakeMedia("preset-60s.wav", "-c:a pcm_s16le", seconds, 48000);
   // Two decks of 44.1 kHz sound at the pitch slider's ends plus a 48 kHz preset.
   MixLine("mix_two_decks_1.16_0.84_and_preset_cpu",
@@ -415,7 +426,7 @@ void BenchMix() {
   // The same with deck B in the headphones on channels 3/4.
   MixLine("mix_two_decks_normal_speed_headphones_cpu", {{deckA, 1.0, 44100}, {deckB, 1.0, 44100}},
           CueLayout::Channels34);
-  RecordingMixLine({{deckA, 1.0, 44100}, {deckB, 1.0, 44100}});
+  BenchRecording();
 }
 
 // Renders `seconds` of the engine's output in 256-frame periods; returns the thread's CPU time
@@ -467,7 +478,7 @@ double StretcherCpuPercent(KeyLockStretcher::Engine which) {
 // then the stretcher alone with each of Rubber Band's engines, R3 with its short window (the
 // one decks use) against R2.
 void BenchKeyLock() {
-  const QString song = MakeMedia("deck-a-60s.wav", "-c:a pcm_s16le", 60, 44100);
+  const QString song = DeckMedia("deck-a-60s.wav");
   auto engine = OfflineEngine();
   EnginePlayer player(engine);
   OpenMs(player, song);
@@ -568,6 +579,10 @@ int main(int argc, char* argv[]) {
   }
   if (arguments.contains("--mix")) {  // the mixing figures alone
     BenchMix();
+    return 0;
+  }
+  if (arguments.contains("--recording")) {  // the recorder's cost alone
+    BenchRecording();
     return 0;
   }
   if (arguments.contains("--keylock")) {  // the key lock figures alone
