@@ -26,7 +26,8 @@ public:
 
   void Apply(const ChannelCommand& command);
   // Adds `frames` (at most kMaxBlockFrames) frames of this channel's sound to `mix`, and, when
-  // given, its sound before volume and mute (starts and stops still ramped) to `preFader`.
+  // given, its sound before volume and mute (levelled, starts and stops still ramped) to
+  // `preFader`.
   void MixInto(float* mix, int frames, float* preFader = nullptr);
   // True unless the channel is playing and the sound it needs for `frames` more frames is not
   // decoded yet.
@@ -52,6 +53,7 @@ private:
   int InputFramesFor(int outputFrames) const;
   void RenderSegment(float* mix, float* preFader, int frames);
   void AddPreFader(float* preFader, int frames);
+  void ApplyLeveling(int frames);
   void AdvancePosition(int frames, double startStep);
   // Copies frames from `frame` on, advancing it: decoded frames, silence after the end, or the
   // start again when looping. Both paths read through it, each from a frame of its own.
@@ -91,6 +93,9 @@ private:
   GainRamp volume_{1.0f, kLevelRampFrames};
   GainRamp mute_{1.0f, kLevelRampFrames};
   GainRamp transport_{0.0f, kTransportRampFrames};
+  // The song's own correction to the common loudness: before volume and mute, and heard in the
+  // headphones too, since it belongs to the song and not to the DJ's faders.
+  GainRamp leveling_{1.0f, kLevelRampFrames};
 
   // Key lock. The stretcher is made on the user-interface thread and handed over with the
   // command that switches key lock on; it is kept for the channel's life.
