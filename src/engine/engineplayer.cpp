@@ -34,7 +34,7 @@ EnginePlayer::EnginePlayer(std::shared_ptr<AudioEngine> engine) : engine_(std::m
     Send({ChannelCommand::Kind::SetSpeed, channel_, nullptr, 1.0});
     Send({ChannelCommand::Kind::SetLoop, channel_, nullptr, 0.0});
     Send({ChannelCommand::Kind::SetKeyLock, channel_, nullptr, 0.0});
-    Send({ChannelCommand::Kind::SetLeveling, channel_, nullptr, 1.0});
+    Send({ChannelCommand::Kind::Level, channel_, nullptr, 1.0});
   }
 }
 
@@ -222,7 +222,7 @@ bool EnginePlayer::SetLeveling(double gainDb) {
     return false;
   }
   const double held = std::clamp(gainDb, -kMaxLevelingDb, kMaxLevelingDb);
-  if (!Send({ChannelCommand::Kind::SetLeveling, 0, nullptr, std::pow(10.0, held / 20.0)})) {
+  if (!Send({ChannelCommand::Kind::Level, 0, nullptr, std::pow(10.0, held / 20.0)})) {
     return false;
   }
   levelingDb_ = held;

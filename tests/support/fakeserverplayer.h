@@ -16,8 +16,7 @@
 // Apart from the events it keeps the engine player's rules, so that what the decks do with a
 // fake holds with real sound (serverplayer_contract_test.cpp runs both through the same
 // cases): Run, Pause, Stop and SetPosition need an open file; a position is held inside
-// the file; a speed must be above 0 and is held inside kMinSpeed..kMaxSpeed; a levelling gain
-// must be finite and is held inside +-kMaxLevelingDb; a new file name
+// the file; a speed must be above 0 and is held inside kMinSpeed..kMaxSpeed; a new file name
 // clears the preset option; a closed player refuses everything. Scripting an event the engine
 // could not raise at that moment fails the test and raises nothing.
 class FakeServerPlayer : public ServerPlayer {
@@ -26,6 +25,7 @@ public:
   // The engine's speed limits: speeds beyond them are held at them.
   static constexpr double kMinSpeed = 0.25;
   static constexpr double kMaxSpeed = 4.0;
+  // The engine's limit for a levelling gain, which must be finite: beyond it, held at it.
   static constexpr double kMaxLevelingDb = 24.0;
 
   using ServerPlayer::ServerPlayer;

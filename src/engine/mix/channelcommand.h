@@ -8,17 +8,17 @@ class Track;
 // One instruction from a player (user-interface thread) to its mixer channel (audio thread).
 struct ChannelCommand {
   enum class Kind : std::uint8_t {
-    Attach,       // track: start playing from this track's frame 0, halted
-    Detach,       // let go of the track
-    Run,          // play; `sequence` names this run in the end-of-track report
-    Halt,         // pause or stop: fade out and hold the position
-    Seek,         // frame: jump there, faded
-    SetSpeed,     // value: speed factor, pitch following
-    SetGain,      // value: linear volume gain
-    SetMute,      // value: 1 muted, 0 audible
-    SetLoop,      // value: 1 loops at the end of the track
-    SetKeyLock,   // value: 1 keeps the pitch when the speed moves; stretcher: the one to use
-    SetLeveling,  // value: linear gain that levels the song, before volume and mute
+    Attach,      // track: start playing from this track's frame 0, halted
+    Detach,      // let go of the track
+    Run,         // play; `sequence` names this run in the end-of-track report
+    Halt,        // pause or stop: fade out and hold the position
+    Seek,        // frame: jump there, faded
+    SetSpeed,    // value: speed factor, pitch following
+    SetGain,     // value: linear volume gain
+    SetMute,     // value: 1 muted, 0 audible
+    SetLoop,     // value: 1 loops at the end of the track
+    SetKeyLock,  // value: 1 keeps the pitch when the speed moves; stretcher: the one to use
+    Level,       // value: linear gain bringing the song to the common loudness, before volume
   };
   Kind kind = Kind::Halt;
   int channel = 0;

@@ -76,7 +76,7 @@ void MixerChannel::Apply(const ChannelCommand& command) {
         stretcher_ = command.stretcher;
       }
       break;
-    case ChannelCommand::Kind::SetLeveling:
+    case ChannelCommand::Kind::Level:
       SetLevel(leveling_, static_cast<float>(command.value));
       break;
   }

@@ -26,8 +26,7 @@ public:
 
   void Apply(const ChannelCommand& command);
   // Adds `frames` (at most kMaxBlockFrames) frames of this channel's sound to `mix`, and, when
-  // given, its sound before volume and mute (levelled, starts and stops still ramped) to
-  // `preFader`.
+  // given, its sound before volume and mute (starts and stops still ramped) to `preFader`.
   void MixInto(float* mix, int frames, float* preFader = nullptr);
   // True unless the channel is playing and the sound it needs for `frames` more frames is not
   // decoded yet.
