@@ -98,5 +98,10 @@ inline constexpr PreferenceKey RecordFormat{kPreferences, "RecordFormat", "flac1
 // "Media keys and desktop controls may control Korvel": 1 lets the desktop's media keys and
 // sound menu play, pause and skip; 0 (the default) keeps a live set safe from a stray key.
 inline constexpr PreferenceKey MediaKeys{kPreferences, "MediaKeys", "0"};
+// "Level songs to ... LUFS": 1 plays each deck's song at LevelTarget, its analysed loudness
+// brought there by at most 12 dB either way; 0 (the default) plays songs as they are.
+inline constexpr PreferenceKey LevelSongs{kPreferences, "LevelSongs", "0"};
+// The loudness songs are levelled to, in whole LUFS, -23 to -8.
+inline constexpr PreferenceKey LevelTarget{kPreferences, "LevelTarget", "-14", -23, -8};
 
 }  // namespace prefs

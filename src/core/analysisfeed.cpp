@@ -26,6 +26,7 @@ AnalysisFeed::AnalysisFeed(AnalysisService& analysis, SongTable& songs, Playlist
     analysis_.SetOrder(WantedPaths());
     TakeResultsOfRows();
     for (int deck = kDeckA; deck <= kDeckB; ++deck) ShowWaveform(deck);
+    emit resultsTaken();
     emit progressChanged(ProgressText());
   });
   const auto reorder = [this] { orderTimer_.start(); };
@@ -76,6 +77,7 @@ void AnalysisFeed::Analysed(const QString& path) {
     if (song->FilePath == path) TakeResult(songIndex, *song);
   }
   for (int deck = kDeckA; deck <= kDeckB; ++deck) ShowWaveform(deck);
+  emit resultsTaken();
   emit progressChanged(ProgressText());
 }
 

@@ -34,6 +34,8 @@ public:
 
 signals:
   void progressChanged(const QString& text);
+  // Songs in the song table took what the analysis found (their loudness among it).
+  void resultsTaken();
 
 private:
   void Analysed(const QString& path);

@@ -23,3 +23,10 @@ CrossfadeOptions StoredCrossfadeOptions(const PreferencesStore& store) {
   options.StopOnPunchOut = ReadSwitch(store, prefs::StopOnPunchOut);
   return options;
 }
+
+std::optional<double> StoredLevelingTarget(const PreferencesStore& store) {
+  if (!ReadSwitch(store, prefs::LevelSongs)) {
+    return std::nullopt;
+  }
+  return ReadInRange(store, prefs::LevelTarget);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 class ConsoleControls;
 class PreferencesStore;
 struct CrossfadeOptions;
@@ -13,3 +15,6 @@ void ApplyConfiguration(const PreferencesStore& store, int fadeTimingMs, Console
 
 // The stored crossfade options; a value that is no switch or number reads as its default.
 CrossfadeOptions StoredCrossfadeOptions(const PreferencesStore& store);
+
+// The loudness the decks' songs are levelled to, or none with levelling off.
+std::optional<double> StoredLevelingTarget(const PreferencesStore& store);

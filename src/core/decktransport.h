@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 struct SongRecord;
 class ConsoleControls;
@@ -64,6 +65,9 @@ public:
   // Longest part of an error description shown on the artist line; the rest goes below.
   static constexpr int kErrorLineLength = 45;
 
+  // Told each time a deck's player takes a new file, before it can play it.
+  void SetLoadWatcher(std::function<void(int deck)> watcher) { loadWatcher_ = std::move(watcher); }
+
 private:
   ServerPlayer* Player(int deck) const;
   // The deck's player took a new file: its order among the decks' loads, its cue stepping from
@@ -80,4 +84,5 @@ private:
   QTimer& automixTimer_;
   std::array<double, kDeckCount> playerDuration_{};  // the player's Duration the deck last took
   std::array<double, kDeckCount> lastPosition_{};    // the position of the last Timer
+  std::function<void(int deck)> loadWatcher_;
 };

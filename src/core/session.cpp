@@ -4,6 +4,7 @@
 #include "core/analysisfeed.h"
 
 #include "config/preferencesstore.h"
+#include "core/configurationeffects.h"
 #include "mixer/mixerlevels.h"
 #include "platform/mixerdevice.h"
 #include "platform/serverplayer.h"
@@ -108,6 +109,8 @@ void Session::StartUp() {
   presets_.ConnectPlayer();
   RestoreSettings(store_, controls_, decks_, messages_);
   console_.Headphones().Restore(store_);
+  leveling_.ConnectDecks(console_.Transport());
+  leveling_.SetTarget(StoredLevelingTarget(store_));
   BuildMixerStrips();
   library_.LoadDefaultPlaylist(folders_.defaultPlaylistPath);
   controls_.SetSongLine(kDeckA, QString());
@@ -158,6 +161,7 @@ void Session::AttachAnalysis(AnalysisService& analysis) {
                                                  controls_, console_.Transport());
   connect(analysisFeed_.get(), &AnalysisFeed::progressChanged, this,
           &Session::analysisProgressChanged);
+  connect(analysisFeed_.get(), &AnalysisFeed::resultsTaken, &leveling_, &SongLeveling::Refresh);
 }
 
 void Session::RefreshSongOnDecks(int songIndex) {

@@ -9,6 +9,7 @@
 #include "core/presetplayer.h"
 #include "core/savenotices.h"
 #include "core/setrecording.h"
+#include "core/songleveling.h"
 #include "core/startup.h"
 #include "library/songlibrary.h"
 #include "library/songtable.h"
@@ -95,6 +96,8 @@ public:
   SetRecording& Recording() { return recording_; }
   // The decks as the desktop's media controls see them.
   DesktopPlayer& Desktop() { return desktop_; }
+  // Brings the decks' songs to one loudness, as the configuration says.
+  SongLeveling& Leveling() { return leveling_; }
 
   // Background analysis of the decks' and the playlist's songs from now on; stopped at shutdown.
   // The analysis outlives the session.
@@ -169,4 +172,5 @@ private:
   DesktopDecks desktop_{decks_, songs_, console_.Transport(), automix_, store_};
   AnalysisService* analysis_ = nullptr;
   std::unique_ptr<AnalysisFeed> analysisFeed_;
+  SongLeveling leveling_{decks_, songs_};
 };

@@ -34,6 +34,7 @@ EnginePlayer::EnginePlayer(std::shared_ptr<AudioEngine> engine) : engine_(std::m
     Send({ChannelCommand::Kind::SetSpeed, channel_, nullptr, 1.0});
     Send({ChannelCommand::Kind::SetLoop, channel_, nullptr, 0.0});
     Send({ChannelCommand::Kind::SetKeyLock, channel_, nullptr, 0.0});
+    Send({ChannelCommand::Kind::Level, channel_, nullptr, 1.0});
   }
 }
 
@@ -213,6 +214,18 @@ bool EnginePlayer::SetMute(bool muted) {
     return false;
   }
   mute_ = muted;
+  return true;
+}
+
+bool EnginePlayer::SetLeveling(double gainDb) {
+  if (!IsUsable() || !std::isfinite(gainDb)) {
+    return false;
+  }
+  const double held = std::clamp(gainDb, -kMaxLevelingDb, kMaxLevelingDb);
+  if (!Send({ChannelCommand::Kind::Level, 0, nullptr, std::pow(10.0, held / 20.0)})) {
+    return false;
+  }
+  levelingDb_ = held;
   return true;
 }
 

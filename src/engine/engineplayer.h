@@ -19,6 +19,9 @@ public:
   // Speeds beyond these are held at them: the resampler's cost grows with the speed.
   static constexpr double kMinSpeed = 0.25;
   static constexpr double kMaxSpeed = 4.0;
+  // A levelling gain beyond this many dB either way is held there: no song needs more, and a
+  // stray number must not blow up the mix.
+  static constexpr double kMaxLevelingDb = 24.0;
 
   explicit EnginePlayer(std::shared_ptr<AudioEngine> engine);
   ~EnginePlayer() override;
@@ -50,6 +53,8 @@ public:
   bool SetVolume(int volume) override;
   bool Mute() const override { return mute_; }
   bool SetMute(bool muted) override;
+  bool SetLeveling(double gainDb) override;
+  double Leveling() const override { return levelingDb_; }
   int HoldFlag() const override;
   void Close() override;
 
@@ -85,4 +90,5 @@ private:
   int volume_ = kFullVolume;
   bool mute_ = false;
   bool keyLock_ = false;
+  double levelingDb_ = 0;
 };

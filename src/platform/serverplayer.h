@@ -21,6 +21,8 @@ class SoundTap;
 //  - Run, Pause, Stop and SetPosition need an open file. Volume, mute, speed and the preset
 //    option can be given at any time until Close and are kept for the next file, except that
 //    SetFileName clears the preset option.
+//  - Levelling, like the volume, can be given at any time until Close and is kept for the next
+//    file.
 //  - State() is Running only between Run and the next Pause/Stop/end of file. At its end a file
 //    stops with Position() == Duration(), and Run plays it again from the start.
 //  - Position can be set to any value (negative or past the end is clamped by the player)
@@ -68,6 +70,12 @@ public:
   virtual bool SetVolume(int volumeHundredthsDb) = 0;
   virtual bool Mute() const = 0;
   virtual bool SetMute(bool muted) = 0;
+  // Levelling: a gain in dB given to the song before its volume and mute (the headphones hear
+  // it too), which brings songs of different loudness to one level while the volume stays the
+  // DJ's. A change is ramped; when to change it is the caller's choice. A gain that is no finite
+  // number is refused.
+  virtual bool SetLeveling(double gainDb) = 0;
+  virtual double Leveling() const = 0;
   // Non-zero while the player runs audibly, so a song on air is never replaced.
   virtual int HoldFlag() const = 0;
 

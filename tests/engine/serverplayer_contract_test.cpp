@@ -36,6 +36,8 @@ constexpr int kEventWaitMs = 20000;
 static_assert(FakeServerPlayer::kMinSpeed == EnginePlayer::kMinSpeed &&
                   FakeServerPlayer::kMaxSpeed == EnginePlayer::kMaxSpeed,
               "the fake holds speeds at the engine's limits");
+static_assert(FakeServerPlayer::kMaxLevelingDb == EnginePlayer::kMaxLevelingDb,
+              "the fake holds levelling gains at the engine's limit");
 
 // Records a player's events, and every one that came on another thread than the user
 // interface's. Direct connections: the slot runs on the thread that emits, where a queued
@@ -211,7 +213,7 @@ TYPED_TEST(ServerPlayerContract, OpenCompleteComesAfterSetFileNameThenTheDuratio
 }
 
 // Without an open file, transport and position are refused; what is set on the player's sound
-// (volume, mute, speed, preset option) is taken and kept for the file to come.
+// (volume, mute, speed, levelling, preset option) is taken and kept for the file to come.
 TYPED_TEST(ServerPlayerContract, WithoutAnOpenFileOnlyTheSoundSettingsAreTaken) {
   const struct {
     const char* situation;
@@ -259,10 +261,12 @@ TYPED_TEST(ServerPlayerContract, WithoutAnOpenFileOnlyTheSoundSettingsAreTaken) 
     EXPECT_TRUE(player->SetMute(true));
     EXPECT_TRUE(player->SetRate(1.08));
     EXPECT_TRUE(player->SetKeyLock(true));
+    EXPECT_TRUE(player->SetLeveling(-4.5));
     EXPECT_TRUE(player->SetPresetOption(false));
     EXPECT_EQ(player->Volume(), -1500);
     EXPECT_TRUE(player->Mute());
     EXPECT_TRUE(player->KeyLock());
+    EXPECT_DOUBLE_EQ(player->Leveling(), -4.5);
   }
 }
 
@@ -358,6 +362,22 @@ TYPED_TEST(ServerPlayerContract, SpeedMustBeAboveZero) {
   }
   for (const double speed : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
     EXPECT_FALSE(player->SetRate(speed)) << speed;
+  }
+}
+
+TYPED_TEST(ServerPlayerContract, LevelingMustBeFiniteAndIsHeldAtTheLimit) {
+  auto player = this->OpenPlayer();
+  const struct {
+    double given;
+    double kept;
+  } cases[] = {{6.5, 6.5}, {-12, -12}, {100, 24}, {-100, -24}};
+  for (const auto& c : cases) {
+    EXPECT_TRUE(player->SetLeveling(c.given)) << c.given;
+    EXPECT_DOUBLE_EQ(player->Leveling(), c.kept) << c.given;
+  }
+  for (const double gain : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+    EXPECT_FALSE(player->SetLeveling(gain)) << gain;
+    EXPECT_DOUBLE_EQ(player->Leveling(), -24) << gain;
   }
 }
 

@@ -117,6 +117,14 @@ bool FakeServerPlayer::SetMute(bool muted) {
   return true;
 }
 
+bool FakeServerPlayer::SetLeveling(double gainDb) {
+  if (!Record(QString("SetLeveling %1").arg(gainDb)) || !std::isfinite(gainDb)) {
+    return false;
+  }
+  levelingDb_ = std::clamp(gainDb, -kMaxLevelingDb, kMaxLevelingDb);
+  return true;
+}
+
 int FakeServerPlayer::HoldFlag() const {
   if (holdFlag_) {
     return *holdFlag_;

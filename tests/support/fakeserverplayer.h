@@ -25,6 +25,8 @@ public:
   // The engine's speed limits: speeds beyond them are held at them.
   static constexpr double kMinSpeed = 0.25;
   static constexpr double kMaxSpeed = 4.0;
+  // The engine's limit for a levelling gain, which must be finite: beyond it, held at it.
+  static constexpr double kMaxLevelingDb = 24.0;
 
   using ServerPlayer::ServerPlayer;
 
@@ -45,6 +47,8 @@ public:
   bool SetVolume(int volumeHundredthsDb) override;
   bool Mute() const override { return mute_; }
   bool SetMute(bool muted) override;
+  bool SetLeveling(double gainDb) override;
+  double Leveling() const override { return levelingDb_; }
   int HoldFlag() const override;
   void Close() override;
 
@@ -94,6 +98,7 @@ private:
   bool keyLock_ = false;
   int volume_ = kFullVolume;
   bool mute_ = false;
+  double levelingDb_ = 0;
   std::optional<int> holdFlag_;
   bool presetOption_ = false;
   bool closed_ = false;

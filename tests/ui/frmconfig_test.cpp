@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabBar>
 
 namespace {
@@ -63,6 +64,28 @@ TEST_F(frmConfigTest, DeleteInTheF11FieldThenOkStoresItEmptyAndTheFadersTickAtOn
   EXPECT_EQ(store.Read(prefs::FadeTiming), "100");
   EXPECT_EQ(session->ConsoleLogic().Faders().FaderIntervalMs(kDeckA), 100);
   EXPECT_EQ(session->ConsoleLogic().Faders().FaderIntervalMs(kDeckB), 100);
+}
+
+TEST_F(frmConfigTest, LevelSongsIsOffAtFirstAndOkLevelsTheDecksAtOnce) {
+  auto window = Start();
+  frmConfig* dialog = OpenFromMenu(*window);
+  ASSERT_TRUE(dialog);
+  auto* level = dialog->findChild<QCheckBox*>("chkLevelSongs");
+  auto* target = dialog->findChild<QSpinBox*>("spnLevelTarget");
+  ASSERT_TRUE(level && target);
+  EXPECT_EQ(level->text(), "Level songs to");
+  EXPECT_FALSE(level->isChecked());
+  EXPECT_EQ(target->text(), "-14 LUFS");
+  EXPECT_FALSE(target->isEnabled());
+  EXPECT_EQ(target->minimum(), -23);
+  EXPECT_EQ(target->maximum(), -8);
+  level->click();
+  EXPECT_TRUE(target->isEnabled());
+  target->setValue(-16);
+  dialog->findChild<QPushButton*>("cmdOK")->click();
+  EXPECT_EQ(store.Read(prefs::LevelSongs), "1");
+  EXPECT_EQ(store.Read(prefs::LevelTarget), "-16");
+  EXPECT_EQ(session->Leveling().Target(), -16);
 }
 
 // The page looks for the devices and waits for a reopen without holding up the window: OK

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
 
@@ -124,6 +125,10 @@ frmConfig::frmConfig(PreferencesStore& store, UserMessages& messages,
   recording_.Open(store_);
   cmbRecordFormat_->setCurrentIndex(recording_.FormatIndex());
   chkMediaKeys_->setChecked(recording_.MediaKeysChecked());
+  leveling_.Open(store_);
+  chkLevelSongs_->setChecked(leveling_.Checked());
+  spnLevelTarget_->setValue(leveling_.TargetLufs());
+  spnLevelTarget_->setEnabled(leveling_.Checked());
   tsPages_->setCurrentIndex(0);
   Refresh();
   RefreshAudio();
@@ -197,7 +202,22 @@ QWidget* frmConfig::BuildMixerPage() {
       Refresh();
     }
   });
+  BuildLeveling(page);
   return page;
+}
+
+void frmConfig::BuildLeveling(QWidget* page) {
+  chkLevelSongs_ =
+      Placed(new QCheckBox("Level songs to", page), "chkLevelSongs", QRect(165, 1260, 1750, 330));
+  spnLevelTarget_ = Placed(new QSpinBox(page), "spnLevelTarget", QRect(1950, 1260, 1200, 330));
+  spnLevelTarget_->setRange(LevelingChoice::kMinTargetLufs, LevelingChoice::kMaxTargetLufs);
+  spnLevelTarget_->setSuffix(" LUFS");
+  connect(chkLevelSongs_, &QCheckBox::toggled, this, [this](bool checked) {
+    leveling_.Clicked(checked);
+    spnLevelTarget_->setEnabled(checked);
+  });
+  connect(spnLevelTarget_, &QSpinBox::valueChanged, this,
+          [this](int lufs) { leveling_.TargetChosen(lufs); });
 }
 
 QWidget* frmConfig::BuildPresetsPage() {
@@ -313,7 +333,8 @@ void frmConfig::Accept() {
   if (audio_.Reopening()) {
     return;
   }
-  settingsWriteFailures_ = logic_.Apply(store_) + recording_.Apply(store_);
+  settingsWriteFailures_ =
+      logic_.Apply(store_) + recording_.Apply(store_) + leveling_.Apply(store_);
   if (applied_) {
     applied_(logic_.FadeTimingMs());
   }

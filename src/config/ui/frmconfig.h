@@ -2,6 +2,7 @@
 
 #include "config/audiopage.h"
 #include "config/configdialog.h"
+#include "config/levelingchoice.h"
 #include "config/recordingpage.h"
 
 #include <QDialog>
@@ -15,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 class QStackedWidget;
 class QTabBar;
 class AudioOutputControl;
@@ -54,6 +56,7 @@ protected:
 private:
   QWidget* BuildPlayerPage();
   QWidget* BuildMixerPage();
+  void BuildLeveling(QWidget* page);
   QWidget* BuildPresetsPage();
   QWidget* BuildAudioPage();
   QWidget* BuildRecordingPage();
@@ -68,6 +71,7 @@ private:
   ConfigDialog logic_;
   AudioPage audio_;
   RecordingPage recording_;
+  LevelingChoice leveling_;
   bool refreshing_ = false;
   int settingsWriteFailures_ = 0;  // of the last OK, until the Audio page has applied too
 
@@ -88,6 +92,8 @@ private:
   QComboBox* cmbAudioHeadphones_ = nullptr;
   QComboBox* cmbRecordFormat_ = nullptr;
   QCheckBox* chkMediaKeys_ = nullptr;
+  QCheckBox* chkLevelSongs_ = nullptr;
+  QSpinBox* spnLevelTarget_ = nullptr;
   QLabel* lblAudioStatus_ = nullptr;
   QPushButton* cmdOK_ = nullptr;
 };

@@ -531,6 +531,7 @@ void frmMain::OpenConfiguration() {
       session_.Store(), session_.Messages(), session_.AudioOutput(),
       [this](int fadeTimingMs) {
         ApplyConfiguration(session_.Store(), fadeTimingMs, session_.Controls(), session_.Decks());
+        session_.Leveling().SetTarget(StoredLevelingTarget(session_.Store()));
       },
       this);
   // The sound device may come back with another headphone output.

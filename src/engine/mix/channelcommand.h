@@ -18,6 +18,7 @@ struct ChannelCommand {
     SetMute,     // value: 1 muted, 0 audible
     SetLoop,     // value: 1 loops at the end of the track
     SetKeyLock,  // value: 1 keeps the pitch when the speed moves; stretcher: the one to use
+    Level,       // value: linear gain bringing the song to the common loudness, before volume
   };
   Kind kind = Kind::Halt;
   int channel = 0;

@@ -76,6 +76,9 @@ void MixerChannel::Apply(const ChannelCommand& command) {
         stretcher_ = command.stretcher;
       }
       break;
+    case ChannelCommand::Kind::Level:
+      SetLevel(leveling_, static_cast<float>(command.value));
+      break;
   }
 }
 
@@ -219,6 +222,7 @@ void MixerChannel::RenderSegment(float* mix, float* preFader, int frames) {
   const double startStep = lastStep_;
   lastStep_ = Step();
   RenderSound(frames, startStep);
+  ApplyLeveling(frames);
   if (preFader) {
     AddPreFader(preFader, frames);  // before the transport ramp below moves on
   }
@@ -237,6 +241,25 @@ void MixerChannel::RenderSegment(float* mix, float* preFader, int frames) {
     }
   }
   AdvancePosition(frames, startStep);
+}
+
+// The song's level correction goes into its sound itself, so the master and the headphones both
+// hear the levelled song.
+void MixerChannel::ApplyLeveling(int frames) {
+  if (leveling_.IsSteady()) {
+    const float gain = leveling_.Current();
+    if (gain != 1.0f) {
+      for (int i = 0; i < 2 * frames; ++i) {
+        output_[i] *= gain;
+      }
+    }
+    return;
+  }
+  for (int i = 0; i < frames; ++i) {
+    const float gain = leveling_.Next();
+    output_[2 * i] *= gain;
+    output_[2 * i + 1] *= gain;
+  }
 }
 
 // The headphones hear the channel before its volume and mute, with its starts, stops and jumps

@@ -52,6 +52,7 @@ private:
   int InputFramesFor(int outputFrames) const;
   void RenderSegment(float* mix, float* preFader, int frames);
   void AddPreFader(float* preFader, int frames);
+  void ApplyLeveling(int frames);
   void AdvancePosition(int frames, double startStep);
   // Copies frames from `frame` on, advancing it: decoded frames, silence after the end, or the
   // start again when looping. Both paths read through it, each from a frame of its own.
@@ -91,6 +92,9 @@ private:
   GainRamp volume_{1.0f, kLevelRampFrames};
   GainRamp mute_{1.0f, kLevelRampFrames};
   GainRamp transport_{0.0f, kTransportRampFrames};
+  // The song's own correction to the common loudness: before volume and mute, and heard in the
+  // headphones too, since it belongs to the song and not to the DJ's faders.
+  GainRamp leveling_{1.0f, kLevelRampFrames};
 
   // Key lock. The stretcher is made on the user-interface thread and handed over with the
   // command that switches key lock on; it is kept for the channel's life.
