@@ -91,7 +91,9 @@ void DeckTransport::LoadSong(const QString& rowKey, int deck, DeckLoad load) {
   controls_.SetTempoText(deck, HeardTempoText(*song, decks_.DeckRate[deck]));
   decks_.DeckSong[deck] = static_cast<int16_t>(index);
   playlist_.Select(rowKey);
-  if (withFile && loadWatcher_) loadWatcher_(deck);
+  if (withFile && loadWatcher_) {
+    loadWatcher_(deck);
+  }
 }
 
 void DeckTransport::ShowSongLines(int deck, const SongRecord& song) {

@@ -32,7 +32,9 @@ void SongLeveling::SetTarget(std::optional<double> targetLufs) {
 }
 
 void SongLeveling::Refresh() {
-  for (int deck = 0; deck < kDeckCount; ++deck) LevelIfStanding(deck);
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    LevelIfStanding(deck);
+  }
 }
 
 double SongLeveling::WantedGainDb(int deck) const {
