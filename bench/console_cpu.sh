@@ -12,7 +12,8 @@ BUILD=${KORVEL_BINARY_DIR:-build/bench}
 KORVEL=$BUILD/src/korvel
 WINDOW_SECONDS=${KORVEL_BENCH_WINDOW_SECONDS:-10}
 ROOT=$(mktemp -d /tmp/korvel-bench.XXXXXX)
-export XDG_CONFIG_HOME=$ROOT/config XDG_DATA_HOME=$ROOT/data QT_QPA_PLATFORM=xcb
+export XDG_CONFIG_HOME=$ROOT/config XDG_DATA_HOME=$ROOT/data XDG_CACHE_HOME=$ROOT/cache
+export QT_QPA_PLATFORM=xcb
 KORVEL_PID=
 cleanup() {
   if [ -n "$KORVEL_PID" ]; then
@@ -75,6 +76,12 @@ stream_latency_us() {
 }
 
 kill -0 "$KORVEL_PID" 2>/dev/null || fail "Korvel ended"
+# The figures are of the console as it is once both songs are analysed: the background analysis
+# done, their waveforms drawn behind the decks' progress.
+for _ in $(seq 1 120); do
+  [ "$(find "$ROOT/cache/Korvel/analysis" -type f 2>/dev/null | wc -l)" -ge 2 ] && break
+  sleep 0.5
+done
 measure
 idle=("${SHARES[@]}") idle_rss=("${RSS_SEEN[@]}")
 play_both_decks

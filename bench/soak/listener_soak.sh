@@ -6,12 +6,15 @@
 # never give; the script prints how many there were (it should be 0).
 # Usage: bash scripts/test-env.sh bash bench/soak/listener_soak.sh [SECONDS]
 #        (KORVEL_SOAK_BUFFER_MS: another output buffer than the default)
+#        (KORVEL_SOAK_ANALYSE=N: N more five-minute songs go to the playlist once both decks
+#         play, so the background analysis works through them during the soak)
 #        (KORVEL_BINARY_DIR: a Release build tree, build/release by default)
 set -uo pipefail
 SECONDS_TO_RUN=${1:-600}
 BUILD=${KORVEL_BINARY_DIR:-build/release}
 ROOT=$(mktemp -d /tmp/korvel-soak.XXXXXX)
-export XDG_CONFIG_HOME=$ROOT/config XDG_DATA_HOME=$ROOT/data QT_QPA_PLATFORM=xcb
+export XDG_CONFIG_HOME=$ROOT/config XDG_DATA_HOME=$ROOT/data XDG_CACHE_HOME=$ROOT/cache
+export QT_QPA_PLATFORM=xcb
 KORVEL_PID=''
 BUSY_PID=''
 REC_PID=''
@@ -39,6 +42,15 @@ done
 start_two_decks "$BUILD/src/korvel" "$ROOT/Soak 440.mp3" "$ROOT/Soak 550.mp3"
 play_both_decks
 sleep 2
+if [ "${KORVEL_SOAK_ANALYSE:-0}" -gt 0 ]; then
+  ffmpeg -hide_banner -loglevel error -f lavfi -i "sine=frequency=660:sample_rate=44100:duration=300" \
+    -ac 2 "$ROOT/Analyse.wav" || fail "ffmpeg could not make the songs to analyse"
+  # Each name is a song of its own to the analysis; links cost no space.
+  for n in $(seq 1 "$KORVEL_SOAK_ANALYSE"); do
+    ln "$ROOT/Analyse.wav" "$ROOT/Analyse $n.wav"
+    "$BUILD/src/korvel" "$ROOT/Analyse $n.wav" >>"$ROOT/korvel.log" 2>&1 || fail "song $n was not added"
+  done
+fi
 
 taskset -c 1 sh -c 'while :; do :; done' &
 BUSY_PID=$!
@@ -49,6 +61,9 @@ kill -INT "$REC_PID"
 wait "$REC_PID" 2>/dev/null
 REC_PID=
 kill -0 "$KORVEL_PID" 2>/dev/null || fail "Korvel ended"
+if [ "${KORVEL_SOAK_ANALYSE:-0}" -gt 0 ]; then
+  echo "listener_soak: $(find "$ROOT/cache/Korvel/analysis" -type f | wc -l) songs analysed meanwhile"
+fi
 
 python3 - "$ROOT/heard.raw" <<'PY'
 import sys
