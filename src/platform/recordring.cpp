@@ -43,6 +43,7 @@ void RecordRing::Write(const float* interleavedStereo, int frames) {
     i += run;
   }
   written_.store(written + taken, std::memory_order_release);
+  FetchAhead(written + taken, frames);
   const std::uint64_t lost = static_cast<std::uint64_t>(frames) - taken;
   if (lost > 0) {
     if (gapFrames == 0) {
@@ -52,6 +53,16 @@ void RecordRing::Write(const float* interleavedStereo, int frames) {
     dropped_.fetch_add(lost, std::memory_order_release);
   }
   streamFrames_.store(stream + static_cast<std::uint64_t>(frames), std::memory_order_release);
+}
+
+// The ring's next stretch, fetched for writing ahead of the next period: the lines there were
+// last read on the writer thread's core, and the next render could otherwise begin only once
+// this period's stores to them were through.
+void RecordRing::FetchAhead(std::uint64_t from, int frames) const {
+  constexpr std::uint64_t kFramesPerLine = 64 / (2 * sizeof(float));
+  for (std::uint64_t i = 0; i < static_cast<std::uint64_t>(frames); i += kFramesPerLine) {
+    __builtin_prefetch(&samples_[((from + i) & mask_) * 2], 1, 3);
+  }
 }
 
 int RecordRing::ReadNext(float* interleavedStereo, int maxFrames, std::uint64_t& gapFrames) {

@@ -49,6 +49,7 @@ private:
   static constexpr std::uint64_t kGapSlots = 64;
 
   bool TakeGap(Gap& gap);
+  void FetchAhead(std::uint64_t from, int frames) const;
 
   std::unique_ptr<float[]> samples_;
   const std::uint64_t mask_;

@@ -70,11 +70,17 @@ bool Mixer::BeginRender(int outputId) {
     return false;
   }
   if (activeOutput_.load(std::memory_order_seq_cst) != outputId) {
-    rendering_.store(false, std::memory_order_seq_cst);
+    EndRender();
     return false;
   }
   return true;
 }
+
+// Release, not seq_cst: whoever next sees the render over (the next render's exchange, or a
+// waiting SetActiveOutput or AttachRecordRing) sees all it did; a full fence here would make
+// every render wait until its stores have left the core, the recording ring's fresh lines among
+// them.
+void Mixer::EndRender() { rendering_.store(false, std::memory_order_release); }
 
 void Mixer::ApplyCommands() {
   ChannelCommand command;
@@ -174,7 +180,7 @@ void Mixer::Render(int outputId, float* interleaved, int frames, CueLayout layou
                                  [](const auto& channel) { return channel->IsQuiet(); });
   quietThrough_.store(quiet ? applied_.load(std::memory_order_relaxed) : kNotQuiet,
                       std::memory_order_release);
-  rendering_.store(false, std::memory_order_seq_cst);
+  EndRender();
 }
 
 bool Mixer::RenderWhenReady(int outputId, float* interleaved, int frames, CueLayout layout) {
@@ -188,6 +194,6 @@ bool Mixer::RenderWhenReady(int outputId, float* interleaved, int frames, CueLay
   if (ready) {
     MixBlocks(interleaved, frames, layout);
   }
-  rendering_.store(false, std::memory_order_seq_cst);
+  EndRender();
   return ready;
 }
