@@ -77,16 +77,7 @@ void DesktopDecks::Play() {
   }
 }
 
-void DesktopDecks::Pause() {
-  if (!MayControl()) {
-    return;
-  }
-  for (int deck = 0; deck < kDeckCount; ++deck) {
-    if (IsRunning(deck)) {
-      transport_.PlayButton(deck);
-    }
-  }
-}
+void DesktopDecks::Pause() { PressOnRunningDecks(&DeckTransport::PlayButton); }
 
 void DesktopDecks::PlayPause() {
   if (IsRunning(kDeckA) || IsRunning(kDeckB)) {
@@ -96,13 +87,15 @@ void DesktopDecks::PlayPause() {
   }
 }
 
-void DesktopDecks::Stop() {
+void DesktopDecks::Stop() { PressOnRunningDecks(&DeckTransport::CueButton); }
+
+void DesktopDecks::PressOnRunningDecks(void (DeckTransport::*button)(int)) {
   if (!MayControl()) {
     return;
   }
   for (int deck = 0; deck < kDeckCount; ++deck) {
     if (IsRunning(deck)) {
-      transport_.CueButton(deck);
+      (transport_.*button)(deck);
     }
   }
 }

@@ -40,6 +40,8 @@ private:
   bool IsRunning(int deck) const;
   // The deck heard now, or last; -1 when it holds no song.
   int HeardDeck() const;
+  // Pause and Stop: the deck's Play (which pauses) or Cue button on every running deck.
+  void PressOnRunningDecks(void (DeckTransport::*button)(int));
 
   const DeckState& decks_;
   const SongTable& songs_;

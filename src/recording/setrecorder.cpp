@@ -84,8 +84,7 @@ std::optional<RecordingEnd> SetRecorder::Stop() {
   end.cuePath = cuePath_;
   end.lostFrames = ring_->DroppedFrames();
   end.seconds = static_cast<double>(fileFrames_) / sampleRate_;
-  const QString closeError = file_->Close();
-  end.error = closeError;
+  end.error = file_->Close();
   const RecordRing::Gap lastGap = ring_->OpenGap();
   if (lastGap.frames > 0 && !WriterFailed()) {
     gaps_.push_back({fileFrames_, lastGap.frames});

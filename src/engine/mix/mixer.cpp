@@ -47,18 +47,20 @@ std::uint64_t Mixer::Post(ChannelCommand command) {
 void Mixer::SetActiveOutput(int outputId) {
   KORVEL_ASSERT_NOT_REALTIME();
   activeOutput_.store(outputId, std::memory_order_seq_cst);
-  while (rendering_.load(std::memory_order_seq_cst)) {
-    std::this_thread::yield();  // a render takes well under a period
-  }
+  WaitOutRender();
 }
 
 void Mixer::AttachRecordRing(RecordRing* ring) {
   KORVEL_ASSERT_NOT_REALTIME();
   recordRing_.store(ring, std::memory_order_seq_cst);
-  // A render that loaded the old ring set rendering_ before it did (both seq_cst), so once
-  // rendering_ is seen false no render holds it.
+  WaitOutRender();
+}
+
+// After a seq_cst store of what renders read: a render that read the old value set rendering_
+// before it did (both seq_cst), so once rendering_ is seen false no render holds the old value.
+void Mixer::WaitOutRender() const {
   while (rendering_.load(std::memory_order_seq_cst)) {
-    std::this_thread::yield();
+    std::this_thread::yield();  // a render takes well under a period
   }
 }
 

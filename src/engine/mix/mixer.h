@@ -66,6 +66,7 @@ public:
 private:
   bool BeginRender(int outputId);
   void EndRender();
+  void WaitOutRender() const;
   void ApplyCommands();
   void MixBlocks(float* interleaved, int frames, CueLayout layout);
   // One block of the master into `master`, and of the headphones when `cue`; the headphones'
