@@ -29,7 +29,8 @@ std::optional<QByteArray> FileContent(const QString& path, QString* error = null
 
 // QSettings parses and writes the INI text, but only ever on a private copy under a name used
 // once: it keeps what it read of a file by name and trusts it while the file's size and time look
-// the same, which a file replaced by a rename within the same millisecond would fool.
+// the same, which a file replaced by a rename within the same millisecond would fool. A copy is
+// made at the first read and at each write, never for the reads in between.
 class PrivateCopy {
 public:
   explicit PrivateCopy(const QByteArray& content) : path_(folder_.filePath("settings.ini")) {
@@ -46,33 +47,50 @@ private:
   bool usable_ = false;
 };
 
+// Every value the INI text holds, by "section/key".
+QHash<QString, QString> ValuesOf(const QSettings& settings) {
+  QHash<QString, QString> values;
+  for (const QString& key : settings.allKeys()) {
+    const QVariant value = settings.value(key);
+    // An INI value edited by hand as "a, b" reads back as a list; the store only holds texts.
+    values.insert(key, value.typeId() == QMetaType::QStringList ? value.toStringList().join(", ")
+                                                                : value.toString());
+  }
+  return values;
+}
+
 }  // namespace
 
 IniSettingsBackend::IniSettingsBackend(const QString& filePath) : filePath_(filePath) {}
 
 std::optional<QString> IniSettingsBackend::Read(const QString& section, const QString& key) const {
-  const std::optional<QByteArray> content = FileContent(filePath_);
-  if (!content || content->isEmpty()) return std::nullopt;
-  const PrivateCopy copy(*content);
-  const QVariant value = QSettings(copy.Path(), QSettings::IniFormat).value(GroupKey(section, key));
-  if (!value.isValid()) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!values_) {
+    // A file that cannot be read reads as empty, as every key's default.
+    const QByteArray content = FileContent(filePath_).value_or(QByteArray());
+    values_.emplace();
+    if (!content.isEmpty()) {
+      const PrivateCopy copy(content);
+      values_ = ValuesOf(QSettings(copy.Path(), QSettings::IniFormat));
+    }
+  }
+  const auto found = values_->constFind(GroupKey(section, key));
+  if (found == values_->constEnd()) {
     return std::nullopt;
   }
-  // An INI value edited by hand as "a, b" reads back as a list; the store only holds texts.
-  if (value.typeId() == QMetaType::QStringList) {
-    return value.toStringList().join(", ");
-  }
-  return value.toString();
+  return *found;
 }
 
 FileSaveResult IniSettingsBackend::Write(const QString& section, const QString& key,
                                          const QString& text) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   QString error;
   const std::optional<QByteArray> content = FileContent(filePath_, &error);
   if (!content) {
     return {false, error};
   }
   const PrivateCopy copy(*content);
+  Values written;
   {
     QSettings settings(copy.Path(), QSettings::IniFormat);
     settings.setValue(GroupKey(section, key), text);
@@ -80,6 +98,7 @@ FileSaveResult IniSettingsBackend::Write(const QString& section, const QString& 
     if (!copy.Usable() || settings.status() != QSettings::NoError) {
       return {false, QStringLiteral("The temporary folder cannot be written.")};
     }
+    written = ValuesOf(settings);
   }
   const std::optional<QByteArray> updated = FileContent(copy.Path());
   if (!updated) {
@@ -89,5 +108,9 @@ FileSaveResult IniSettingsBackend::Write(const QString& section, const QString& 
     return {false, QStringLiteral("The folder %1 cannot be created.")
                        .arg(QFileInfo(filePath_).absolutePath())};
   }
-  return SaveFileAtomically(filePath_, *updated);
+  FileSaveResult result = SaveFileAtomically(filePath_, *updated);
+  if (result.saved) {
+    values_ = std::move(written);
+  }
+  return result;
 }

@@ -116,6 +116,44 @@ TEST(PreferencesStore, WrittenTextsSurviveANewStoreOnTheSameFile) {
   EXPECT_TRUE(text.contains("[CustomMixer]"));
 }
 
+// The file is read once: later reads come from memory, so a file changed behind the store's
+// back is not seen (only this process writes it), while the store's own writes are seen at once
+// and reach the file.
+TEST(PreferencesStore, ReadsComeFromMemoryAndSeeEveryWriteAtOnce) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Korvel.ini");
+  {
+    IniSettingsBackend backend(path);
+    PreferencesStore store(backend);
+    ASSERT_TRUE(store.Write(prefs::VolA, "4500"));
+    ASSERT_TRUE(store.Write(prefs::Line[1], "7"));
+  }
+  IniSettingsBackend backend(path);
+  PreferencesStore store(backend);
+  EXPECT_EQ(store.Read(prefs::VolA), "4500");
+
+  const auto replaceFile = [&path](const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(text), text.size());
+  };
+  replaceFile(QStringLiteral("[%1]\n%2=1\n%3=2\n%4=9\n")
+                  .arg(prefs::VolA.section, prefs::VolA.key, prefs::Line[1].key, prefs::XFading.key)
+                  .toUtf8());
+  EXPECT_EQ(store.Read(prefs::VolA), "4500");
+  EXPECT_EQ(store.Read(prefs::Line[1]), "7");
+  EXPECT_EQ(store.Read(prefs::XFading), "5");
+  ASSERT_TRUE(QFile::remove(path));
+  EXPECT_EQ(store.Read(prefs::VolA), "4500");
+
+  ASSERT_TRUE(store.Write(prefs::VolA, "3100"));
+  EXPECT_EQ(store.Read(prefs::VolA), "3100");
+  ASSERT_TRUE(store.Write(prefs::VolA, "3200"));
+  EXPECT_EQ(store.Read(prefs::VolA), "3200");
+  IniSettingsBackend reopened(path);
+  EXPECT_EQ(PreferencesStore(reopened).Read(prefs::VolA), "3200");
+}
+
 TEST(PreferencesStore, WriteIntoAnUnwritableFolderFailsAndKeepsTheOldFile) {
   if (::geteuid() == 0) {
     // root writes through folder permissions; make the target a folder instead.
