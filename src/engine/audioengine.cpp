@@ -23,8 +23,12 @@ constexpr std::int64_t kStalledNs = 1'000'000'000;
 constexpr double kRacingFactor = 4.0;
 constexpr std::int64_t kRaceWindowNs = 500'000'000;
 // A device that has played only silence for this long stops its stream until the next command:
-// long enough that a pause between two presses of Play keeps the stream going.
+// long enough that a pause between two presses of Play keeps the stream going. The null output
+// rests after the same time.
 constexpr std::int64_t kQuietBeforeSuspendNs = 1'000'000'000;
+// Ticks go on at the display's pace this long after the last thing that needed them, so what
+// follows the display (the level meter's fall to rest) sees the same ticks as before the rest.
+constexpr std::int64_t kIdleBeforeRestTicksNs = 1'000'000'000;
 
 // The default device and ALSA's "pulse" device are the sound server, which Korvel speaks to
 // itself: far fewer wake-ups than through ALSA's plugin.
@@ -75,6 +79,8 @@ struct AudioEngine::Reopening {
 
 AudioEngine::AudioEngine(const EngineOptions& options, QObject* parent)
     : QObject(parent), options_(options), mixer_(std::make_shared<Mixer>(options.sampleRate)) {
+  connect(&ticker_, &QTimer::timeout, this, &AudioEngine::Tick);
+  ticker_.start(kTickMs);
   switch (options_.output) {
     case EngineOptions::Output::Offline:
       mixer_->SetActiveOutput(++lastOutputId_);
@@ -88,8 +94,6 @@ AudioEngine::AudioEngine(const EngineOptions& options, QObject* parent)
       ReopenDevice();
       break;
   }
-  connect(&ticker_, &QTimer::timeout, this, &AudioEngine::Tick);
-  ticker_.start(kTickMs);
   // Loader threads wake this thread through an eventfd instead of Qt's event queue: they never
   // call into Qt, and what an open found is read from the track itself (Track::State). Should
   // there be no eventfd, the timer still finds the outcome.
@@ -135,9 +139,22 @@ std::function<void()> AudioEngine::OpenOutcomeSignal() const {
 
 void AudioEngine::WakeOutput() {
   quietSinceNs_ = 0;
+  WakeTicks();
   if (DeviceResting()) {
     mixer_->SetActiveOutput(device_->Id());
     device_->Resume();
+  }
+  if (null_ && null_->Resting()) {
+    null_->Resume();
+  }
+}
+
+void AudioEngine::WakeTicks() {
+  idleSinceNs_ = 0;
+  // Only from the rest: restarting the display's pace at every command would put the tick off
+  // for as long as commands come faster than it.
+  if (ticker_.isActive() && ticker_.interval() != kTickMs) {
+    ticker_.start(kTickMs);
   }
 }
 
@@ -160,6 +177,7 @@ void AudioEngine::ForEachPlayer(void (EnginePlayer::*call)()) {
 void AudioEngine::Retire(std::unique_ptr<Track> track, std::uint64_t detachSequence) {
   if (track) {
     retired_.emplace_back(std::move(track), detachSequence);
+    WakeTicks();
   }
 }
 
@@ -186,9 +204,45 @@ void AudioEngine::Tick() {
   ReleaseRetiredTracks();
   WatchOutput();
   WatchReopen();
-  SuspendQuietDevice();
+  RestQuietOutput();
   DeliverDeviceLists();
+  PaceTicks();
   emit ticked();
+}
+
+bool AudioEngine::NeedsDisplayPace() const {
+  if (!retired_.empty() || reopening_ || !deviceLists_.empty()) {
+    return true;
+  }
+  // A device opening is watched until it plays or fails; one that plays, for a stall and for
+  // the quiet that rests it.
+  if (device_ && !DeviceResting()) {
+    return true;
+  }
+  if (null_ && !deviceActive_ && !null_->Resting()) {
+    return true;
+  }
+  for (const auto& [id, player] : players_) {
+    if (player->NeedsPolling()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The tick rests once nothing has needed it for a while; whatever needs it again (a command, an
+// open, a track to free, a reopen, a device lookup) brings the display's pace back at once.
+void AudioEngine::PaceTicks() {
+  if (NeedsDisplayPace()) {
+    WakeTicks();
+    return;
+  }
+  const std::int64_t now = DeviceOutput::NowNs();
+  if (idleSinceNs_ == 0) {
+    idleSinceNs_ = now;
+  } else if (now - idleSinceNs_ >= kIdleBeforeRestTicksNs && ticker_.interval() != kRestTickMs) {
+    ticker_.setInterval(kRestTickMs);
+  }
 }
 
 void AudioEngine::StartNullOutput() {
@@ -203,6 +257,7 @@ void AudioEngine::ReopenDevice() {
   ReapDevice();
   serverFirst_ = SpeaksToServer(options_.device);
   device_ = OpenDevice(serverFirst_, options_.device, options_.bufferMs, options_.cueLayout);
+  WakeTicks();
 }
 
 std::unique_ptr<DeviceOutput> AudioEngine::OpenDevice(bool serverFirst, const QString& device,
@@ -271,8 +326,11 @@ void AudioEngine::WatchOutput() {
 
 // The sound server and the audio thread rest while nothing plays; WakeOutput starts the stream
 // again at the next command, and what the device plays first is silence, so nothing clicks.
-void AudioEngine::SuspendQuietDevice() {
-  if (!deviceActive_ || device_->Suspended() || !mixer_->IsQuiet()) {
+// Without a device the null output's thread rests the same way.
+void AudioEngine::RestQuietOutput() {
+  const bool deviceCanRest = deviceActive_ && !device_->Suspended();
+  const bool nullCanRest = !deviceActive_ && null_ && !null_->Resting();
+  if (!(deviceCanRest || nullCanRest) || !mixer_->IsQuiet()) {
     quietSinceNs_ = 0;
     return;
   }
@@ -280,10 +338,15 @@ void AudioEngine::SuspendQuietDevice() {
   if (quietSinceNs_ == 0) {
     quietSinceNs_ = now;
   } else if (now - quietSinceNs_ >= kQuietBeforeSuspendNs) {
-    // Until the stream runs again the device plays silence and commands wait in the queue:
-    // nothing rendered while it stops is lost with what the stop drops.
-    mixer_->SetActiveOutput(Mixer::kNoOutput);
-    device_->Suspend();
+    if (deviceCanRest) {
+      // Until the stream runs again the device plays silence and commands wait in the queue:
+      // nothing rendered while it stops is lost with what the stop drops.
+      mixer_->SetActiveOutput(Mixer::kNoOutput);
+      device_->Suspend();
+    } else {
+      // Commands wait in the queue until WakeOutput has the null output render again.
+      null_->Rest();
+    }
     quietSinceNs_ = 0;
   }
 }
@@ -302,6 +365,9 @@ AudioEngine::Closed AudioEngine::ReapDevice() {
   if (device_ && deviceActive_) {
     mixer_->SetActiveOutput(null_ ? null_->Id() : Mixer::kNoOutput);
     deviceActive_ = false;
+    if (null_) {
+      null_->Resume();  // time goes on there at once, whatever the device was playing
+    }
   }
   return Reap(std::move(device_));
 }
@@ -339,6 +405,8 @@ QString AudioEngine::OutputDescription() const {
 
 bool AudioEngine::DeviceResting() const { return deviceActive_ && device_->Suspended(); }
 
+bool AudioEngine::NullOutputResting() const { return null_ && null_->Asleep(); }
+
 std::uint64_t AudioEngine::NullOutputLatePeriods() const {
   return null_ ? null_->LatePeriods() : 0;
 }
@@ -363,6 +431,7 @@ void AudioEngine::Reopen(const QString& device, int bufferMs, CueLayout layout, 
     return;
   }
   EndReopen(QString("another sound device was chosen"));
+  WakeTicks();
   reopening_.reset(new Reopening{nullptr, nullptr, SpeaksToServer(device), device, bufferMs, layout,
                                  DeviceOutput::NowNs() + kReopenWaitSeconds * 1'000'000'000,
                                  std::move(done)});
@@ -441,6 +510,7 @@ void AudioEngine::EndReopen(const QString& why) {
 
 void AudioEngine::FindDevices(DevicesFound found) {
   deviceLists_.emplace_back(PortAudioOutput::OutputDeviceNames(), std::move(found));
+  WakeTicks();
 }
 
 void AudioEngine::DeliverDeviceLists() {

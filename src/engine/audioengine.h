@@ -63,6 +63,11 @@ public:
   // spectrum, and the whole repaint with its trip to the display costs far more than the look
   // at the players, so the cadence is the display's and no more.
   static constexpr int kTickMs = 50;
+  // While nothing needs the display's pace (no player runs, opens or has its length measured,
+  // no track waits to be freed, the output rests and no device is opening or being looked up),
+  // the tick comes once a second: a standing player's position does not move, and the first
+  // command or open brings the display's pace back at once.
+  static constexpr int kRestTickMs = 1000;
 
   explicit AudioEngine(const EngineOptions& options, QObject* parent = nullptr);
   ~AudioEngine() override;
@@ -78,8 +83,11 @@ public:
   // their tracks on the user-interface thread. It holds the wake-up channel open by itself, so
   // a loader that outlives the engine (stuck in a read at the end) still calls it safely.
   std::function<void()> OpenOutcomeSignal() const;
-  // A command was posted to the mixer: a sound device resting in silence starts again.
+  // A command was posted to the mixer: a sound device (or the null output) resting in silence
+  // starts again, and the tick comes at the display's pace.
   void WakeOutput();
+  // Something only the tick watches has begun (an open): the tick comes at the display's pace.
+  void WakeTicks();
   // Keeps `track` until the audio thread has applied command `detachSequence`.
   void Retire(std::unique_ptr<Track> track, std::uint64_t detachSequence);
 
@@ -91,6 +99,10 @@ public:
   QString OutputDescription() const;
   // The sound device's stream is stopped while the mixer has only silence to give.
   bool DeviceResting() const;
+  // The same of the null output: its thread waits instead of rendering silence.
+  bool NullOutputResting() const;
+  // The tick comes at kRestTickMs: nothing needs the display's pace.
+  bool TicksResting() const { return ticker_.interval() == kRestTickMs; }
   // Tries the sound device again after it was lost or missing.
   void ReopenDevice();
   // Periods of the null output that began late, for the soak run (bench/soak/engine_soak.sh).
@@ -127,7 +139,9 @@ private:
   void Tick();
   void ReleaseRetiredTracks();
   void WatchOutput();
-  void SuspendQuietDevice();
+  void RestQuietOutput();
+  bool NeedsDisplayPace() const;
+  void PaceTicks();
   void StartNullOutput();
   std::unique_ptr<DeviceOutput> OpenDevice(bool serverFirst, const QString& device, int bufferMs,
                                            CueLayout layout);
@@ -158,6 +172,7 @@ private:
   std::int64_t deviceCheckNs_ = 0;
   bool noticeGiven_ = false;
   std::int64_t quietSinceNs_ = 0;  // 0: the mixer was not quiet at the last tick
+  std::int64_t idleSinceNs_ = 0;   // 0: something needed the display's pace at the last tick
 
   QTimer ticker_;
   struct OpenWake;

@@ -78,6 +78,7 @@ bool EnginePlayer::SetFileName(const QString& path) {
   SetPresetOption(false);
   track_ = std::make_unique<Track>(path, engine_->Options().cacheBytesPerTrack,
                                    engine_->Options().openMedia, engine_->OpenOutcomeSignal());
+  engine_->WakeTicks();
   return true;
 }
 
@@ -243,6 +244,10 @@ void EnginePlayer::Close() {
     engine_->GetMixer().ReleaseChannel(channel_);
   }
   closed_ = true;
+}
+
+bool EnginePlayer::NeedsPolling() const {
+  return track_ && (!open_ || measuringLength_ || state_ == Running);
 }
 
 void EnginePlayer::Poll() {

@@ -62,6 +62,10 @@ public:
   // destroy the player.
   void CheckOpen();  // reports the outcome of the open under way once its track has one
   void Poll();
+  // Poll has something to watch: an open under way, a length being measured, or a run (its
+  // position for the display, its end). A standing player's Timer reports a position that
+  // does not move.
+  bool NeedsPolling() const;
 
 private:
   bool IsUsable() const { return HasChannel() && !closed_; }

@@ -273,6 +273,40 @@ TEST(Output, DeviceRestsWhileQuietAndPlaysAgainAtTheNextCommand) {
   EXPECT_TRUE(notices.isEmpty()) << notices.value(0).toStdString();
 }
 
+// Without a sound device nothing wakes while the decks stand: the null output's thread waits
+// instead of rendering silence, and the tick comes once a second. A command has both at their
+// pace again at once, and time goes on from where it stood.
+TEST(Output, NullOutputAndTicksRestWhileNothingPlays) {
+  EngineOptions options;
+  options.output = EngineOptions::Output::Null;
+  auto engine = std::make_shared<AudioEngine>(options);
+  EnginePlayer player(engine);
+  PlayerEvents events(player);
+  player.SetFileName(fixtures::Sine(1000, 8));
+  EXPECT_FALSE(engine->TicksResting()) << "an open is under way";
+  ASSERT_TRUE(WaitFor([&] { return events.opened > 0; }, 20000));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(
+        WaitFor([&] { return engine->NullOutputResting() && engine->TicksResting(); }, 10000))
+        << "round " << round;
+    const std::uint64_t framesAtRest = engine->Tap().FramesWritten();
+    const double restedAt = player.Position();
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(engine->Tap().FramesWritten(), framesAtRest) << "silence rendered, round " << round;
+    EXPECT_EQ(player.Position(), restedAt);
+
+    ASSERT_TRUE(player.Run());
+    EXPECT_FALSE(engine->TicksResting());
+    const std::size_t timersAtRun = events.timers.size();
+    ASSERT_TRUE(WaitFor([&] { return player.Position() > restedAt + 1.5; }, 5000))
+        << "no time after the rest, round " << round;
+    EXPECT_FALSE(engine->NullOutputResting());
+    EXPECT_FALSE(engine->TicksResting());
+    EXPECT_GT(events.timers.size(), timersAtRun + 5) << "Timer events kept the resting pace";
+    ASSERT_TRUE(player.Pause());
+  }
+}
+
 // With no sound server to speak to, the default device is looked for through PortAudio; where
 // that finds nothing either, the null output keeps time. Either way the engine plays on.
 TEST(Output, NoSoundServerFallsBackToPortAudioThenToSilence) {

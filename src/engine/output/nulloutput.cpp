@@ -14,8 +14,35 @@ NullOutput::NullOutput(std::shared_ptr<Mixer> mixer, int outputId, int periodFra
 }
 
 NullOutput::~NullOutput() {
-  stop_.store(true);
+  {
+    const std::lock_guard<std::mutex> lock(restMutex_);
+    stop_.store(true);
+  }
+  restEnded_.notify_one();
   thread_.join();
+}
+
+void NullOutput::Rest() {
+  const std::lock_guard<std::mutex> lock(restMutex_);
+  resting_.store(true, std::memory_order_relaxed);
+}
+
+void NullOutput::Resume() {
+  {
+    const std::lock_guard<std::mutex> lock(restMutex_);
+    resting_.store(false, std::memory_order_relaxed);
+  }
+  restEnded_.notify_one();
+}
+
+bool NullOutput::WaitWhileResting() {
+  std::unique_lock<std::mutex> lock(restMutex_);
+  asleep_.store(true, std::memory_order_release);
+  restEnded_.wait(lock, [this] {
+    return !resting_.load(std::memory_order_relaxed) || stop_.load(std::memory_order_relaxed);
+  });
+  asleep_.store(false, std::memory_order_release);
+  return !stop_.load(std::memory_order_relaxed);
 }
 
 void NullOutput::Run() {
@@ -25,6 +52,13 @@ void NullOutput::Run() {
       static_cast<std::int64_t>(1e9 * periodFrames_ / mixer_->SampleRate()));
   auto due = Clock::now();
   while (!stop_.load(std::memory_order_relaxed)) {
+    // The wait is outside any render: the mixer holds nothing of this output's meanwhile.
+    if (resting_.load(std::memory_order_relaxed)) {
+      if (!WaitWhileResting()) {
+        break;
+      }
+      due = Clock::now();
+    }
     const auto started = Clock::now();
     if (started - due > period) {
       late_.fetch_add(1, std::memory_order_relaxed);
