@@ -3,7 +3,9 @@
 # 10-minute songs loaded from the command line. Prints the whole process's CPU share of one core
 # with both decks playing and with both stopped, and its resident memory while stopped; with both
 # decks playing also the sound server's share and the sum of Korvel's, the server's and the X
-# server's; each the median of three 10-second windows. Last, the delay from a Play command to its
+# server's; each the median of three 10-second windows. With both stopped also how often its
+# user-interface thread wakes (its context switches a second, the median of the same windows) and,
+# over one more window, how many calls on files the whole process makes (with strace, if there). Last, the delay from a Play command to its
 # sound leaving the server: the longest wait for Korvel's next render (one request of the stream)
 # plus the stream's latency as the server reports it (its queue and the sink's buffer).
 # Usage: bash scripts/test-env.sh bash bench/console_cpu.sh   (KORVEL_BINARY_DIR: build tree)
@@ -49,16 +51,25 @@ cpu_ticks() {
   echo "$total"
 }
 rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$KORVEL_PID/status"; }
+# Context switches of the user-interface thread (the main thread: its id is the process's), each
+# a wake-up: a sleep it went into and came out of, or a turn it lost.
+ui_switches() {
+  awk '/^(non)?voluntary_ctxt_switches:/ { total += $2 } END { print total + 0 }' \
+    "/proc/$KORVEL_PID/task/$KORVEL_PID/status" 2>/dev/null || echo 0
+}
 median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 share() { awk -v d="$1" -v t="$TICKS" -v s="$WINDOW_SECONDS" 'BEGIN { printf "%.2f", 100 * d / t / s }'; }
 # Three windows: Korvel's CPU shares in SHARES, the server's in SERVER_SHARES, the three
-# processes' together in SYSTEM_SHARES, the resident memory at each one's end in RSS_SEEN.
+# processes' together in SYSTEM_SHARES, the resident memory at each one's end in RSS_SEEN, the
+# user-interface thread's wake-ups a second in WAKEUPS.
 measure() {
-  local korvel server x
-  SHARES=() SERVER_SHARES=() SYSTEM_SHARES=() RSS_SEEN=()
+  local korvel server x switches
+  SHARES=() SERVER_SHARES=() SYSTEM_SHARES=() RSS_SEEN=() WAKEUPS=()
   for _ in 1 2 3; do
     korvel=$(cpu_ticks "$KORVEL_PID") server=$(cpu_ticks "${SERVER_PIDS[@]}") x=$(cpu_ticks "$X_PID")
+    switches=$(ui_switches)
     sleep "$WINDOW_SECONDS"
+    switches=$(($(ui_switches) - switches))
     korvel=$(($(cpu_ticks "$KORVEL_PID") - korvel))
     server=$(($(cpu_ticks "${SERVER_PIDS[@]}") - server))
     x=$(($(cpu_ticks "$X_PID") - x))
@@ -66,7 +77,21 @@ measure() {
     SERVER_SHARES+=("$(share "$server")")
     SYSTEM_SHARES+=("$(share $((korvel + server + x)))")
     RSS_SEEN+=("$(rss_mb)")
+    WAKEUPS+=("$(awk -v n="$switches" -v s="$WINDOW_SECONDS" 'BEGIN { printf "%.1f", n / s }')")
   done
+}
+# Calls on files (open, stat, mkdir, rename, unlink, …) of every thread of Korvel's over one
+# window, as strace sees them; nothing when strace is missing or may not attach. strace stops
+# every call of the threads it watches, so this window is kept apart from the measured ones.
+FILE_CALLS_LOG=$ROOT/file-calls.log
+idle_file_calls() {
+  command -v strace >/dev/null || return 0
+  timeout -s INT "$WINDOW_SECONDS" strace -f -qq -e trace=%file -o "$FILE_CALLS_LOG" \
+    -p "$KORVEL_PID" 2>/dev/null
+  # Only a strace that watched the whole window (and was stopped at its end) counts.
+  [ $? -eq 124 ] || return 0
+  # A call cut by another thread's shows twice (unfinished, then resumed): its first line counts.
+  grep -Ec '^[0-9]+ +[a-z0-9_]+\(' "$FILE_CALLS_LOG"
 }
 # Korvel's stream as the server sees it: "BUFFER SINK" latencies in microseconds.
 stream_latency_us() {
@@ -83,7 +108,8 @@ for _ in $(seq 1 120); do
   sleep 0.5
 done
 measure
-idle=("${SHARES[@]}") idle_rss=("${RSS_SEEN[@]}")
+idle=("${SHARES[@]}") idle_rss=("${RSS_SEEN[@]}") idle_wakeups=("${WAKEUPS[@]}")
+file_calls=$(idle_file_calls)
 play_both_decks
 sleep 1
 measure
@@ -119,3 +145,9 @@ fi
 [ -z "$ON" ] || exit 0
 echo "cpu_idle_loaded: korvel $(median "${idle[@]}") %"
 echo "memory_idle: korvel $(median "${idle_rss[@]}") MB"
+echo "idle_wakeups_per_second: korvel $(median "${idle_wakeups[@]}") /s"
+if [ -n "$file_calls" ]; then
+  echo "idle_file_calls: korvel $file_calls calls"
+else
+  echo "console_cpu: strace is missing or may not attach; no file calls counted" >&2
+fi

@@ -10,7 +10,7 @@ PACKAGES=(
   libfftw3-dev libasound2-dev libasound2-plugins
   libtag1-dev libsndfile1-dev libebur128-dev libqm-dsp-dev librubberband-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils xdotool imagemagick strace
   pulseaudio pulseaudio-utils alsa-utils sox ffmpeg fluidsynth dbus-daemon
   pipewire pipewire-pulse wireplumber
   adwaita-icon-theme hicolor-icon-theme shared-mime-info fonts-dejavu-core fonts-dejavu-extra
