@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/mixerstrip.h"
+#include "mixer/mixerstrip.h"
 
 #include <QObject>
 #include <QString>

@@ -6,7 +6,7 @@
 
 #include "engine/decode/audiodecoder.h"
 #include "engine/enginemixerdevice.h"
-#include "platform/mixerstrip.h"
+#include "mixer/mixerstrip.h"
 
 #include <gtest/gtest.h>
 

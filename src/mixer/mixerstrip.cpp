@@ -1,4 +1,4 @@
-#include "platform/mixerstrip.h"
+#include "mixer/mixerstrip.h"
 
 #include <QRegularExpression>
 
