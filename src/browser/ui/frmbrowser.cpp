@@ -2,6 +2,7 @@
 
 #include "browser/filepattern.h"
 #include "browser/ui/browserentrymodel.h"
+#include "platform/ui/themeiconimages.h"
 #include "widgets/showbusy.h"
 #include "widgets/twips.h"
 
@@ -64,14 +65,15 @@ QLabel* Label(QWidget* parent, const QString& text) {
 }  // namespace
 
 frmBrowser::frmBrowser(PreferencesStore& store, SongLibrary& library, UserMessages& messages,
+                       const FileTypeRegistry& registry, ThemeIconImages& images,
                        PlaylistDisplay* playlist, QWidget* parent, MediaBrowser::DriveSource drives)
     : QWidget(parent, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      images_(registry_.SystemFolder()) {
+      images_(images) {
   setObjectName("frmBrowser");
   setWindowTitle("Media Files Browser");
   setAttribute(Qt::WA_DeleteOnClose);
   browser_ = std::make_unique<MediaBrowser>(
-      MediaBrowser::Services{store, library, playlist, registry_, images_, messages},
+      MediaBrowser::Services{store, library, playlist, registry, images_, messages},
       std::move(drives));
   BuildControls();
   BindLogic();

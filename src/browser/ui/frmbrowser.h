@@ -1,9 +1,8 @@
 #pragma once
 
 #include "browser/mediabrowser.h"
+#include "platform/filetyperegistry.h"
 #include "platform/mountedvolumes.h"
-#include "platform/ui/mimefiletyperegistry.h"
-#include "platform/ui/themeiconimages.h"
 
 #include <QWidget>
 
@@ -23,6 +22,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolBar;
 class QTreeView;
+class ThemeIconImages;
 
 // "Media Files Browser": a modeless tool window over MediaBrowser. "C&lose" and Esc hide it with
 // everything it holds; its close box destroys it, and destroying it writes LastDir.
@@ -35,11 +35,12 @@ public:
   static constexpr int kMinHeightTwips = 3570;
 
   // store: the settings (LastDir, the view); library: where loads add songs; messages: where
-  // the browser's notices are shown; playlist: the main window's playlist, whose columns a load
-  // fits, may be absent.
+  // the browser's notices are shown; registry and images: the file types, whose icons the
+  // entries show, and the image list the window draws them from, both outliving the window;
+  // playlist: the main window's playlist, whose columns a load fits, may be absent.
   frmBrowser(PreferencesStore& store, SongLibrary& library, UserMessages& messages,
-             PlaylistDisplay* playlist, QWidget* parent = nullptr,
-             MediaBrowser::DriveSource drives = &MountedVolumes);
+             const FileTypeRegistry& registry, ThemeIconImages& images, PlaylistDisplay* playlist,
+             QWidget* parent = nullptr, MediaBrowser::DriveSource drives = &MountedVolumes);
   ~frmBrowser() override;
 
   MediaBrowser& Logic() { return *browser_; }
@@ -71,8 +72,7 @@ private:
   // Handles Ctrl+A and Esc for the window, before the control that has the focus; true when used.
   bool WindowKey(QKeyEvent* event);
 
-  MimeFileTypeRegistry registry_;
-  ThemeIconImages images_;
+  ThemeIconImages& images_;
   std::unique_ptr<MediaBrowser> browser_;
   BrowserEntryModel* model_ = nullptr;
 

@@ -27,6 +27,8 @@
 #include "platform/shiftstate.h"
 #include "platform/timeofday.h"
 #include "platform/ui/maskwindowshaper.h"
+#include "platform/ui/mimefiletyperegistry.h"
+#include "platform/ui/themeiconimages.h"
 #include "properties/songcontext.h"
 #include "properties/ui/frmbpm.h"
 #include "properties/ui/frmproperties.h"
@@ -136,7 +138,9 @@ frmMain::frmMain(Session& session, QWidget* parent)
   LoadWindow();
 }
 
-frmMain::~frmMain() = default;
+// The browser, a child window, would otherwise be destroyed after the file types and images it
+// uses.
+frmMain::~frmMain() { delete browser_.data(); }
 
 void frmMain::BuildControls() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
@@ -513,8 +517,12 @@ frmBrowser* frmMain::Browser() const { return browser_; }
 
 void frmMain::OpenBrowser() {
   if (!browser_) {
+    if (!fileTypes_) {
+      fileTypes_ = std::make_unique<MimeFileTypeRegistry>();
+      browserImages_ = std::make_unique<ThemeIconImages>(fileTypes_->SystemFolder());
+    }
     browser_ = new frmBrowser(session_.Store(), session_.Library(), session_.Messages(),
-                              lvPlayList_, this);
+                              *fileTypes_, *browserImages_, lvPlayList_, this);
   }
   browser_->show();
   browser_->raise();

@@ -17,6 +17,7 @@ class DeckFaderView;
 class DeckView;
 class LowerPanel;
 class MaskWindowShaper;
+class MimeFileTypeRegistry;
 class MixerPanelView;
 class SpectrumAnalyser;
 class SpectrumStrip;
@@ -27,6 +28,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class Session;
+class ThemeIconImages;
 class WindowOutline;
 class frmBrowser;
 class frmMenus;
@@ -134,6 +136,10 @@ private:
   PictureButton* imgMixer_ = nullptr;
   RecordButton* imgRecord_ = nullptr;
   QPointer<frmBrowser> browser_;
+  // The browser's file types and image list, made when it is first opened (the registry picks
+  // the icon theme then); they outlive every browser, which is destroyed before them.
+  std::unique_ptr<MimeFileTypeRegistry> fileTypes_;
+  std::unique_ptr<ThemeIconImages> browserImages_;
   std::array<QPointer<QMessageBox>, SaveNotices::kKinds> saveNotices_;
   MixerPanelView* mixerPanel_ = nullptr;
   SpectrumStrip* picFFT_ = nullptr;
