@@ -3,6 +3,8 @@
 #include "config/settingconversion.h"
 #include "platform/settingsbackend.h"
 
+#include <algorithm>
+
 QString PreferencesStore::ReadSetting(const QString& section, const QString& key,
                                       const QString& defaultText) const {
   return backend_.Read(section, key).value_or(defaultText);
@@ -12,7 +14,26 @@ bool PreferencesStore::WriteSetting(const QString& section, const QString& key,
                                     const QString& text) {
   const FileSaveResult result = backend_.Write(section, key, text);
   if (watcher_) watcher_(backend_.Location(), result);
+  if (result.saved) TellWritten(section, key);
   return result.saved;
+}
+
+void PreferencesStore::WatchKey(const PreferenceKey& key, const QObject* context,
+                                std::function<void()> written) const {
+  keyWatches_.push_back({key.section, key.key, context, std::move(written)});
+}
+
+void PreferencesStore::TellWritten(const QString& section, const QString& key) {
+  keyWatches_.erase(std::remove_if(keyWatches_.begin(), keyWatches_.end(),
+                                   [](const KeyWatch& watch) { return !watch.context; }),
+                    keyWatches_.end());
+  // A copy: a watcher may start watching another key.
+  const std::vector<KeyWatch> watches = keyWatches_;
+  for (const KeyWatch& watch : watches) {
+    if (watch.context && watch.section == section && watch.key == key) {
+      watch.written();
+    }
+  }
 }
 
 QString PreferencesStore::Read(const PreferenceKey& key) const {

@@ -4,9 +4,12 @@
 
 #include "platform/atomicfile.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class SettingsBackend;
 
@@ -27,9 +30,24 @@ public:
   using WriteWatcher = std::function<void(const QString& location, const FileSaveResult& result)>;
   void SetWriteWatcher(WriteWatcher watcher) { watcher_ = std::move(watcher); }
 
+  // Told after each stored write of the key, for as long as `context` lives; any number of
+  // parts may watch a key.
+  // Watching changes nothing stored, so a reader may watch.
+  void WatchKey(const PreferenceKey& key, const QObject* context,
+                std::function<void()> written) const;
+
 private:
+  struct KeyWatch {
+    QString section;
+    QString key;
+    QPointer<const QObject> context;
+    std::function<void()> written;
+  };
+  void TellWritten(const QString& section, const QString& key);
+
   SettingsBackend& backend_;
   WriteWatcher watcher_;
+  mutable std::vector<KeyWatch> keyWatches_;
 };
 
 // A whole-number key as the program uses it: held to the key's range; a text that is no whole

@@ -2,15 +2,15 @@
 
 #include "analysis/analysisservice.h"
 #include "core/consolecontrols.h"
-#include "core/deckstate.h"
 #include "core/decktransport.h"
+#include "deck/decks.h"
 #include "library/playlistmodel.h"
 #include "library/songtable.h"
 
 #include <QLocale>
 
 AnalysisFeed::AnalysisFeed(AnalysisService& analysis, SongTable& songs, PlaylistModel& playlist,
-                           DeckState& decks, ConsoleControls& controls, DeckTransport& transport,
+                           Decks& decks, ConsoleControls& controls, DeckTransport& transport,
                            QObject* parent)
     : QObject(parent),
       analysis_(analysis),
@@ -42,8 +42,8 @@ AnalysisFeed::AnalysisFeed(AnalysisService& analysis, SongTable& songs, Playlist
 
 QStringList AnalysisFeed::WantedPaths() const {
   QStringList paths;
-  for (const int16_t songIndex : decks_.DeckSong) {
-    if (const SongRecord* song = songs_.Find(songIndex)) paths.append(song->FilePath);
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    if (const SongRecord* song = songs_.Find(decks_[deck].DeckSong)) paths.append(song->FilePath);
   }
   for (int row = 0; row < playlist_.RowCount(); ++row) {
     if (const SongRecord* song = songs_.Find(playlist_.RowAt(row).songIndex)) {
@@ -54,7 +54,7 @@ QStringList AnalysisFeed::WantedPaths() const {
 }
 
 void AnalysisFeed::ShowWaveform(int deck) {
-  const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
+  const SongRecord* song = songs_.Find(decks_[deck].DeckSong);
   const AnalysisResult* result = song ? analysis_.Result(song->FilePath) : nullptr;
   controls_.SetWaveform(
       deck, result ? std::make_shared<const WaveformOverview>(result->overview) : nullptr);
@@ -106,6 +106,6 @@ void AnalysisFeed::TakeResult(int songIndex, SongRecord& song) {
   song.DetectedBPM = static_cast<float>(result->tempoBpm);
   playlist_.ShowDetectedTempo(songIndex, song);
   for (int deck = kDeckA; deck <= kDeckB; ++deck) {
-    if (decks_.DeckSong[deck] == songIndex) transport_.ShowSongTexts(deck);
+    if (decks_[deck].DeckSong == songIndex) transport_.ShowSongTexts(deck);
   }
 }

@@ -10,7 +10,7 @@ class DeckTransport;
 class PlaylistModel;
 class SongTable;
 struct SongRecord;
-struct DeckState;
+class Decks;
 
 // Between the background analysis and the rest of Korvel: tells the analysis which songs are
 // wanted, the decks' songs first and then the playlist from the top, whenever the decks or the
@@ -22,9 +22,8 @@ class AnalysisFeed : public QObject {
 public:
   static constexpr int kOrderDelayMs = 250;
 
-  AnalysisFeed(AnalysisService& analysis, SongTable& songs, PlaylistModel& playlist,
-               DeckState& decks, ConsoleControls& controls, DeckTransport& transport,
-               QObject* parent = nullptr);
+  AnalysisFeed(AnalysisService& analysis, SongTable& songs, PlaylistModel& playlist, Decks& decks,
+               ConsoleControls& controls, DeckTransport& transport, QObject* parent = nullptr);
 
   // The songs wanted now, most wanted first.
   QStringList WantedPaths() const;
@@ -49,7 +48,7 @@ private:
   AnalysisService& analysis_;
   SongTable& songs_;
   PlaylistModel& playlist_;
-  DeckState& decks_;
+  Decks& decks_;
   ConsoleControls& controls_;
   DeckTransport& transport_;
   QTimer orderTimer_;

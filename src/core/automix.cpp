@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-Automix::Automix(DeckState& decks, const SongTable& songs, const PlaylistModel& rows,
+Automix::Automix(Decks& decks, const SongTable& songs, const PlaylistModel& rows,
                  DeckTransport& transport, DeckFaders& faders, QObject* parent)
     : QObject(parent),
       decks_(decks),
@@ -44,7 +44,7 @@ void Automix::SetAutoFocus(bool pressed) {
 
 void Automix::ConnectPlayers() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    ServerPlayer* player = decks_.DeckPlayers[deck];
+    ServerPlayer* player = decks_[deck].DeckPlayer;
     if (!player) {
       continue;
     }
@@ -65,18 +65,18 @@ void Automix::Tick() {
 }
 
 bool Automix::TickDeck(int deck) {
-  const ServerPlayer* player = decks_.DeckPlayers[deck];
+  const ServerPlayer* player = decks_[deck].DeckPlayer;
   if (!player) {
     return false;
   }
   FollowNewSong(deck);
   // A deck still opening its song has no length yet; an empty deck has none at all.
-  if (mode_ == PlayMode::Single || !decks_.DeckOpen[deck] || decks_.DeckDuration[deck] == 0) {
+  if (mode_ == PlayMode::Single || !decks_[deck].DeckOpen || decks_[deck].DeckDuration == 0) {
     return true;
   }
   const int other = 1 - deck;
-  if (decks_.NextArmed[deck] == 1 && decks_.DeckStartedAt[other] != 0) {
-    decks_.NextArmed[deck] = 0;  // the DJ has started the other deck
+  if (decks_[deck].NextArmed == 1 && decks_[other].DeckStartedAt != 0) {
+    decks_[deck].NextArmed = 0;  // the DJ has started the other deck
   }
   const double position = player->Position();
   const double end = SongEnd(deck);
@@ -85,42 +85,42 @@ bool Automix::TickDeck(int deck) {
   // The window keeps its ten seconds and always ends above the start point.
   const int armLow = std::max(kArmLowSeconds, crossfade);
   const int armHigh = std::max(kArmHighSeconds, crossfade + kArmHighSeconds - kArmLowSeconds);
-  const bool mayArm = decks_.NextArmed[deck] == 0 && armedAt_[deck] != decks_.DeckLoadedAt[deck] &&
+  const bool mayArm = decks_[deck].NextArmed == 0 && armedAt_[deck] != decks_[deck].DeckLoadedAt &&
                       failedLoads_ < kMaxFailedLoads;
   if (mayArm && IsRunning(other)) {
     // A song that has played kept from its window by the other deck: it arms once that deck
     // stops.
-    armLate_[deck] = armLate_[deck] || (secondsLeft <= armHigh && decks_.DeckStartedAt[deck] != 0);
+    armLate_[deck] = armLate_[deck] || (secondsLeft <= armHigh && decks_[deck].DeckStartedAt != 0);
   } else if (mayArm && (armLate_[deck] ||
                         (secondsLeft > armLow && secondsLeft <= armHigh && position < end))) {
     Arm(deck);
   }
-  if (decks_.NextArmed[deck] == 1 && secondsLeft <= crossfade) {
-    decks_.NextArmed[deck] = 0;
+  if (decks_[deck].NextArmed == 1 && secondsLeft <= crossfade) {
+    decks_[deck].NextArmed = 0;
     StartNext(deck);
   }
   return true;
 }
 
 bool Automix::IsRunning(int deck) const {
-  const ServerPlayer* player = decks_.DeckPlayers[deck];
+  const ServerPlayer* player = decks_[deck].DeckPlayer;
   return player && player->State() == ServerPlayer::Running;
 }
 
 void Automix::FollowNewSong(int deck) {
-  if (seenAt_[deck] == decks_.DeckLoadedAt[deck]) {
+  if (seenAt_[deck] == decks_[deck].DeckLoadedAt) {
     return;
   }
-  seenAt_[deck] = decks_.DeckLoadedAt[deck];
-  decks_.NextArmed[deck] = 0;
+  seenAt_[deck] = decks_[deck].DeckLoadedAt;
+  decks_[deck].NextArmed = 0;
   armLate_[deck] = false;
   startWhenOpen_[1 - deck] = false;
 }
 
 double Automix::SongEnd(int deck) const {
-  const double duration = decks_.DeckDuration[deck];
+  const double duration = decks_[deck].DeckDuration;
   const CrossfadeOptions& options = decks_.LiveCrossfadeOptions;
-  const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
+  const SongRecord* song = songs_.Find(decks_[deck].DeckSong);
   const double punchOut = song ? song->PunchOutWithin(duration) : 0;
   return punchOut > 0 && (options.FromPunchOut || options.StopOnPunchOut) ? punchOut : duration;
 }
@@ -132,36 +132,36 @@ bool Automix::Arm(int deck) {
     if (next == 0) {
       return false;  // nothing after the last row: the song plays out and automix waits
     }
-    const uint32_t before = decks_.DeckLoadedAt[other];
+    const uint32_t before = decks_[other].DeckLoadedAt;
     transport_.LoadSong(RowKey(next), other, DeckLoad::SongAndFile);
-    if (decks_.DeckLoadedAt[other] == before) {
+    if (decks_[other].DeckLoadedAt == before) {
       // The player did not take the file: a failed load, tried again on the next tick.
       failedSong_[deck] = next;
       ++failedLoads_;
       armLate_[deck] = true;
       return false;
     }
-    automixLoadAt_[other] = decks_.DeckLoadedAt[other];
+    automixLoadAt_[other] = decks_[other].DeckLoadedAt;
     automixSong_[other] = next;
   }
-  decks_.NextArmed[deck] = 1;
-  armedAt_[deck] = decks_.DeckLoadedAt[deck];
+  decks_[deck].NextArmed = 1;
+  armedAt_[deck] = decks_[deck].DeckLoadedAt;
   armLate_[deck] = false;
   return true;
 }
 
 bool Automix::HoldsNextSong(int deck, int ending) const {
-  const uint32_t loadedAt = decks_.DeckLoadedAt[deck];
+  const uint32_t loadedAt = decks_[deck].DeckLoadedAt;
   const bool opening = answeredAt_[deck] != loadedAt;
-  return loadedAt > decks_.DeckLoadedAt[ending] && decks_.DeckStartedAt[deck] == 0 &&
-         (decks_.DeckOpen[deck] || opening);
+  return loadedAt > decks_[ending].DeckLoadedAt && decks_[deck].DeckStartedAt == 0 &&
+         (decks_[deck].DeckOpen || opening);
 }
 
 bool Automix::StartNextNow(int deck) {
   if (IsRunning(1 - deck) || !Arm(deck)) {
     return false;
   }
-  decks_.NextArmed[deck] = 0;
+  decks_[deck].NextArmed = 0;
   StartNext(deck);
   return true;
 }
@@ -172,7 +172,7 @@ void Automix::StartNext(int ending) {
   if (!HoldsNextSong(next, ending)) {
     return;  // the DJ has played or replaced it: nothing of it is started again
   }
-  if (!decks_.DeckOpen[next]) {
+  if (!decks_[next].DeckOpen) {
     startWhenOpen_[next] = true;
     return;
   }
@@ -191,20 +191,22 @@ void Automix::FadeAcross(int ending, int next) {
 
 void Automix::LoadFailed(int deck) {
   const int ending = 1 - deck;
-  decks_.NextArmed[ending] = 0;
+  decks_[ending].NextArmed = 0;
   armedAt_[ending] = 0;
   armLate_[ending] = true;
 }
 
 void Automix::Disarm() {
-  decks_.NextArmed = {};
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    decks_[deck].NextArmed = 0;
+  }
   armedAt_ = {};
   startWhenOpen_ = {};
   armLate_ = {};
 }
 
 int Automix::ContinueAfterRow(int deck) const {
-  const int song = failedSong_[deck] != 0 ? failedSong_[deck] : decks_.DeckSong[deck];
+  const int song = failedSong_[deck] != 0 ? failedSong_[deck] : decks_[deck].DeckSong;
   return rows_.RowOfKey(RowKey(song));
 }
 
@@ -222,7 +224,7 @@ int Automix::PickNextSong(int deck) {
       break;
     }
     case PlayMode::Shuffle:
-      next = PickShuffled(decks_.DeckSong[deck]);
+      next = PickShuffled(decks_[deck].DeckSong);
       break;
     case PlayMode::Single:
       next = rows_.RowAt(0).songIndex;
@@ -301,10 +303,10 @@ QString Automix::ArtistKey(const QString& artist) {
 }
 
 void Automix::OpenComplete(int deck) {
-  answeredAt_[deck] = decks_.DeckLoadedAt[deck];
+  answeredAt_[deck] = decks_[deck].DeckLoadedAt;
   failedLoads_ = 0;
   failedSong_[deck] = 0;
-  if (automixLoadAt_[deck] == decks_.DeckLoadedAt[deck]) {
+  if (automixLoadAt_[deck] == decks_[deck].DeckLoadedAt) {
     failedSong_[1 - deck] = 0;
   }
   FollowNewSong(1 - deck);  // a new song on the ending deck ends the waiting start
@@ -314,20 +316,20 @@ void Automix::OpenComplete(int deck) {
 }
 
 void Automix::Error(int deck) {
-  answeredAt_[deck] = decks_.DeckLoadedAt[deck];
+  answeredAt_[deck] = decks_[deck].DeckLoadedAt;
   const bool waitedToStart = std::exchange(startWhenOpen_[deck], false);
-  if (decks_.DeckStartedAt[deck] != 0) {
+  if (decks_[deck].DeckStartedAt != 0) {
     SongFailed(deck);
     return;
   }
   const int ending = 1 - deck;
-  const bool ownLoad = automixLoadAt_[deck] == decks_.DeckLoadedAt[deck];
+  const bool ownLoad = automixLoadAt_[deck] == decks_[deck].DeckLoadedAt;
   if (ownLoad) {
     // The ending deck picks again on its next tick, past the song that failed.
     failedSong_[ending] = automixSong_[deck];
     ++failedLoads_;
   }
-  if (ownLoad || waitedToStart || decks_.NextArmed[ending] == 1) {
+  if (ownLoad || waitedToStart || decks_[ending].NextArmed == 1) {
     LoadFailed(deck);
   }
 }
@@ -337,11 +339,11 @@ void Automix::SongFailed(int deck) {
   if (mode_ == PlayMode::Single) {
     return;
   }
-  const bool armed = decks_.NextArmed[deck] == 1 ||
-                     (armedAt_[deck] != decks_.DeckLoadedAt[deck] && !IsRunning(1 - deck) &&
+  const bool armed = decks_[deck].NextArmed == 1 ||
+                     (armedAt_[deck] != decks_[deck].DeckLoadedAt && !IsRunning(1 - deck) &&
                       failedLoads_ < kMaxFailedLoads && Arm(deck));
   if (armed) {
-    decks_.NextArmed[deck] = 0;
+    decks_[deck].NextArmed = 0;
     StartNext(deck);
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/deckstate.h"
+#include "deck/decks.h"
 
 #include <QObject>
 
@@ -60,8 +60,8 @@ public:
   static constexpr int kMaxFailedLoads = 3;
   static constexpr int kArtistsKeptApart = 5;
 
-  Automix(DeckState& decks, const SongTable& songs, const PlaylistModel& rows,
-          DeckTransport& transport, DeckFaders& faders, QObject* parent = nullptr);
+  Automix(Decks& decks, const SongTable& songs, const PlaylistModel& rows, DeckTransport& transport,
+          DeckFaders& faders, QObject* parent = nullptr);
 
   PlayMode Mode() const { return mode_; }
   // Single ends every deck's arming and waiting start: the DJ has the decks.
@@ -130,7 +130,7 @@ private:
   int ContinueAfterRow(int deck) const;
   int PickShuffled(int currentSong);
 
-  DeckState& decks_;
+  Decks& decks_;
   const SongTable& songs_;
   const PlaylistModel& rows_;
   DeckTransport& transport_;

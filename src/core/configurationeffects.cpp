@@ -3,10 +3,10 @@
 #include "config/configdialog.h"
 #include "config/preferencesstore.h"
 #include "core/consolecontrols.h"
-#include "core/deckstate.h"
+#include "deck/decks.h"
 
 void ApplyConfiguration(const PreferencesStore& store, int fadeTimingMs, ConsoleControls& controls,
-                        DeckState& decks) {
+                        Decks& decks) {
   for (int deck = 0; deck < kDeckCount; ++deck) {
     // Held to the dialog's range, which the controls always take.
     (void)controls.TrySetFaderIntervalMs(deck, prefs::FadeTiming.HeldToRange(fadeTimingMs));

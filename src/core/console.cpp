@@ -1,7 +1,7 @@
 #include "core/console.h"
 
 #include "core/consolecontrols.h"
-#include "core/deckstate.h"
+#include "deck/decks.h"
 #include "platform/serverplayer.h"
 
 namespace {
@@ -17,14 +17,23 @@ bool ValidImage(int deck, int image) {
 
 }  // namespace
 
-Console::Console(DeckState& decks, SongTable& songs, ConsoleControls& controls,
-                 PlaylistModel& playlist, QObject* parent)
+Console::Console(Decks& decks, SongTable& songs, ConsoleControls& controls, PlaylistModel& playlist,
+                 QObject* parent)
     : QObject(parent),
       decks_(decks),
       controls_(controls),
       transport_(decks, songs, controls, playlist, tmrTimer_),
       timeDisplay_(decks, songs, controls),
       faders_(decks, songs, controls) {
+  // Whether a deck is heard in the room follows its volume slider and its mute.
+  const auto followHeard = [this](int deck) {
+    decks_[deck].FollowHeard(controls_.VolumePosition(deck), controls_.MuteLamp(deck));
+  };
+  connect(&controls_, &ConsoleControls::volumePositionChanged, this, followHeard);
+  connect(&controls_, &ConsoleControls::statusChanged, this, followHeard);
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    followHeard(deck);
+  }
   tmrTimer_.setInterval(kAutomixTickMs);
   connect(&tmrTimer_, &QTimer::timeout, this, &Console::AutomixTick);
   tmrTimer_.start();
@@ -32,7 +41,7 @@ Console::Console(DeckState& decks, SongTable& songs, ConsoleControls& controls,
 
 void Console::ConnectPlayers() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    ServerPlayer* player = decks_.DeckPlayers[deck];
+    ServerPlayer* player = decks_[deck].DeckPlayer;
     if (!player) {
       continue;
     }
@@ -41,6 +50,7 @@ void Console::ConnectPlayers() {
     connect(player, &ServerPlayer::Timer, this, [this, deck](double position) {
       transport_.FollowDuration(deck);
       timeDisplay_.Timer(deck, position);
+      transport_.FollowEnd(deck, position);
       transport_.StopAtPunchOut(deck, position);
     });
     connect(player, &ServerPlayer::Error, this, [this, deck](int code, const QString& description) {
@@ -66,7 +76,7 @@ void Console::TransportReleased(int deck, int image) {
 void Console::AutomixTick() {
   // The song-to-song stepping joins this tick with automix; the mark strips are redrawn here.
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    if (decks_.DeckDuration[deck] != 0) {
+    if (decks_[deck].DeckDuration != 0) {
       timeDisplay_.DrawMarks(deck);
     }
   }

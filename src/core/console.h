@@ -11,7 +11,7 @@
 class ConsoleControls;
 class PlaylistModel;
 class SongTable;
-struct DeckState;
+class Decks;
 
 // The two decks as one instrument: transport, time display and faders over the shared deck
 // state, the automix timer tmrTimer, and the wiring of the deck players' events. The session
@@ -21,7 +21,7 @@ class Console : public QObject {
 public:
   static constexpr int kAutomixTickMs = 500;
 
-  Console(DeckState& decks, SongTable& songs, ConsoleControls& controls, PlaylistModel& playlist,
+  Console(Decks& decks, SongTable& songs, ConsoleControls& controls, PlaylistModel& playlist,
           QObject* parent = nullptr);
 
   DeckTransport& Transport() { return transport_; }
@@ -44,7 +44,7 @@ public:
 private:
   void AutomixTick();
 
-  DeckState& decks_;
+  Decks& decks_;
   ConsoleControls& controls_;
   DeckTransport transport_;
   DeckTimeDisplay timeDisplay_;

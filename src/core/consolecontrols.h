@@ -2,7 +2,7 @@
 
 #include "analysis/analysisresult.h"
 #include "config/settingconversion.h"
-#include "core/deckstate.h"
+#include "deck/decks.h"
 
 #include <QObject>
 #include <QString>

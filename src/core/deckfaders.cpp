@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
-DeckFaders::DeckFaders(DeckState& decks, const SongTable& songs, ConsoleControls& controls,
+DeckFaders::DeckFaders(Decks& decks, const SongTable& songs, ConsoleControls& controls,
                        QObject* parent)
     : QObject(parent), decks_(decks), songs_(songs), controls_(controls) {
   for (int deck = 0; deck < kDeckCount; ++deck) {
@@ -19,14 +20,10 @@ DeckFaders::DeckFaders(DeckState& decks, const SongTable& songs, ConsoleControls
   // The deck's player follows its key-lock button, pressed or restored; it keeps key lock for
   // every song loaded after.
   connect(&controls_, &ConsoleControls::keyLockChanged, this, [this](int deck, bool on) {
-    if (ServerPlayer* player = decks_.DeckPlayers[deck]) {
+    if (ServerPlayer* player = decks_[deck].DeckPlayer) {
       player->SetKeyLock(on);
     }
   });
-}
-
-void DeckFaders::KeyLockClicked(int deck) {
-  controls_.SetKeyLocked(deck, !controls_.KeyLocked(deck));
 }
 
 void DeckFaders::SetFaderInterval(int deck, int intervalMs) {
@@ -35,14 +32,13 @@ void DeckFaders::SetFaderInterval(int deck, int intervalMs) {
   tmrVolFader_[deck].setInterval(std::max(1, intervalMs));
 }
 
-void DeckFaders::VolumeScrolled(int deck, int position) {
-  if (ServerPlayer* player = decks_.DeckPlayers[deck]) {
-    player->SetVolume(position - ConsoleControls::kVolumeMax);
-  }
+bool DeckFaders::VolumeScrolled(int deck, int position) {
+  ServerPlayer* player = decks_[deck].DeckPlayer;
+  return player && player->SetVolume(position - ConsoleControls::kVolumeMax);
 }
 
 void DeckFaders::PitchScrolled(int deck, int position) {
-  if (ServerPlayer* player = decks_.DeckPlayers[deck]) {
+  if (ServerPlayer* player = decks_[deck].DeckPlayer) {
     SetRate(deck, *player, (position - kPitchCentre) / 100.0 + 1);
   }
 }
@@ -52,7 +48,7 @@ void DeckFaders::FaderClicked(int button) {
     return;
   }
   const int deck = button <= FadeInA ? kDeckA : kDeckB;
-  FadeRecord& fade = decks_.FadeState[deck];
+  FadeRecord& fade = decks_[deck].FadeState;
   const int16_t position = static_cast<int16_t>(controls_.VolumePosition(deck));
   fade.FadeLands = false;
   switch (button % 3) {
@@ -64,7 +60,7 @@ void DeckFaders::FaderClicked(int button) {
       tmrVolFader_[deck].start();
       break;
     case 1:  // mute: toggle, then show what the player reads back
-      if (ServerPlayer* player = decks_.DeckPlayers[deck]) {
+      if (ServerPlayer* player = decks_[deck].DeckPlayer) {
         if (player->SetMute(!player->Mute())) {
           controls_.SetMuteLamp(deck, player->Mute());
         }
@@ -82,7 +78,7 @@ void DeckFaders::FaderClicked(int button) {
 }
 
 void DeckFaders::FaderTick(int deck) {
-  FadeRecord& fade = decks_.FadeState[deck];
+  FadeRecord& fade = decks_[deck].FadeState;
   const int16_t level = fade.FadeLevel;
   const std::optional<SettingError> refused = controls_.TrySetVolumePosition(deck, level);
   if (refused) {
@@ -90,7 +86,7 @@ void DeckFaders::FaderTick(int deck) {
   }
   // A player that refuses the volume does not hold the fade: the slider goes on to its target
   // and the timer stops, instead of pinning the slider at one level for good.
-  if (ServerPlayer* player = decks_.DeckPlayers[deck]) {
+  if (ServerPlayer* player = decks_[deck].DeckPlayer) {
     player->SetVolume(level - ConsoleControls::kVolumeMax);
   }
   fade.FadeLevel = static_cast<int16_t>(level + fade.FadeStep);
@@ -104,7 +100,7 @@ void DeckFaders::FaderTick(int deck) {
 }
 
 void DeckFaders::FadeOver(int deck, int from, int to, int durationMs) {
-  FadeRecord& fade = decks_.FadeState[deck];
+  FadeRecord& fade = decks_[deck].FadeState;
   const int ticks = std::max(1, durationMs / tmrVolFader_[deck].interval());
   const int step = std::max(1, (std::abs(to - from) + ticks - 1) / ticks);
   fade.FadeLevel = static_cast<int16_t>(from);
@@ -117,8 +113,8 @@ void DeckFaders::FadeOver(int deck, int from, int to, int durationMs) {
 
 void DeckFaders::Crossfade(int outgoing, int incoming, int durationMs) {
   const int16_t before = static_cast<int16_t>(controls_.VolumePosition(outgoing));
-  decks_.VolumeBeforeAutoFade[outgoing] = before;
-  decks_.FadeState[outgoing].FadeSaved = before;
+  decks_[outgoing].VolumeBeforeAutoFade = before;
+  decks_[outgoing].FadeState.FadeSaved = before;
   FadeOver(outgoing, before, 0, durationMs);
   FadeOver(incoming, 0, controls_.VolumePosition(incoming), durationMs);
 }
@@ -128,9 +124,9 @@ void DeckFaders::MatchTempo(int deck) {
     return;
   }
   const int other = 1 - deck;
-  const SongRecord* follower = songs_.Find(decks_.DeckSong[deck]);
-  const SongRecord* leader = songs_.Find(decks_.DeckSong[other]);
-  ServerPlayer* player = decks_.DeckPlayers[deck];
+  const SongRecord* follower = songs_.Find(decks_[deck].DeckSong);
+  const SongRecord* leader = songs_.Find(decks_[other].DeckSong);
+  ServerPlayer* player = decks_[deck].DeckPlayer;
   // A missing song or a tempo of 0 on either deck leaves the rate alone. A detected tempo counts
   // where the song has none of its own.
   if (!follower || !leader || !player || follower->TempoInUse() == 0 || leader->TempoInUse() == 0) {
@@ -143,9 +139,12 @@ void DeckFaders::SetRate(int deck, ServerPlayer& player, double rate) {
   if (!player.SetRate(rate)) {
     return;
   }
-  decks_.DeckRate[deck] = rate;
-  if (const SongRecord* song = songs_.Find(decks_.DeckSong[deck])) {
+  const double before = std::exchange(decks_[deck].DeckRate, rate);
+  if (const SongRecord* song = songs_.Find(decks_[deck].DeckSong)) {
     controls_.SetTempoText(deck, DeckTransport::HeardTempoText(*song, rate));
+  }
+  if (before != rate) {
+    emit decks_[deck].rateChanged(rate);
   }
 }
 

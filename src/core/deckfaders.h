@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/deckstate.h"
+#include "deck/decks.h"
 
 #include <QObject>
 #include <QTimer>
@@ -26,15 +26,13 @@ public:
   static constexpr int kPitchCentre = 16;  // the pitch slider's normal-speed position
   static constexpr int kPitchMax = 32;
 
-  DeckFaders(DeckState& decks, const SongTable& songs, ConsoleControls& controls,
+  DeckFaders(Decks& decks, const SongTable& songs, ConsoleControls& controls,
              QObject* parent = nullptr);
 
-  // The user moved the deck's volume slider: the player follows at once.
-  void VolumeScrolled(int deck, int position);
+  // The deck's volume slider moved: the player follows at once. False when it could not.
+  bool VolumeScrolled(int deck, int position);
   // The user moved the deck's pitch slider: rate (position - 16) / 100 + 1, 0.84 to 1.16.
   void PitchScrolled(int deck, int position);
-  // The key-lock button beside the deck's pitch slider (keys V and period): switches key lock.
-  void KeyLockClicked(int deck);
   // A fader button; an index outside 0 to 5 does nothing.
   void FaderClicked(int button);
   // One step of the deck's fade.
@@ -59,7 +57,7 @@ private:
   // The fader timer's interval, 1 ms at the least.
   void SetFaderInterval(int deck, int intervalMs);
 
-  DeckState& decks_;
+  Decks& decks_;
   const SongTable& songs_;
   ConsoleControls& controls_;
   std::array<QTimer, kDeckCount> tmrVolFader_;

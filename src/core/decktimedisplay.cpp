@@ -52,18 +52,17 @@ QString DeckTimeText(const DeckTimeFields& fields) {
   return text;
 }
 
-DeckTimeDisplay::DeckTimeDisplay(DeckState& decks, const SongTable& songs,
-                                 ConsoleControls& controls)
+DeckTimeDisplay::DeckTimeDisplay(Decks& decks, const SongTable& songs, ConsoleControls& controls)
     : decks_(decks), songs_(songs), controls_(controls) {
   uptime_.start();
   nowMs_ = [this] { return uptime_.elapsed(); };
 }
 
 void DeckTimeDisplay::Timer(int deck, double positionSeconds) {
-  if (deck < 0 || deck >= kDeckCount || decks_.DeckDuration[deck] == 0) {
+  if (deck < 0 || deck >= kDeckCount || decks_[deck].DeckDuration == 0) {
     return;
   }
-  const double duration = decks_.DeckDuration[deck];
+  const double duration = decks_[deck].DeckDuration;
   const bool remaining = controls_.TimeMode(deck) != 0;
   DisplayTime(deck, remaining ? duration - positionSeconds : positionSeconds);
   if (controls_.WindowMinimized()) {
@@ -112,7 +111,7 @@ void DeckTimeDisplay::DisplayTime(int deck, double timeSeconds) {
     controls_.SetTimeText(deck, DeckTimeText(fields));
     return;
   }
-  const ServerPlayer* deckPlayer = decks_.DeckPlayers[deck];
+  const ServerPlayer* deckPlayer = decks_[deck].DeckPlayer;
   if (deckPlayer && deckPlayer->State() == ServerPlayer::Running) {
     QString caption;
     AppendMinutesSeconds(caption, fields);
@@ -123,7 +122,7 @@ void DeckTimeDisplay::DisplayTime(int deck, double timeSeconds) {
 
 void DeckTimeDisplay::RefreshDecks() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    const ServerPlayer* deckPlayer = decks_.DeckPlayers[deck];
+    const ServerPlayer* deckPlayer = decks_[deck].DeckPlayer;
     if (!deckPlayer) {
       return;
     }
@@ -133,8 +132,8 @@ void DeckTimeDisplay::RefreshDecks() {
 
 void DeckTimeDisplay::DrawMarks(int deck) {
   std::vector<ConsoleControls::StripMark> marks;
-  const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
-  const double duration = decks_.DeckDuration[deck];
+  const SongRecord* song = songs_.Find(decks_[deck].DeckSong);
+  const double duration = decks_[deck].DeckDuration;
   if (song && duration != 0) {
     const auto add = [&](ConsoleControls::StripMark::Kind kind, double seconds) {
       const float x = static_cast<float>(seconds * ConsoleControls::kTimeBarTwips / duration);

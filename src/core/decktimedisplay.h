@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/deckstate.h"
+#include "deck/decks.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -26,7 +26,7 @@ QString DeckTimeText(const DeckTimeFields& fields);
 // window with its scrolling artist and title. Follows the deck players' Timer events.
 class DeckTimeDisplay {
 public:
-  DeckTimeDisplay(DeckState& decks, const SongTable& songs, ConsoleControls& controls);
+  DeckTimeDisplay(Decks& decks, const SongTable& songs, ConsoleControls& controls);
 
   // A Timer event of the deck's player. A deck with no known duration ignores it.
   void Timer(int deck, double positionSeconds);
@@ -50,7 +50,7 @@ public:
 private:
   void StepMarquee();
 
-  DeckState& decks_;
+  Decks& decks_;
   const SongTable& songs_;
   ConsoleControls& controls_;
   QElapsedTimer uptime_;

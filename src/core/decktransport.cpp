@@ -22,7 +22,7 @@ bool ValidDeck(int deck) { return deck >= 0 && deck < kDeckCount; }
 
 }  // namespace
 
-DeckTransport::DeckTransport(DeckState& decks, SongTable& songs, ConsoleControls& controls,
+DeckTransport::DeckTransport(Decks& decks, SongTable& songs, ConsoleControls& controls,
                              PlaylistModel& playlist, QTimer& automixTimer)
     : decks_(decks),
       songs_(songs),
@@ -31,7 +31,7 @@ DeckTransport::DeckTransport(DeckState& decks, SongTable& songs, ConsoleControls
       automixTimer_(automixTimer) {}
 
 ServerPlayer* DeckTransport::Player(int deck) const {
-  return ValidDeck(deck) ? decks_.DeckPlayers[deck] : nullptr;
+  return ValidDeck(deck) ? decks_[deck].DeckPlayer : nullptr;
 }
 
 QString DeckTransport::TempoText(float bpm) {
@@ -51,7 +51,7 @@ void DeckTransport::LoadSong(const QString& rowKey, int deck, DeckLoad load) {
   }
   const bool withFile = load == DeckLoad::SongAndFile;
   if (withFile) {
-    decks_.DeckOpen[deck] = false;
+    decks_[deck].DeckOpen = false;
     controls_.SetStatusWord(deck, kBusy);
   }
   // deck 0 and indices past the last song name no record and so no file: the load ends here.
@@ -86,13 +86,15 @@ void DeckTransport::LoadSong(const QString& rowKey, int deck, DeckLoad load) {
     if (!deckPlayer->SetRate(1)) {
       return;
     }
-    decks_.DeckRate[deck] = 1;
+    if (std::exchange(decks_[deck].DeckRate, 1.0) != 1.0) {
+      emit decks_[deck].rateChanged(1.0);
+    }
   }
-  controls_.SetTempoText(deck, HeardTempoText(*song, decks_.DeckRate[deck]));
-  decks_.DeckSong[deck] = static_cast<int16_t>(index);
+  controls_.SetTempoText(deck, HeardTempoText(*song, decks_[deck].DeckRate));
+  decks_[deck].DeckSong = static_cast<int16_t>(index);
   playlist_.Select(rowKey);
-  if (withFile && loadWatcher_) {
-    loadWatcher_(deck);
+  if (withFile) {
+    emit decks_[deck].loaded();
   }
 }
 
@@ -103,10 +105,10 @@ void DeckTransport::ShowSongLines(int deck, const SongRecord& song) {
 }
 
 void DeckTransport::ShowSongTexts(int deck) {
-  const SongRecord* song = ValidDeck(deck) ? songs_.Find(decks_.DeckSong[deck]) : nullptr;
+  const SongRecord* song = ValidDeck(deck) ? songs_.Find(decks_[deck].DeckSong) : nullptr;
   if (song) {
     ShowSongLines(deck, *song);
-    controls_.SetTempoText(deck, HeardTempoText(*song, decks_.DeckRate[deck]));
+    controls_.SetTempoText(deck, HeardTempoText(*song, decks_[deck].DeckRate));
   }
 }
 
@@ -114,7 +116,7 @@ void DeckTransport::PlayButton(int deck) {
   if (!ValidDeck(deck)) {
     return;
   }
-  if (!decks_.DeckOpen[deck]) {
+  if (!decks_[deck].DeckOpen) {
     const QString selected = playlist_.SelectedKey();
     if (!selected.isEmpty()) {
       LoadSong(selected, deck, DeckLoad::SongAndFile);
@@ -130,36 +132,42 @@ void DeckTransport::PlayButton(int deck) {
       return;
     }
     // Cue now returns to where the deck was paused.
-    decks_.DeckCuePos[deck] = deckPlayer->Position();
+    decks_[deck].DeckCuePos = deckPlayer->Position();
   } else if (!deckPlayer->Run()) {
     return;
-  } else if (decks_.DeckStartedAt[deck] == 0) {
-    decks_.DeckStartedAt[deck] = ++decks_.DeckEvents;
+  } else if (decks_[deck].DeckStartedAt == 0) {
+    decks_[deck].DeckStartedAt = ++decks_.DeckEvents;
   }
   controls_.SetTransportLamps(deck, false, true);
 
-  const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
+  const SongRecord* song = songs_.Find(decks_[deck].DeckSong);
   const QString once =
       song ? song->Artist + QStringLiteral(" - ") + song->Title : QStringLiteral(" - ");
   decks_.MarqueeText = once + kMarqueeGap + once;
+  if (deckPlayer->State() == ServerPlayer::Running) {
+    emit decks_[deck].started();
+  } else {
+    emit decks_[deck].paused();
+  }
 }
 
 void DeckTransport::CueButton(int deck) {
-  if (!ValidDeck(deck) || !decks_.DeckOpen[deck]) {
+  if (!ValidDeck(deck) || !decks_[deck].DeckOpen) {
     return;
   }
   ServerPlayer* deckPlayer = Player(deck);
-  if (!deckPlayer || !deckPlayer->SetPosition(decks_.DeckCuePos[deck])) {
+  if (!deckPlayer || !deckPlayer->SetPosition(decks_[deck].DeckCuePos)) {
     return;
   }
   controls_.SetTransportLamps(deck, true, false);
-  if (deckPlayer->State() == ServerPlayer::Running) {
-    deckPlayer->Pause();
+  emit decks_[deck].seeked(decks_[deck].DeckCuePos);
+  if (deckPlayer->State() == ServerPlayer::Running && deckPlayer->Pause()) {
+    emit decks_[deck].stopped();
   }
 }
 
 void DeckTransport::BackButton(int deck) {
-  if (ValidDeck(deck) && decks_.DeckOpen[deck]) {
+  if (ValidDeck(deck) && decks_[deck].DeckOpen) {
     ReturnToStart(deck);
   }
 }
@@ -167,7 +175,8 @@ void DeckTransport::BackButton(int deck) {
 void DeckTransport::ReturnToStart(int deck) {
   ServerPlayer* deckPlayer = Player(deck);
   if (deckPlayer && deckPlayer->SetPosition(0)) {
-    decks_.DeckCuePos[deck] = 0;
+    decks_[deck].DeckCuePos = 0;
+    emit decks_[deck].seeked(0);
   }
 }
 
@@ -175,30 +184,41 @@ void DeckTransport::OpenComplete(int deck) {
   if (!ValidDeck(deck)) {
     return;
   }
-  decks_.DeckCuePos[deck] = 0;
+  decks_[deck].DeckCuePos = 0;
   if (!automixTimer_.isActive()) {
     automixTimer_.start();
   }
-  decks_.DeckOpen[deck] = true;
+  decks_[deck].DeckOpen = true;
   if (ServerPlayer* deckPlayer = Player(deck)) {
-    decks_.DeckDuration[deck] = playerDuration_[deck] = deckPlayer->Duration();
+    decks_[deck].DeckDuration = playerDuration_[deck] = deckPlayer->Duration();
   }
-  const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
+  const SongRecord* song = songs_.Find(decks_[deck].DeckSong);
   if (decks_.LiveCrossfadeOptions.AutoPunchIn && song) {
-    decks_.DeckCuePos[deck] = song->PunchInWithin(decks_.DeckDuration[deck]);
+    decks_[deck].DeckCuePos = song->PunchInWithin(decks_[deck].DeckDuration);
   }
   CueButton(deck);
+  emit decks_[deck].opened();
 }
 
 void DeckTransport::NoteNewSong(int deck) {
-  decks_.DeckLoadedAt[deck] = ++decks_.DeckEvents;
-  decks_.DeckStartedAt[deck] = 0;
-  decks_.DeckCueIndex[deck] = 0;
+  decks_[deck].DeckLoadedAt = ++decks_.DeckEvents;
+  decks_[deck].DeckStartedAt = 0;
+  decks_[deck].DeckCueIndex = 0;
   lastPosition_[deck] = 0;
   // A deck faded out by automix gets its slider back for the new song.
   if (const std::optional<int16_t> before =
-          std::exchange(decks_.VolumeBeforeAutoFade[deck], std::nullopt)) {
+          std::exchange(decks_[deck].VolumeBeforeAutoFade, std::nullopt)) {
     (void)controls_.TrySetVolumePosition(deck, *before);
+  }
+}
+
+void DeckTransport::FollowEnd(int deck, double positionSeconds) {
+  const ServerPlayer* deckPlayer = Player(deck);
+  const double length = decks_[deck].DeckDuration;
+  // The player stops by itself at the end of the file, where the position stands at its length.
+  if (deckPlayer && length > 0 && lastPosition_[deck] < length && positionSeconds >= length &&
+      deckPlayer->State() != ServerPlayer::Running) {
+    emit decks_[deck].ended();
   }
 }
 
@@ -207,19 +227,20 @@ void DeckTransport::StopAtPunchOut(int deck, double positionSeconds) {
   if (!ValidDeck(deck) || !decks_.LiveCrossfadeOptions.StopOnPunchOut) {
     return;
   }
-  const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
-  const double punchOut = song ? song->PunchOutWithin(decks_.DeckDuration[deck]) : 0;
+  const SongRecord* song = songs_.Find(decks_[deck].DeckSong);
+  const double punchOut = song ? song->PunchOutWithin(decks_[deck].DeckDuration) : 0;
   const ServerPlayer* deckPlayer = Player(deck);
   if (punchOut > 0 && before < punchOut && positionSeconds >= punchOut && deckPlayer &&
       deckPlayer->State() == ServerPlayer::Running) {
     PlayButton(deck);  // pauses there, as the DJ's Play would
+    emit decks_[deck].ended();
   }
 }
 
 void DeckTransport::FollowDuration(int deck) {
-  ServerPlayer* deckPlayer = ValidDeck(deck) && decks_.DeckOpen[deck] ? Player(deck) : nullptr;
+  ServerPlayer* deckPlayer = ValidDeck(deck) && decks_[deck].DeckOpen ? Player(deck) : nullptr;
   if (deckPlayer && deckPlayer->Duration() != playerDuration_[deck]) {
-    decks_.DeckDuration[deck] = playerDuration_[deck] = deckPlayer->Duration();
+    decks_[deck].DeckDuration = playerDuration_[deck] = deckPlayer->Duration();
   }
 }
 
@@ -227,20 +248,21 @@ void DeckTransport::Error(int deck, int code, const QString& description) {
   if (!ValidDeck(deck)) {
     return;
   }
-  decks_.DeckOpen[deck] = false;
+  decks_[deck].DeckOpen = false;
   ClearDeck(deck);
   controls_.SetSongLine(deck, QStringLiteral("ERROR: %1").arg(code));
   controls_.SetArtistLine(deck, description.left(kErrorLineLength));
   controls_.SetThirdLine(deck, description.mid(kErrorLineLength));
   controls_.SetStatusWord(deck, kError);
+  emit decks_[deck].failed(code, description);
 }
 
 void DeckTransport::ClearDeck(int deck) {
   // The player has dropped the file it could not open, and with it any song before: nothing of
   // the old song may stay lit, frozen or measured, or the next song's marks would be placed
   // with the old length.
-  decks_.DeckDuration[deck] = 0;
-  decks_.DeckCuePos[deck] = 0;
+  decks_[deck].DeckDuration = 0;
+  decks_[deck].DeckCuePos = 0;
   controls_.SetTransportLamps(deck, false, false);
   controls_.SetTimeText(deck, DeckTimeText(DeckTimeFields{}));
   controls_.SetTimeBar(deck, ConsoleControls::TimeBarFill{});

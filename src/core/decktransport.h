@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/deckstate.h"
+#include "deck/decks.h"
 #include "library/songloader.h"
 
 #include <QString>
 
 #include <array>
-#include <functional>
 
 struct SongRecord;
 class ConsoleControls;
@@ -26,8 +25,8 @@ class SongTable;
 // A step the player refuses ends the operation there, quietly.
 class DeckTransport : public SongLoader {
 public:
-  DeckTransport(DeckState& decks, SongTable& songs, ConsoleControls& controls,
-                PlaylistModel& playlist, QTimer& automixTimer);
+  DeckTransport(Decks& decks, SongTable& songs, ConsoleControls& controls, PlaylistModel& playlist,
+                QTimer& automixTimer);
 
   // Shows the song whose row key is given on the deck and, with its file, hands the file to the
   // deck's player with the song's (or the locked slider's) volume and normal speed. Loading never
@@ -53,6 +52,9 @@ public:
   // With Stop On PunchOut, a running deck whose position has just reached its song's punch-out
   // pauses there. Called on each of the player's Timer events.
   void StopAtPunchOut(int deck, double positionSeconds);
+  // On each Timer, before StopAtPunchOut: a deck whose player stopped at the end of its file
+  // has ended.
+  void FollowEnd(int deck, double positionSeconds);
   // Before each Timer: a player that finds a song's real length after the open (decoding
   // reached an end the file did not state) changes its Duration; the deck's length follows.
   void FollowDuration(int deck);
@@ -65,9 +67,6 @@ public:
   // Longest part of an error description shown on the artist line; the rest goes below.
   static constexpr int kErrorLineLength = 45;
 
-  // Told each time a deck's player takes a new file, before it can play it.
-  void SetLoadWatcher(std::function<void(int deck)> watcher) { loadWatcher_ = std::move(watcher); }
-
 private:
   ServerPlayer* Player(int deck) const;
   // The deck's player took a new file: its order among the decks' loads, its cue stepping from
@@ -77,12 +76,11 @@ private:
   // The deck stands stopped and empty: no length, lamps off, time 00:00:00, bar and marks gone.
   void ClearDeck(int deck);
 
-  DeckState& decks_;
+  Decks& decks_;
   SongTable& songs_;
   ConsoleControls& controls_;
   PlaylistModel& playlist_;
   QTimer& automixTimer_;
   std::array<double, kDeckCount> playerDuration_{};  // the player's Duration the deck last took
   std::array<double, kDeckCount> lastPosition_{};    // the position of the last Timer
-  std::function<void(int deck)> loadWatcher_;
 };

@@ -7,12 +7,23 @@
 #include "library/songtable.h"
 #include "platform/serverplayer.h"
 
-DesktopDecks::DesktopDecks(const DeckState& decks, const SongTable& songs, DeckTransport& transport,
+DesktopDecks::DesktopDecks(const Decks& decks, const SongTable& songs, DeckTransport& transport,
                            Automix& automix, const PreferencesStore& store)
-    : decks_(decks), songs_(songs), transport_(transport), automix_(automix), store_(store) {}
+    : decks_(decks), songs_(songs), transport_(transport), automix_(automix), store_(store) {
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    const Deck& one = decks_[deck];
+    for (auto event : {&Deck::loaded, &Deck::opened, &Deck::started, &Deck::paused, &Deck::stopped,
+                       &Deck::ended}) {
+      connect(&one, event, this, &DesktopPlayer::changed);
+    }
+    connect(&one, &Deck::failed, this, &DesktopPlayer::changed);
+    connect(&one, &Deck::heardChanged, this, &DesktopPlayer::changed);
+  }
+  store.WatchKey(prefs::MediaKeys, this, [this] { emit changed(); });
+}
 
 bool DesktopDecks::IsRunning(int deck) const {
-  const ServerPlayer* player = decks_.DeckPlayers[deck];
+  const ServerPlayer* player = decks_[deck].DeckPlayer;
   return player && player->State() == ServerPlayer::Running;
 }
 
@@ -20,16 +31,16 @@ int DesktopDecks::HeardDeck() const {
   const bool a = IsRunning(kDeckA);
   const bool b = IsRunning(kDeckB);
   if (a && b) {
-    const int volumeA = decks_.DeckPlayers[kDeckA]->Volume();
-    const int volumeB = decks_.DeckPlayers[kDeckB]->Volume();
+    const int volumeA = decks_[kDeckA].DeckPlayer->Volume();
+    const int volumeB = decks_[kDeckB].DeckPlayer->Volume();
     lastHeard_ =
         volumeA != volumeB
             ? (volumeA > volumeB ? kDeckA : kDeckB)
-            : (decks_.DeckStartedAt[kDeckA] > decks_.DeckStartedAt[kDeckB] ? kDeckA : kDeckB);
+            : (decks_[kDeckA].DeckStartedAt > decks_[kDeckB].DeckStartedAt ? kDeckA : kDeckB);
   } else if (a || b) {
     lastHeard_ = a ? kDeckA : kDeckB;
   }
-  return lastHeard_ >= 0 && decks_.DeckSong[lastHeard_] != 0 ? lastHeard_ : -1;
+  return lastHeard_ >= 0 && decks_[lastHeard_].DeckSong != 0 ? lastHeard_ : -1;
 }
 
 DesktopPlayer::Status DesktopDecks::PlaybackStatus() const {
@@ -37,18 +48,18 @@ DesktopPlayer::Status DesktopDecks::PlaybackStatus() const {
     return Status::Playing;
   }
   const int deck = HeardDeck();
-  return deck >= 0 && decks_.DeckOpen[deck] ? Status::Paused : Status::Stopped;
+  return deck >= 0 && decks_[deck].DeckOpen ? Status::Paused : Status::Stopped;
 }
 
 DesktopPlayer::Song DesktopDecks::Heard() const {
   Song heard;
   const int deck = HeardDeck();
-  const SongRecord* song = deck >= 0 ? songs_.Find(decks_.DeckSong[deck]) : nullptr;
+  const SongRecord* song = deck >= 0 ? songs_.Find(decks_[deck].DeckSong) : nullptr;
   if (!song) {
     return heard;
   }
   heard.deck = deck;
-  heard.songIndex = decks_.DeckSong[deck];
+  heard.songIndex = decks_[deck].DeckSong;
   heard.path = song->FilePath;
   heard.title = song->Title;
   heard.artist = song->Artist;
@@ -56,15 +67,15 @@ DesktopPlayer::Song DesktopDecks::Heard() const {
   heard.genre = song->Genre;
   heard.year = song->Year != 0 ? QString::number(song->Year) : QString();
   heard.comments = song->Comments;
-  heard.lengthSeconds = decks_.DeckDuration[deck];
+  heard.lengthSeconds = decks_[deck].DeckDuration;
   heard.bpm = song->BPM;
   return heard;
 }
 
 double DesktopDecks::PositionSeconds() const {
   const int deck = HeardDeck();
-  const ServerPlayer* player = deck >= 0 ? decks_.DeckPlayers[deck] : nullptr;
-  return player && decks_.DeckOpen[deck] ? player->Position() : 0;
+  const ServerPlayer* player = deck >= 0 ? decks_[deck].DeckPlayer : nullptr;
+  return player && decks_[deck].DeckOpen ? player->Position() : 0;
 }
 
 bool DesktopDecks::MayControl() const { return ReadSwitch(store_, prefs::MediaKeys); }
@@ -72,7 +83,7 @@ bool DesktopDecks::MayControl() const { return ReadSwitch(store_, prefs::MediaKe
 void DesktopDecks::Play() {
   const int deck = HeardDeck();
   if (MayControl() && deck >= 0 && !IsRunning(kDeckA) && !IsRunning(kDeckB) &&
-      decks_.DeckOpen[deck]) {
+      decks_[deck].DeckOpen) {
     transport_.PlayButton(deck);
   }
 }

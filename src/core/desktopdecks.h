@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/deckstate.h"
+#include "deck/decks.h"
 #include "desktop/desktopplayer.h"
 
 #include <array>
@@ -22,7 +22,7 @@ class SongTable;
 //  - Next starts on the other deck the song automix takes after the heard one.
 class DesktopDecks : public DesktopPlayer {
 public:
-  DesktopDecks(const DeckState& decks, const SongTable& songs, DeckTransport& transport,
+  DesktopDecks(const Decks& decks, const SongTable& songs, DeckTransport& transport,
                Automix& automix, const PreferencesStore& store);
 
   Status PlaybackStatus() const override;
@@ -36,6 +36,10 @@ public:
   void Stop() override;
   void Next() override;
 
+  // Something the decks' events do not tell changed: a song's tags or data, a deck's volume, or
+  // whether the desktop may control Korvel.
+  void Refresh() { emit changed(); }
+
 private:
   bool IsRunning(int deck) const;
   // The deck heard now, or last; -1 when it holds no song.
@@ -43,7 +47,7 @@ private:
   // Pause and Stop: the deck's Play (which pauses) or Cue button on every running deck.
   void PressOnRunningDecks(void (DeckTransport::*button)(int));
 
-  const DeckState& decks_;
+  const Decks& decks_;
   const SongTable& songs_;
   DeckTransport& transport_;
   Automix& automix_;

@@ -3,7 +3,7 @@
 #include "config/preferencekeys.h"
 #include "config/preferencesstore.h"
 #include "config/settingconversion.h"
-#include "core/deckstate.h"
+#include "deck/decks.h"
 #include "platform/headphonebus.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-PresetPlayer::PresetPlayer(DeckState& decks, const PreferencesStore& store, QObject* parent)
+PresetPlayer::PresetPlayer(Decks& decks, const PreferencesStore& store, QObject* parent)
     : QObject(parent), decks_(decks), store_(store) {}
 
 void PresetPlayer::ConnectPlayer() {
@@ -36,7 +36,8 @@ void PresetPlayer::FirePreset(int index, bool withShift) {
 std::optional<int> PresetPlayer::PresetVolume() const {
   std::vector<int> running;
   std::vector<int> all;
-  for (const ServerPlayer* player : decks_.DeckPlayers) {
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    const ServerPlayer* player = decks_[deck].DeckPlayer;
     if (!player) {
       continue;
     }

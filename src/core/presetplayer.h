@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/deckstate.h"
+#include "deck/decks.h"
 
 #include <QObject>
 
@@ -16,7 +16,7 @@ class PresetPlayer : public QObject {
 public:
   static constexpr int kPresetCount = 4;
 
-  PresetPlayer(DeckState& decks, const PreferencesStore& store, QObject* parent = nullptr);
+  PresetPlayer(Decks& decks, const PreferencesStore& store, QObject* parent = nullptr);
 
   // Connects the preset player's OpenComplete. Called once the players exist.
   void ConnectPlayer();
@@ -30,6 +30,6 @@ public:
   std::optional<int> PresetVolume() const;
 
 private:
-  DeckState& decks_;
+  Decks& decks_;
   const PreferencesStore& store_;
 };

@@ -24,16 +24,21 @@ Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> p
       library_(songs_, folders.songDataFolder),
       console_(decks_, songs_, controls_, library_.Playlist()),
       automix_(decks_, songs_, library_.Playlist(), console_.Transport(), console_.Faders()),
-      presets_(decks_, store_),
-      keys_(decks_, songs_, controls_, library_.Playlist(), console_, presets_) {
+      presets_(decks_, store_) {
   library_.SetLoader(&console_.Transport());
   // A deck that shows a song before its tags arrive shows them when they do.
   connect(&library_, &SongLibrary::songsTagged, this, [this](const QList<int>& songIndexes) {
     for (int deck = 0; deck < kDeckCount; ++deck) {
-      if (songIndexes.contains(decks_.DeckSong[deck])) console_.Transport().ShowSongTexts(deck);
+      if (songIndexes.contains(decks_[deck].DeckSong)) console_.Transport().ShowSongTexts(deck);
     }
+    desktop_.Refresh();
   });
+  // Of two running decks the desktop shows the louder.
+  connect(&controls_, &ConsoleControls::volumePositionChanged, this,
+          [this] { desktop_.Refresh(); });
   connect(&console_.AutomixTimer(), &QTimer::timeout, &automix_, &Automix::Tick);
+  surface_.AttachAutomix(automix_);
+  surface_.AttachRecording(recording_);
   ForwardKeyRequests();
   WatchSaves();
   tmrInit_.setSingleShot(true);
@@ -72,7 +77,6 @@ void Session::ForwardKeyRequests() {
   connect(&keys_, &KeyHandler::mixerRequested, this, &Session::mixerRequested);
   connect(&keys_, &KeyHandler::playlistPanelRequested, this, &Session::playlistPanelRequested);
   connect(&keys_, &KeyHandler::bannerRequested, this, &Session::bannerRequested);
-  connect(&keys_, &KeyHandler::recordRequested, &recording_, &SetRecording::Toggle);
 }
 
 void Session::BeginStartUp() {
@@ -109,7 +113,7 @@ void Session::StartUp() {
   presets_.ConnectPlayer();
   RestoreSettings(store_, controls_, decks_, messages_);
   console_.Headphones().Restore(store_);
-  leveling_.ConnectDecks(console_.Transport());
+  leveling_.ConnectDecks();
   leveling_.SetTarget(StoredLevelingTarget(store_));
   BuildMixerStrips();
   library_.LoadDefaultPlaylist(folders_.defaultPlaylistPath);
@@ -166,10 +170,17 @@ void Session::AttachAnalysis(AnalysisService& analysis) {
 
 void Session::RefreshSongOnDecks(int songIndex) {
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    if (songIndex != 0 && decks_.DeckSong[deck] == songIndex) {
+    if (songIndex != 0 && decks_[deck].DeckSong == songIndex) {
       console_.Transport().LoadSong(RowKey(songIndex), deck, DeckLoad::InfoOnly);
     }
   }
+  desktop_.Refresh();
+}
+
+void Session::ConfigurationApplied(int fadeTimingMs) {
+  ApplyConfiguration(store_, fadeTimingMs, controls_, decks_);
+  leveling_.SetTarget(StoredLevelingTarget(store_));
+  desktop_.Refresh();
 }
 
 PlayerCreation Session::CreatePreviewPlayer() {

@@ -3,7 +3,7 @@
 #include "core/automix.h"
 #include "core/console.h"
 #include "core/consolecontrols.h"
-#include "core/deckstate.h"
+#include "core/controlsurface.h"
 #include "core/desktopdecks.h"
 #include "core/keyhandler.h"
 #include "core/presetplayer.h"
@@ -11,6 +11,7 @@
 #include "core/setrecording.h"
 #include "core/songleveling.h"
 #include "core/startup.h"
+#include "deck/decks.h"
 #include "library/songlibrary.h"
 #include "library/songtable.h"
 #include "mixer/levelmeter.h"
@@ -78,12 +79,15 @@ public:
   PreferencesStore& Store() { return store_; }
   UserMessages& Messages() { return messages_; }
   ConsoleControls& Controls() { return controls_; }
-  DeckState& Decks() { return decks_; }
+  // The decks as they stand; they change only through the session's procedures.
+  const ::Decks& Decks() const { return decks_; }
   SongTable& Songs() { return songs_; }
   SongLibrary& Library() { return library_; }
   Console& ConsoleLogic() { return console_; }
   Automix& AutomixLogic() { return automix_; }
   KeyHandler& Keys() { return keys_; }
+  // Every control of the decks and the console, by name, for keys, widgets and controllers.
+  ControlSurface& Surface() { return surface_; }
   PresetPlayer& Presets() { return presets_; }
   MixerStrips& Mixer() { return mixerStrips_; }
   // The players' sound device for the "Audio" settings page; nothing with no device of their own.
@@ -104,6 +108,10 @@ public:
   void AttachAnalysis(AnalysisService& analysis);
   // The attached analysis, or null.
   AnalysisService* Analysis() { return analysis_; }
+
+  // The configuration's OK: the running decks and the levelling take the stored settings at
+  // once; the deck faders tick every `fadeTimingMs`.
+  void ConfigurationApplied(int fadeTimingMs);
 
   // Every deck holding the song shows its new data (deck A first), leaving playback alone.
   void RefreshSongOnDecks(int songIndex);
@@ -155,14 +163,13 @@ private:
 
   SaveNotices saveNotices_;
   ConsoleControls controls_;
-  DeckState decks_;
+  ::Decks decks_;
   SongTable songs_;
   SongLibrary library_;
   OwnedPlayers players_;
   Console console_;
   Automix automix_;
   PresetPlayer presets_;
-  KeyHandler keys_;
   QTimer tmrInit_;
   bool started_ = false;
   bool shutDown_ = false;
@@ -173,4 +180,6 @@ private:
   AnalysisService* analysis_ = nullptr;
   std::unique_ptr<AnalysisFeed> analysisFeed_;
   SongLeveling leveling_{decks_, songs_};
+  ControlSurface surface_{decks_, songs_, controls_, library_.Playlist(), console_, presets_};
+  KeyHandler keys_{surface_, library_.Playlist(), console_};
 };

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-SetRecording::SetRecording(const DeckState& decks, const SongTable& songs,
+SetRecording::SetRecording(const Decks& decks, const SongTable& songs,
                            const PreferencesStore& store, SaveNotices& notices, QString folder,
                            QObject* parent)
     : QObject(parent),
@@ -20,6 +20,9 @@ SetRecording::SetRecording(const DeckState& decks, const SongTable& songs,
       clock_([] { return QDateTime::currentDateTime(); }) {
   look_.setInterval(kLookMs);
   connect(&look_, &QTimer::timeout, this, &SetRecording::Look);
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    connect(&decks_[deck], &Deck::started, this, [this, deck] { FollowStart(deck); });
+  }
 }
 
 SetRecording::~SetRecording() { Stop(); }
@@ -49,12 +52,14 @@ void SetRecording::Start() {
   lastPath_ = recorder_->AudioPath();
   // What already plays is the first track, from the recording's start.
   for (const int deck : DecksInOrderOfStart()) {
-    const ServerPlayer* player = decks_.DeckPlayers[deck];
+    const ServerPlayer* player = decks_[deck].DeckPlayer;
     if (player && player->State() == ServerPlayer::Running) {
       NoteSong(deck);
     }
   }
-  startSeen_ = decks_.DeckStartedAt;
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    startSeen_[deck] = decks_[deck].DeckStartedAt;
+  }
   look_.start();
   emit recordingChanged(true);
   Look();
@@ -94,7 +99,6 @@ void SetRecording::Look() {
     Stop();
     return;
   }
-  FollowDecks();
   const QString text = TimeText();
   if (text != lastTimeText_) {
     lastTimeText_ = text;
@@ -102,25 +106,24 @@ void SetRecording::Look() {
   }
 }
 
-void SetRecording::FollowDecks() {
-  for (const int deck : DecksInOrderOfStart()) {
-    const std::uint32_t startedAt = decks_.DeckStartedAt[deck];
-    if (startedAt != 0 && startedAt != startSeen_[deck]) {
-      NoteSong(deck);
-    }
+void SetRecording::FollowStart(int deck) {
+  // A deck run again after a pause goes on with its song's track.
+  const std::uint32_t startedAt = decks_[deck].DeckStartedAt;
+  if (IsRecording() && startedAt != startSeen_[deck]) {
+    NoteSong(deck);
   }
-  startSeen_ = decks_.DeckStartedAt;
+  startSeen_[deck] = startedAt;
 }
 
 std::array<int, kDeckCount> SetRecording::DecksInOrderOfStart() const {
   std::array<int, kDeckCount> order{kDeckA, kDeckB};
   std::sort(order.begin(), order.end(),
-            [this](int a, int b) { return decks_.DeckStartedAt[a] < decks_.DeckStartedAt[b]; });
+            [this](int a, int b) { return decks_[a].DeckStartedAt < decks_[b].DeckStartedAt; });
   return order;
 }
 
 void SetRecording::NoteSong(int deck) {
-  const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
+  const SongRecord* song = songs_.Find(decks_[deck].DeckSong);
   if (song) {
     recorder_->SongStarted(song->Artist, song->Title);
   }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/deckstate.h"
+#include "deck/decks.h"
 #include "recording/setrecorder.h"
 
 #include <QDateTime>
@@ -29,13 +29,12 @@ class SongTable;
 class SetRecording : public QObject {
   Q_OBJECT
 public:
-  // How often the decks and the writer are looked at: a song's start in the cue sheet is this
-  // close to where it is heard.
+  // How often, while recording, the writer and the time recorded are looked at.
   static constexpr int kLookMs = 100;
 
   using Clock = std::function<QDateTime()>;
 
-  SetRecording(const DeckState& decks, const SongTable& songs, const PreferencesStore& store,
+  SetRecording(const Decks& decks, const SongTable& songs, const PreferencesStore& store,
                SaveNotices& notices, QString folder, QObject* parent = nullptr);
   ~SetRecording() override;
 
@@ -62,21 +61,21 @@ signals:
 private:
   void Start();
   void Look();
-  // Songs started on the decks since the last look become tracks.
-  void FollowDecks();
+  // The first run of a deck's song while recording begins a track.
+  void FollowStart(int deck);
   void NoteSong(int deck);
-  // Both decks started since the last look: the earlier start is the earlier track.
+  // Both decks running when the recording starts: the earlier start is the earlier track.
   std::array<int, kDeckCount> DecksInOrderOfStart() const;
   void Ended(const RecordingEnd& end);
 
-  const DeckState& decks_;
+  const Decks& decks_;
   const SongTable& songs_;
   const PreferencesStore& store_;
   SaveNotices& notices_;
   QString folder_;
   Clock clock_;
   std::unique_ptr<SetRecorder> recorder_;
-  std::array<std::uint32_t, kDeckCount> startSeen_{};  // DeckStartedAt at the last look
+  std::array<std::uint32_t, kDeckCount> startSeen_{};  // DeckStartedAt of the song last noted
   QString lastTimeText_;
   QString lastPath_;
   QTimer look_;

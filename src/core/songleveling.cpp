@@ -1,7 +1,6 @@
 #include "core/songleveling.h"
 
-#include "core/deckstate.h"
-#include "core/decktransport.h"
+#include "deck/decks.h"
 #include "library/songtable.h"
 #include "platform/serverplayer.h"
 
@@ -14,14 +13,15 @@ double LevelingGainDb(std::optional<double> targetLufs, std::optional<double> lo
   return std::clamp(*targetLufs - *loudnessLufs, -kLevelingLimitDb, kLevelingLimitDb);
 }
 
-SongLeveling::SongLeveling(DeckState& decks, const SongTable& songs, QObject* parent)
+SongLeveling::SongLeveling(Decks& decks, const SongTable& songs, QObject* parent)
     : QObject(parent), decks_(decks), songs_(songs) {}
 
-void SongLeveling::ConnectDecks(DeckTransport& transport) {
-  transport.SetLoadWatcher([this](int deck) { LevelIfStanding(deck); });
+void SongLeveling::ConnectDecks() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    if (ServerPlayer* player = decks_.DeckPlayers[deck]) {
-      connect(player, &ServerPlayer::Timer, this, [this, deck] { LevelIfStanding(deck); });
+    const Deck& one = decks_[deck];
+    const auto level = [this, deck] { LevelIfStanding(deck); };
+    for (auto event : {&Deck::loaded, &Deck::opened, &Deck::paused, &Deck::stopped, &Deck::ended}) {
+      connect(&one, event, this, level);
     }
   }
 }
@@ -38,14 +38,14 @@ void SongLeveling::Refresh() {
 }
 
 double SongLeveling::WantedGainDb(int deck) const {
-  const SongRecord* song = songs_.Find(decks_.DeckSong[deck]);
+  const SongRecord* song = songs_.Find(decks_[deck].DeckSong);
   const bool known = song && song->LoudnessKnown;
   return LevelingGainDb(target_, known ? std::optional<double>(song->LoudnessLufs) : std::nullopt);
 }
 
 // A player already at the gain is left alone, so nothing is sent on every Timer.
 void SongLeveling::LevelIfStanding(int deck) {
-  ServerPlayer* player = decks_.DeckPlayers[deck];
+  ServerPlayer* player = decks_[deck].DeckPlayer;
   if (!player || player->State() == ServerPlayer::Running) {
     return;
   }

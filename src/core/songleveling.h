@@ -4,9 +4,8 @@
 
 #include <optional>
 
-class DeckTransport;
 class SongTable;
-struct DeckState;
+class Decks;
 
 // Songs are brought to the target loudness by at most this much either way: more would mostly
 // lift a quiet recording's noise or push a loud one hard into the master's limiter.
@@ -24,11 +23,11 @@ double LevelingGainDb(std::optional<double> targetLufs, std::optional<double> lo
 class SongLeveling : public QObject {
   Q_OBJECT
 public:
-  SongLeveling(DeckState& decks, const SongTable& songs, QObject* parent = nullptr);
+  SongLeveling(Decks& decks, const SongTable& songs, QObject* parent = nullptr);
 
-  // Follows the decks: each load of a file, and each Timer of the decks' players (in DeckState),
-  // which lets a deck that stopped take the gain waiting for it.
-  void ConnectDecks(DeckTransport& transport);
+  // Follows the decks: each load of a file, and each time a deck comes to stand (opened,
+  // paused, stopped, ended), which lets it take the gain waiting for it.
+  void ConnectDecks();
   // The loudness songs are levelled to; none turns levelling off (every song at 0 dB).
   void SetTarget(std::optional<double> targetLufs);
   std::optional<double> Target() const { return target_; }
@@ -39,7 +38,7 @@ private:
   double WantedGainDb(int deck) const;
   void LevelIfStanding(int deck);
 
-  DeckState& decks_;
+  Decks& decks_;
   const SongTable& songs_;
   std::optional<double> target_;
 };

@@ -4,7 +4,7 @@
 #include "config/settingconversion.h"
 #include "core/configurationeffects.h"
 #include "core/consolecontrols.h"
-#include "core/deckstate.h"
+#include "deck/decks.h"
 #include "platform/usermessages.h"
 
 #include <functional>
@@ -60,7 +60,7 @@ void ReadKeyLock(const PreferencesStore& store, ConsoleControls& controls, int d
 }  // namespace
 
 CreatePlayersOutcome CreatePlayers(ServerPlayerFactory& factory, OwnedPlayers& players,
-                                   DeckState& decks, ConsoleControls& controls,
+                                   Decks& decks, ConsoleControls& controls,
                                    UserMessages& messages) {
   controls.SetArtistLine(kDeckA, QStringLiteral("Loading Server Players"));
 
@@ -93,13 +93,13 @@ CreatePlayersOutcome CreatePlayers(ServerPlayerFactory& factory, OwnedPlayers& p
   players.Player1 = std::move(made[0]);
   players.Player2 = std::move(made[1]);
   players.PresetPlayer = std::move(made[2]);
-  decks.DeckPlayers[kDeckA] = players.Player1.get();
-  decks.DeckPlayers[kDeckB] = players.Player2.get();
+  decks[kDeckA].DeckPlayer = players.Player1.get();
+  decks[kDeckB].DeckPlayer = players.Player2.get();
   decks.PresetPlayer = players.PresetPlayer.get();
   return CreatePlayersOutcome::Created;
 }
 
-void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, DeckState& decks,
+void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, Decks& decks,
                      UserMessages& messages) {
   using Result = std::optional<SettingError>;
   const std::vector<Step> steps = {
@@ -206,8 +206,10 @@ int SaveSettingsAtShutdown(PreferencesStore& store, const ConsoleControls& contr
   return failed;
 }
 
-void ReleasePlayers(OwnedPlayers& players, DeckState& decks) {
-  decks.DeckPlayers = {};
+void ReleasePlayers(OwnedPlayers& players, Decks& decks) {
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    decks[deck].DeckPlayer = nullptr;
+  }
   decks.PresetPlayer = nullptr;
   for (std::unique_ptr<ServerPlayer>* player :
        {&players.Player1, &players.Player2, &players.PresetPlayer}) {

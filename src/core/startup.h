@@ -7,7 +7,7 @@
 class ConsoleControls;
 class PreferencesStore;
 class UserMessages;
-struct DeckState;
+class Decks;
 
 // The three players the session owns from start-up to shutdown.
 struct OwnedPlayers {
@@ -25,13 +25,12 @@ enum class CreatePlayersOutcome {
 // Creates the primary, secondary and preset players in this order through the one factory and
 // assigns them only when all three exist.
 CreatePlayersOutcome CreatePlayers(ServerPlayerFactory& factory, OwnedPlayers& players,
-                                   DeckState& decks, ConsoleControls& controls,
-                                   UserMessages& messages);
+                                   Decks& decks, ConsoleControls& controls, UserMessages& messages);
 
 // Restores the console's settings in their fixed order. The first value that is no number
 // or that a control refuses stops the restore there with one message; what was set before it
 // stays.
-void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, DeckState& decks,
+void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, Decks& decks,
                      UserMessages& messages);
 
 // Writes the console's settings at shutdown, each write on its own: a failing write is
@@ -39,4 +38,4 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
 int SaveSettingsAtShutdown(PreferencesStore& store, const ConsoleControls& controls);
 
 // Clears the deck references, then closes and releases Player1, Player2 and PresetPlayer.
-void ReleasePlayers(OwnedPlayers& players, DeckState& decks);
+void ReleasePlayers(OwnedPlayers& players, Decks& decks);

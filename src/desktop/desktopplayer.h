@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 // What the desktop (its sound menu, media keys, lock screen) sees of Korvel and may ask of it:
 // the deck that is heard and its song, and the transport, which acts only while the user lets
-// the desktop control Korvel.
-class DesktopPlayer {
+// the desktop control Korvel. `changed` tells when any of it may have changed.
+class DesktopPlayer : public QObject {
+  Q_OBJECT
 public:
   enum class Status { Stopped, Paused, Playing };
 
@@ -30,7 +32,8 @@ public:
     }
   };
 
-  virtual ~DesktopPlayer() = default;
+  using QObject::QObject;
+  ~DesktopPlayer() override = default;
 
   virtual Status PlaybackStatus() const = 0;
   virtual Song Heard() const = 0;
@@ -45,4 +48,8 @@ public:
   virtual void Stop() = 0;
   // The song automix would take next starts on the other deck.
   virtual void Next() = 0;
+
+signals:
+  // The status, the heard song or whether the desktop may control Korvel may have changed.
+  void changed();
 };

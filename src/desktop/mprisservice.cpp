@@ -71,8 +71,9 @@ MprisService::MprisService(DesktopPlayer& player, QObject* parent)
     : QObject(parent), player_(player) {
   new MprisRootAdaptor(this);
   new MprisPlayerAdaptor(this);
-  look_.setInterval(kLookMs);
-  connect(&look_, &QTimer::timeout, this, &MprisService::Look);
+  connect(&player_, &DesktopPlayer::changed, this, [this] {
+    if (registered_) TellChanges();
+  });
 }
 
 MprisService::~MprisService() {
@@ -97,7 +98,6 @@ bool MprisService::Register(QDBusConnection connection) {
   connectionName_ = connection.name();
   registered_ = true;
   lastSeen_ = PlayerProperties();
-  look_.start();
   return true;
 }
 
@@ -111,7 +111,7 @@ QVariantMap MprisService::PlayerProperties() const {
           {QStringLiteral("CanGoNext"), control}};
 }
 
-void MprisService::Look() {
+void MprisService::TellChanges() {
   const QVariantMap now = PlayerProperties();
   QVariantMap changed;
   for (auto it = now.constBegin(); it != now.constEnd(); ++it) {

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVariantMap>
 
 class QDBusConnection;
@@ -13,11 +12,10 @@ class QDBusConnection;
 // /org/mpris/MediaPlayer2, the org.mpris.MediaPlayer2 and org.mpris.MediaPlayer2.Player
 // interfaces), so the desktop's sound menu shows what plays and its media keys reach the decks.
 // Changes of the status, the song and whether the desktop may control Korvel are signalled
-// (PropertiesChanged) from a look every kLookMs. Without a session bus it stays off, silently.
+// (PropertiesChanged) as the player tells of them. Without a session bus it stays off, silently.
 class MprisService : public QObject {
   Q_OBJECT
 public:
-  static constexpr int kLookMs = 250;
   static constexpr char kServiceName[] = "org.mpris.MediaPlayer2.korvel";
   static constexpr char kObjectPath[] = "/org/mpris/MediaPlayer2";
 
@@ -33,12 +31,12 @@ public:
   QVariantMap PlayerProperties() const;
 
 private:
-  void Look();
+  // Signals the properties that differ from the ones the desktop saw last.
+  void TellChanges();
   void SignalChanged(const QString& interfaceName, const QVariantMap& changed);
 
   DesktopPlayer& player_;
   QString connectionName_;
   bool registered_ = false;
   QVariantMap lastSeen_;
-  QTimer look_;
 };

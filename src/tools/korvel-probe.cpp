@@ -10,10 +10,13 @@
 // prints one line per file: its tempo, integrated loudness and true peak, or why it could not.
 // korvel-probe --formats: prints every kind of file Korvel plays, an extension and its MIME type
 // a line.
+// korvel-probe --controls: prints every control the keys, the console, controllers and the
+// desktop can set, one a line: its name, kind, range, default, settings key and what it does.
 // Exit status 1 when a file failed, 2 on a wrong command line.
 // File names are taken as the bytes given, so a name that is not valid UTF-8 opens too.
 
 #include "analysis/songanalysis.h"
+#include "deck/controltable.h"
 #include "engine/audioengine.h"
 #include "engine/decode/mediaopener.h"
 #include "engine/engineplayer.h"
@@ -156,12 +159,20 @@ int ListFormats(QTextStream& out) {
   return 0;
 }
 
+int ListControls(QTextStream& out) {
+  for (const ControlAddress& address : controltable::Addresses()) {
+    out << controltable::Describe(address) << Qt::endl;
+  }
+  return 0;
+}
+
 int Usage() {
   QTextStream(stderr) << "usage: korvel-probe FILE...\n"
                          "       korvel-probe --render OUT.wav [--rate R] [--speed S] "
                          "[--keylock] FILE\n"
                          "       korvel-probe --analyse FILE...\n"
-                         "       korvel-probe --formats"
+                         "       korvel-probe --formats\n"
+                         "       korvel-probe --controls"
                       << Qt::endl;
   return 2;
 }
@@ -178,6 +189,9 @@ int main(int argc, char* argv[]) {
   QTextStream out(stdout);
   if (arguments == QStringList{"--formats"}) {
     return ListFormats(out);
+  }
+  if (arguments == QStringList{"--controls"}) {
+    return ListControls(out);
   }
   if (arguments.value(0) == "--render") {
     if (arguments.size() < 3) {

@@ -52,7 +52,7 @@ struct AutomixRig : DeckRig {
   }
 
   bool Loading(int deck, int song) const {
-    return decks.DeckSong[deck] == song && !decks.DeckOpen[deck];
+    return decks[deck].DeckSong == song && !decks[deck].DeckOpen;
   }
 
   // Plays on for `seconds` in half-second ticks: each running deck moves on (and finishes at its
@@ -69,7 +69,7 @@ struct AutomixRig : DeckRig {
       automix.Tick();
       for (int deck : {kDeckA, kDeckB}) {
         if (Player(deck).Opening()) {
-          const auto length = lengths.find(decks.DeckSong[deck]);
+          const auto length = lengths.find(decks[deck].DeckSong);
           Player(deck).CompleteOpen(length != lengths.end() ? length->second : 200);
         }
       }
@@ -107,7 +107,7 @@ TEST_F(AutomixTest, ContinueLoadsAtFifteenSecondsLeftAndStartsAtFive) {
   const auto loadedAt = StepUntil(kDeckA, 180, 200, [&] { return Loading(kDeckB, second); });
   ASSERT_TRUE(loadedAt);
   EXPECT_EQ(*loadedAt, 184.5);  // the first tick past 184 s: 15.5 s left, 15 whole seconds
-  EXPECT_EQ(decks.NextArmed[kDeckA], 1);
+  EXPECT_EQ(decks[kDeckA].NextArmed, 1);
   EXPECT_EQ(rows.SelectedKey(), RowKey(second));
   playerB.CompleteOpen(180);
 
@@ -115,7 +115,7 @@ TEST_F(AutomixTest, ContinueLoadsAtFifteenSecondsLeftAndStartsAtFive) {
       StepUntil(kDeckA, *loadedAt, 200, [&] { return playerB.State() == ServerPlayer::Running; });
   ASSERT_TRUE(startedAt);
   EXPECT_EQ(*startedAt, 194.5);  // the first tick past 194 s: 5 whole seconds left
-  EXPECT_EQ(decks.NextArmed[kDeckA], 0);
+  EXPECT_EQ(decks[kDeckA].NextArmed, 0);
   EXPECT_EQ(playerA.State(), ServerPlayer::Running);  // deck A plays out
 }
 
@@ -123,13 +123,13 @@ TEST_F(AutomixTest, SingleNeverLoadsAndAZeroLengthDeckIsSkipped) {
   first = AddRow("One", "Ann");
   AddRow("Two", "Bob");
   PlayOnA(first);
-  EXPECT_FALSE(StepUntil(kDeckA, 180, 200, [&] { return decks.DeckSong[kDeckB] != 0; }));
+  EXPECT_FALSE(StepUntil(kDeckA, 180, 200, [&] { return decks[kDeckB].DeckSong != 0; }));
 
   automix.SetMode(PlayMode::Continue);
   LoadOpen(kDeckA, RowKey(first), 0);
   automix.Tick();
-  EXPECT_EQ(decks.NextArmed[kDeckA], 0);
-  EXPECT_EQ(decks.DeckSong[kDeckB], 0);
+  EXPECT_EQ(decks[kDeckA].NextArmed, 0);
+  EXPECT_EQ(decks[kDeckB].DeckSong, 0);
 }
 
 TEST_F(AutomixTest, CrossfadeLengthZeroStartsWithLessThanASecondLeft) {
@@ -149,7 +149,8 @@ TEST_F(AutomixTest, LongCrossfadesArmOnceAndStartAtTheirLength) {
   for (int crossfade : {8, 10}) {
     SCOPED_TRACE(crossfade);
     rows.Clear();
-    decks.NextArmed = {};
+    decks[kDeckA].NextArmed = 0;
+    decks[kDeckB].NextArmed = 0;
     first = AddRow("One", "Ann");
     second = AddRow("Two", "Bob");
     AddRow("Three", "Cid");
@@ -166,7 +167,7 @@ TEST_F(AutomixTest, LongCrossfadesArmOnceAndStartAtTheirLength) {
     ASSERT_TRUE(startedAt);
     EXPECT_EQ(*startedAt, 200 - crossfade - 0.5);
     StepUntil(kDeckA, *startedAt, 200, [] { return false; });
-    EXPECT_EQ(decks.DeckSong[kDeckB], second);  // the started song was never replaced
+    EXPECT_EQ(decks[kDeckB].DeckSong, second);  // the started song was never replaced
     EXPECT_EQ(playerB.State(), ServerPlayer::Running);
     console.Transport().PlayButton(kDeckB);  // pause B for the next round
   }
@@ -176,8 +177,8 @@ TEST_F(AutomixTest, AJumpIntoTheLastFiveSecondsLoadsNothing) {
   ContinueFromFirstOfTwo();
   StepUntil(kDeckA, 100, 101, [] { return false; });
   StepUntil(kDeckA, 196, 200, [] { return false; });
-  EXPECT_EQ(decks.DeckSong[kDeckB], 0);
-  EXPECT_EQ(decks.NextArmed[kDeckA], 0);
+  EXPECT_EQ(decks[kDeckB].DeckSong, 0);
+  EXPECT_EQ(decks[kDeckA].NextArmed, 0);
 }
 
 TEST_F(AutomixTest, TheOtherDeckAlreadyRunningIsLeftRunning) {
@@ -187,7 +188,7 @@ TEST_F(AutomixTest, TheOtherDeckAlreadyRunningIsLeftRunning) {
   console.Transport().PlayButton(kDeckB);  // the DJ starts it early
   StepUntil(kDeckA, 186, 199, [] { return false; });
   EXPECT_EQ(playerB.State(), ServerPlayer::Running);
-  EXPECT_EQ(decks.NextArmed[kDeckA], 0);
+  EXPECT_EQ(decks[kDeckA].NextArmed, 0);
 }
 
 TEST_F(AutomixTest, ASongPlayingOnTheOtherDeckIsNeverReplaced) {
@@ -196,8 +197,8 @@ TEST_F(AutomixTest, ASongPlayingOnTheOtherDeckIsNeverReplaced) {
   console.Transport().PlayButton(kDeckB);  // the DJ runs deck B before deck A's window
   ContinueFromFirstOfTwo();
   StepUntil(kDeckA, 184, 199, [] { return false; });
-  EXPECT_EQ(decks.DeckSong[kDeckB], playing);
-  EXPECT_EQ(decks.NextArmed[kDeckA], 0);
+  EXPECT_EQ(decks[kDeckB].DeckSong, playing);
+  EXPECT_EQ(decks[kDeckA].NextArmed, 0);
   // Deck B stops before deck A's window has passed: the next song comes after all.
   playerB.FinishPlaying();
   const auto loadedAt = StepUntil(kDeckA, 190, 200, [&] { return Loading(kDeckB, second); });
@@ -209,8 +210,8 @@ TEST_F(AutomixTest, AtTheEndOfTheListContinueLoadsNothingAndWaits) {
   const int last = AddRow("Two", "Bob");
   automix.SetMode(PlayMode::Continue);
   PlayOnA(last);
-  EXPECT_FALSE(StepUntil(kDeckA, 180, 200, [&] { return decks.DeckSong[kDeckB] != 0; }));
-  EXPECT_EQ(decks.NextArmed[kDeckA], 0);
+  EXPECT_FALSE(StepUntil(kDeckA, 180, 200, [&] { return decks[kDeckB].DeckSong != 0; }));
+  EXPECT_EQ(decks[kDeckA].NextArmed, 0);
   EXPECT_TRUE(playerB.Calls().filter("SetFileName").isEmpty());
   EXPECT_EQ(automix.PickNextSong(kDeckA), 0);
 }
@@ -221,7 +222,7 @@ TEST_F(AutomixTest, ContinueFollowsTheDisplayedRowsAfterSortingAndRemoving) {
   const int bravo = AddRow("Bravo", "B");
   rows.HeaderClick(PlaylistModel::ColArtist);  // sorted: Alpha, Bravo, Charlie
   automix.SetMode(PlayMode::Continue);
-  decks.DeckSong[kDeckA] = static_cast<int16_t>(alpha);
+  decks[kDeckA].DeckSong = static_cast<int16_t>(alpha);
   EXPECT_EQ(automix.PickNextSong(kDeckA), bravo);
   rows.RemoveRowAt(rows.RowOfKey(RowKey(bravo)));
   EXPECT_EQ(automix.PickNextSong(kDeckA), charlie);
@@ -256,11 +257,11 @@ TEST_F(AutomixTest, ShuffleKeepsArtistsApartAndPlaysEveryRowBeforeARepeat) {
   const int three = AddRow("Three", "Bob");
   const int four = AddRow("Four", "Cid");
   automix.SetMode(PlayMode::Shuffle);
-  decks.DeckSong[kDeckA] = static_cast<int16_t>(one);
+  decks[kDeckA].DeckSong = static_cast<int16_t>(one);
   std::vector<int> picks;
   for (int i = 0; i < 5; ++i) {
     picks.push_back(automix.PickNextSong(kDeckA));
-    decks.DeckSong[kDeckA] = static_cast<int16_t>(picks.back());
+    decks[kDeckA].DeckSong = static_cast<int16_t>(picks.back());
   }
   // Three artists: the last two songs' artists wait. Two is Ann's too, so it comes only when
   // nothing else is left; then the history starts over without the song playing.
@@ -271,7 +272,7 @@ TEST_F(AutomixTest, ShuffleOverOneArtistStillPlaysEveryRowOnce) {
   std::vector<int> index;
   for (const char* name : {"A", "B", "C"}) index.push_back(AddRow(name, "Same"));
   automix.SetMode(PlayMode::Shuffle);
-  decks.DeckSong[kDeckA] = static_cast<int16_t>(index[0]);
+  decks[kDeckA].DeckSong = static_cast<int16_t>(index[0]);
   draws = {0.9, 0.9};
   EXPECT_EQ(automix.PickNextSong(kDeckA), index[2]);
   EXPECT_EQ(automix.PickNextSong(kDeckA), index[1]);
@@ -289,7 +290,7 @@ TEST_F(AutomixTest, ASongThatFailsToLoadIsSkippedAndThreeFailuresStopArming) {
 
   ASSERT_TRUE(StepUntil(kDeckA, 185, 200, [&] { return Loading(kDeckB, second); }));
   playerB.RaiseError(5, "unreadable");
-  EXPECT_EQ(decks.NextArmed[kDeckA], 0);
+  EXPECT_EQ(decks[kDeckA].NextArmed, 0);
   ASSERT_TRUE(StepUntil(kDeckA, 186, 200, [&] { return Loading(kDeckB, third); }));
   playerB.RaiseError(5, "unreadable");
   ASSERT_TRUE(StepUntil(kDeckA, 186.5, 200, [&] { return Loading(kDeckB, fourth); }));
@@ -297,7 +298,7 @@ TEST_F(AutomixTest, ASongThatFailsToLoadIsSkippedAndThreeFailuresStopArming) {
   EXPECT_EQ(automix.FailedLoads(), Automix::kMaxFailedLoads);
 
   StepUntil(kDeckA, 187, 200, [] { return false; });
-  EXPECT_EQ(decks.DeckSong[kDeckB], fourth);  // nothing more was tried
+  EXPECT_EQ(decks[kDeckB].DeckSong, fourth);  // nothing more was tried
   EXPECT_EQ(controls.StatusWord(kDeckB), "ERROR");
   EXPECT_NE(playerB.State(), ServerPlayer::Running);
 }
@@ -357,11 +358,11 @@ TEST_F(AutomixTest, TheDJsHandsNeverMakeAutomixReplayOrLoseASong) {
       t.automix.Tick();
       if (t.playerB.Opening() && at >= c.opensAt) t.playerB.CompleteOpen(200);
     }
-    EXPECT_EQ(t.decks.DeckSong[kDeckB], c.thirdOnB ? t.third : t.second);
+    EXPECT_EQ(t.decks[kDeckB].DeckSong, c.thirdOnB ? t.third : t.second);
     EXPECT_EQ(t.playerB.State() == ServerPlayer::Running, c.bRunsAtEnd);
     EXPECT_EQ(t.Runs(t.playerB), c.bRuns);
     EXPECT_EQ(t.Loads(t.playerB), c.bLoads);
-    EXPECT_EQ(t.decks.NextArmed[kDeckA], 0);
+    EXPECT_EQ(t.decks[kDeckA].NextArmed, 0);
   }
 }
 
@@ -379,7 +380,7 @@ TEST_F(AutomixTest, ShortSongsBetweenLongOnesKeepTheChainGoing) {
     t.PlayOnA(t.first);
     t.playerA.RaiseTimer(180);
     t.Play(20 + shortLength);
-    EXPECT_EQ(t.decks.DeckSong[kDeckA], t.third);
+    EXPECT_EQ(t.decks[kDeckA].DeckSong, t.third);
     EXPECT_EQ(t.playerA.State(), ServerPlayer::Running);
     EXPECT_EQ(t.Runs(t.playerB), 1);  // the short song played once
   }
@@ -394,7 +395,7 @@ TEST_F(AutomixTest, ASongThatFailsWhilePlayingEndsThereAndTheNextStarts) {
     if (t.playerB.Opening()) t.playerB.CompleteOpen(200);
     t.playerA.FailWhilePlaying(7, "damaged");
     if (t.playerB.Opening()) t.playerB.CompleteOpen(200);
-    EXPECT_EQ(t.decks.DeckSong[kDeckB], t.second);
+    EXPECT_EQ(t.decks[kDeckB].DeckSong, t.second);
     EXPECT_EQ(t.playerB.State(), ServerPlayer::Running);
   }
 }
@@ -482,7 +483,7 @@ TEST_F(AutomixTest, AutoPunchInCuesALoadedSongAtItsPunchIn) {
     decks.LiveCrossfadeOptions.AutoPunchIn = autoPunchIn;
     LoadOpen(kDeckB, RowKey(first));
     EXPECT_EQ(playerB.Position(), autoPunchIn ? 12.5 : 0);
-    EXPECT_EQ(decks.DeckCuePos[kDeckB], autoPunchIn ? 12.5 : 0);
+    EXPECT_EQ(decks[kDeckB].DeckCuePos, autoPunchIn ? 12.5 : 0);
   }
 }
 
@@ -492,12 +493,12 @@ TEST_F(AutomixTest, ADeckWithoutAPlayerEndsTheTickBeforeDeckB) {
   automix.SetMode(PlayMode::Continue);
   LoadOpen(kDeckB, RowKey(first));
   playerB.RaiseTimer(190);
-  decks.DeckPlayers[kDeckA] = nullptr;
+  decks[kDeckA].DeckPlayer = nullptr;
   automix.Tick();
-  EXPECT_EQ(decks.NextArmed[kDeckB], 0);
-  decks.DeckPlayers[kDeckA] = &playerA;
+  EXPECT_EQ(decks[kDeckB].NextArmed, 0);
+  decks[kDeckA].DeckPlayer = &playerA;
   automix.Tick();
-  EXPECT_EQ(decks.NextArmed[kDeckB], 1);
+  EXPECT_EQ(decks[kDeckB].NextArmed, 1);
 }
 
 TEST_F(AutomixTest, AutoFocusAsksForTheFocusOnEveryTick) {

@@ -17,7 +17,7 @@ TEST_F(ConfigurationEffectsTest, OkAtOneHundredMsMakesBothFaderTimersTickAtOnce)
   dialog.FadeTimingMoved(100);
   dialog.XFadingMoved(8);
   ASSERT_EQ(dialog.Apply(store), 0);
-  ApplyConfiguration(store, dialog.FadeTimingMs(), running.Controls(), running.Decks());
+  running.ConfigurationApplied(dialog.FadeTimingMs());
   EXPECT_EQ(running.ConsoleLogic().Faders().FaderIntervalMs(kDeckA), 100);
   EXPECT_EQ(running.ConsoleLogic().Faders().FaderIntervalMs(kDeckB), 100);
   EXPECT_EQ(running.Decks().LiveCrossfadeSeconds, 8);

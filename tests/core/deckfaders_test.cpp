@@ -31,7 +31,7 @@ TEST_F(DeckFadersTest, FadeOutFrom3000StepsDownToSilence) {
   EXPECT_EQ(playerA.Volume(), -6000);
   EXPECT_EQ(controls.LitLevelLines(kDeckA), 1);
   EXPECT_FALSE(console.Faders().IsFading(kDeckA));
-  EXPECT_EQ(decks.FadeState[kDeckA].FadeSaved, 3000);
+  EXPECT_EQ(decks[kDeckA].FadeState.FadeSaved, 3000);
 }
 
 TEST_F(DeckFadersTest, FadeOutFrom3010StopsAtTen) {

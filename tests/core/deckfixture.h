@@ -2,7 +2,7 @@
 
 #include "core/console.h"
 #include "core/consolecontrols.h"
-#include "core/deckstate.h"
+#include "deck/decks.h"
 #include "library/playlistmodel.h"
 #include "library/songtable.h"
 #include "support/fakeserverplayer.h"
@@ -14,7 +14,8 @@
 // several fresh pairs of decks (one per case of a table) makes a DeckRig for each.
 struct DeckRig {
   DeckRig() {
-    decks.DeckPlayers = {&playerA, &playerB};
+    decks[kDeckA].DeckPlayer = &playerA;
+    decks[kDeckB].DeckPlayer = &playerB;
     console.ConnectPlayers();
   }
 
@@ -47,7 +48,7 @@ struct DeckRig {
   FakeServerPlayer& Player(int deck) { return deck == kDeckA ? playerA : playerB; }
 
   FakeServerPlayer playerA, playerB;
-  DeckState decks;
+  Decks decks;
   SongTable songs;
   ConsoleControls controls;
   PlaylistModel rows;  // the playlist's displayed rows and its selection

@@ -55,14 +55,14 @@ TEST_F(DeckTimeDisplayTest, FollowsALengthFoundAfterTheOpen) {
   ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, 1));
   playerA.ChangeDuration(400);  // the song holds twice what its file stated
   playerA.RaiseTimer(300);
-  EXPECT_EQ(decks.DeckDuration[kDeckA], 400);
+  EXPECT_EQ(decks[kDeckA].DeckDuration, 400);
   EXPECT_EQ(controls.TimeText(kDeckA), "01:40:00");
   EXPECT_EQ(controls.TimeBar(kDeckA).fromTwips, 2891);  // 3855 * 3 / 4, to the nearest
 }
 
 TEST_F(DeckTimeDisplayTest, BarPositionsRoundHalvesToEven) {
   // 3855 * t / 771 is exactly 5 * t: choose durations that land on halves.
-  decks.DeckDuration[kDeckA] = 3855 * 2;
+  decks[kDeckA].DeckDuration = 3855 * 2;
   ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, 0));
   playerA.RaiseTimer(5);  // 2.5 -> 2
   EXPECT_EQ(controls.TimeBar(kDeckA).toTwips, 2);
@@ -74,7 +74,7 @@ TEST_F(DeckTimeDisplayTest, ADeckWithoutDurationIgnoresTimerEvents) {
   playerA.RaiseTimer(50);
   const QString shown = controls.TimeText(kDeckA);
   const auto bar = controls.TimeBar(kDeckA);
-  decks.DeckDuration[kDeckA] = 0;
+  decks[kDeckA].DeckDuration = 0;
   playerA.RaiseTimer(100);
   EXPECT_EQ(controls.TimeText(kDeckA), shown);
   EXPECT_EQ(controls.TimeBar(kDeckA).toTwips, bar.toTwips);

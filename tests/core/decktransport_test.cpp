@@ -17,17 +17,17 @@ TEST_F(DeckTransportTest, LoadShowsTheSongAndHandsItToThePlayerWithoutPlaying) {
   EXPECT_EQ(playerB.Volume(), -1200);
   EXPECT_EQ(controls.VolumePosition(kDeckB), 4800);
   EXPECT_EQ(controls.LitLevelLines(kDeckB), 9);
-  EXPECT_EQ(decks.DeckSong[kDeckB], 1);
+  EXPECT_EQ(decks[kDeckB].DeckSong, 1);
   EXPECT_EQ(rows.SelectedKey(), key);
-  EXPECT_FALSE(decks.DeckOpen[kDeckB]);
+  EXPECT_FALSE(decks[kDeckB].DeckOpen);
   EXPECT_FALSE(playerB.Calls().contains("Run"));
   EXPECT_TRUE(playerA.Calls().isEmpty());
 }
 
 TEST_F(DeckTransportTest, ANewSongStepsFromTheFirstCuePointAgain) {
-  decks.DeckCueIndex[kDeckA] = 4;
+  decks[kDeckA].DeckCueIndex = 4;
   LoadOpen(kDeckA, AddSong("Next"));
-  EXPECT_EQ(decks.DeckCueIndex[kDeckA], 0);
+  EXPECT_EQ(decks[kDeckA].DeckCueIndex, 0);
 }
 
 TEST_F(DeckTransportTest, TheVolumeLockKeepsTheSliderWhereItIs) {
@@ -63,9 +63,9 @@ TEST_F(DeckTransportTest, AFileThePlayerRefusesLeavesTheRestAsItWas) {
   EXPECT_EQ(controls.SongLine(kDeckA), "Second");
   EXPECT_EQ(controls.TempoText(kDeckA), "120");
   EXPECT_EQ(controls.VolumePosition(kDeckA), 3000);
-  EXPECT_EQ(decks.DeckSong[kDeckA], 1);
+  EXPECT_EQ(decks[kDeckA].DeckSong, 1);
   EXPECT_EQ(rows.SelectedKey(), ":1");
-  EXPECT_FALSE(decks.DeckOpen[kDeckA]);
+  EXPECT_FALSE(decks[kDeckA].DeckOpen);
 }
 
 TEST_F(DeckTransportTest, AKeyThatNamesNoSongLoadsNothing) {
@@ -82,14 +82,14 @@ TEST_F(DeckTransportTest, OpenCompleteCuesTheDeckAtZeroAndStartsTheAutomixTimer)
   console.Transport().PlayButton(kDeckA);
   ASSERT_TRUE(playerA.SetPosition(42));
   console.Transport().PlayButton(kDeckA);
-  ASSERT_EQ(decks.DeckCuePos[kDeckA], 42);
+  ASSERT_EQ(decks[kDeckA].DeckCuePos, 42);
   console.AutomixTimer().stop();
 
   console.Transport().LoadSong(AddSong("Song"), kDeckA, DeckLoad::SongAndFile);
   playerA.CompleteOpen(200);
-  EXPECT_TRUE(decks.DeckOpen[kDeckA]);
-  EXPECT_EQ(decks.DeckDuration[kDeckA], 200);
-  EXPECT_EQ(decks.DeckCuePos[kDeckA], 0);
+  EXPECT_TRUE(decks[kDeckA].DeckOpen);
+  EXPECT_EQ(decks[kDeckA].DeckDuration, 200);
+  EXPECT_EQ(decks[kDeckA].DeckCuePos, 0);
   EXPECT_EQ(playerA.Calls().back(), "SetPosition 0");
   EXPECT_EQ(playerA.Position(), 0);
   EXPECT_TRUE(controls.CueLamp(kDeckA));
@@ -122,7 +122,7 @@ TEST_F(DeckTransportTest, CueAfterPauseStaysWhereTheDeckWasPaused) {
   playerA.SetPosition(83.45);
   console.Transport().PlayButton(kDeckA);  // pause at 1:23.45
   EXPECT_EQ(playerA.State(), ServerPlayer::Paused);
-  EXPECT_EQ(decks.DeckCuePos[kDeckA], 83.45);
+  EXPECT_EQ(decks[kDeckA].DeckCuePos, 83.45);
 
   console.Transport().CueButton(kDeckA);
   EXPECT_EQ(playerA.Position(), 83.45);
@@ -156,10 +156,10 @@ TEST_F(DeckTransportTest, TransportOnADeckWithoutAnOpenFileDoesNothing) {
 TEST_F(DeckTransportTest, BackReturnsAnOpenDeckToTheStart) {
   LoadOpen(kDeckA, AddSong("Song"));
   playerA.SetPosition(50);
-  decks.DeckCuePos[kDeckA] = 50;
+  decks[kDeckA].DeckCuePos = 50;
   console.Transport().BackButton(kDeckA);
   EXPECT_EQ(playerA.Position(), 0);
-  EXPECT_EQ(decks.DeckCuePos[kDeckA], 0);
+  EXPECT_EQ(decks[kDeckA].DeckCuePos, 0);
 }
 
 TEST_F(DeckTransportTest, AnErrorShowsOnTheDeckSplitAfter45Characters) {
@@ -168,7 +168,7 @@ TEST_F(DeckTransportTest, AnErrorShowsOnTheDeckSplitAfter45Characters) {
   console.Transport().LoadSong(key, kDeckB, DeckLoad::SongAndFile);  // an error answers a load
   const QString description = QString(45, 'a') + "bcdef";            // 50 characters
   playerB.RaiseError(-2147, description);
-  EXPECT_FALSE(decks.DeckOpen[kDeckB]);
+  EXPECT_FALSE(decks[kDeckB].DeckOpen);
   EXPECT_EQ(controls.SongLine(kDeckB), "ERROR: -2147");
   EXPECT_EQ(controls.ArtistLine(kDeckB), QString(45, 'a'));
   EXPECT_EQ(controls.ThirdLine(kDeckB), "bcdef");
@@ -199,7 +199,7 @@ TEST_F(DeckTransportTest, AFailedLoadAfterAPlayingSongLeavesTheDeckStoppedAndEmp
   EXPECT_EQ(controls.TimeText(kDeckA), "00:00:00");
   EXPECT_FALSE(controls.TimeBar(kDeckA).painted);
   EXPECT_TRUE(controls.Marks(kDeckA).empty());
-  EXPECT_EQ(decks.DeckDuration[kDeckA], 0);
+  EXPECT_EQ(decks[kDeckA].DeckDuration, 0);
   EXPECT_NE(playerA.State(), ServerPlayer::Running);
 }
 
@@ -218,7 +218,7 @@ TEST_F(DeckTransportTest, AnUpdateOnlyRefreshLeavesPlaybackUndisturbed) {
   EXPECT_EQ(controls.SongLine(kDeckA), "New title");
   EXPECT_EQ(controls.TempoText(kDeckA), "101");
   EXPECT_EQ(controls.VolumePosition(kDeckA), 3000);
-  EXPECT_TRUE(decks.DeckOpen[kDeckA]);
+  EXPECT_TRUE(decks[kDeckA].DeckOpen);
   EXPECT_EQ(rows.SelectedKey(), key);
 }
 

@@ -4,6 +4,7 @@
 #include "core/headphonecue.h"
 
 #include "config/preferencesstore.h"
+#include "core/controlsurface.h"
 #include "core/keyhandler.h"
 #include "core/presetplayer.h"
 #include "core/virtualkeys.h"
@@ -28,7 +29,8 @@ protected:
   MemorySettings settings;
   PreferencesStore store{settings};
   PresetPlayer presets{decks, store};
-  KeyHandler keys{decks, songs, controls, rows, console, presets};
+  ControlSurface surface{decks, songs, controls, rows, console, presets};
+  KeyHandler keys{surface, rows, console};
 };
 
 TEST_F(HeadphoneCueTest, CAndCommaSendTheirDeckToTheHeadphonesAndBack) {

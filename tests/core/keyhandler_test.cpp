@@ -1,5 +1,7 @@
 #include "core/keyhandler.h"
 
+#include "core/controlsurface.h"
+
 #include "config/preferencesstore.h"
 #include "core/presetplayer.h"
 #include "core/virtualkeys.h"
@@ -27,7 +29,7 @@ protected:
     for (int deck : {kDeckA, kDeckB}) {
       LoadOpen(deck, RowKey(deck == kDeckA ? first : second));
       Player(deck).SetPosition(100);
-      decks.DeckCuePos[deck] = 100;
+      decks[deck].DeckCuePos = 100;
     }
     rows.Select(RowKey(first));
     EXPECT_FALSE(controls.TrySetTimeMode(kDeckA, 0));
@@ -48,7 +50,8 @@ protected:
   MemorySettings settings;
   PreferencesStore store{settings};
   PresetPlayer presets{decks, store};
-  KeyHandler keys{decks, songs, controls, rows, console, presets};
+  ControlSurface surface{decks, songs, controls, rows, console, presets};
+  KeyHandler keys{surface, rows, console};
   int first = 0, second = 0, third = 0;
   QList<QPair<QString, bool>> banners;  // title, saved-song picture
   QStringList requests;                 // windows asked for, in order
@@ -92,11 +95,11 @@ TEST_F(KeyHandlerTest, SeekKeysMoveTheirDeckAndItsCuePosition) {
     SCOPED_TRACE(QString("%1 with %2").arg(c.key).arg(c.shift).toStdString());
     for (int deck : {kDeckA, kDeckB}) {
       Player(deck).SetPosition(100);
-      decks.DeckCuePos[deck] = 100;
+      decks[deck].DeckCuePos = 100;
     }
     Press(c.key, c.shift);
     EXPECT_NEAR(Player(c.deck).Position(), 100 + c.seconds, 1e-6);
-    EXPECT_NEAR(decks.DeckCuePos[c.deck], 100 + c.seconds, 1e-6);
+    EXPECT_NEAR(decks[c.deck].DeckCuePos, 100 + c.seconds, 1e-6);
     EXPECT_EQ(Player(1 - c.deck).Position(), 100);
   }
 }
@@ -105,7 +108,7 @@ TEST_F(KeyHandlerTest, ASeekPastTheEndIsHeldByThePlayerAndTheDisplayIsRefreshed)
   Press('Y', kPlain);
   Press('Y', kPlain);
   EXPECT_EQ(playerB.Position(), 200);
-  EXPECT_EQ(decks.DeckCuePos[kDeckB], 200);
+  EXPECT_EQ(decks[kDeckB].DeckCuePos, 200);
   Press('S', kShift);
   EXPECT_EQ(controls.TimeText(kDeckA), "01:30:00");  // both decks refreshed after the key
 }
@@ -115,14 +118,14 @@ TEST_F(KeyHandlerTest, PunchInAndStartKeysWithCtrl) {
   songs.Find(second)->PunchIn = 30;
   Press('A', kCtrl);
   EXPECT_EQ(playerA.Position(), 12.5);
-  EXPECT_EQ(decks.DeckCuePos[kDeckA], 12.5);
+  EXPECT_EQ(decks[kDeckA].DeckCuePos, 12.5);
   Press('H', kCtrl);
-  EXPECT_EQ(decks.DeckCuePos[kDeckB], 30);
+  EXPECT_EQ(decks[kDeckB].DeckCuePos, 30);
   Press('Z', kCtrl);
   EXPECT_EQ(playerA.Position(), 0);
-  EXPECT_EQ(decks.DeckCuePos[kDeckA], 0);
+  EXPECT_EQ(decks[kDeckA].DeckCuePos, 0);
   Press('N', kCtrl);
-  EXPECT_EQ(decks.DeckCuePos[kDeckB], 0);
+  EXPECT_EQ(decks[kDeckB].DeckCuePos, 0);
 }
 
 TEST_F(KeyHandlerTest, TransportKeysPlayAndCueTheirDeck) {
@@ -177,45 +180,45 @@ TEST_F(KeyHandlerTest, EditingBlockKeysStepTheVolumeOrWorkTheFaders) {
   EXPECT_EQ(controls.VolumePosition(kDeckA), 3000);  // ctrl fades, it does not step
   Press(vk::kPageDown, kCtrl);
   EXPECT_TRUE(console.Faders().IsFading(kDeckB));
-  EXPECT_EQ(decks.FadeState[kDeckB].FadeStep, -DeckFaders::kFadeStep);
+  EXPECT_EQ(decks[kDeckB].FadeState.FadeStep, -DeckFaders::kFadeStep);
   for (int tick = 0; tick < 2; ++tick) {  // the fades have begun: fade in climbs back
     console.Faders().FaderTick(kDeckA);
     console.Faders().FaderTick(kDeckB);
   }
   Press(vk::kPageUp, kCtrl);
   Press(vk::kInsert, kCtrl);
-  EXPECT_EQ(decks.FadeState[kDeckA].FadeStep, DeckFaders::kFadeStep);
-  EXPECT_EQ(decks.FadeState[kDeckB].FadeStep, DeckFaders::kFadeStep);
+  EXPECT_EQ(decks[kDeckA].FadeState.FadeStep, DeckFaders::kFadeStep);
+  EXPECT_EQ(decks[kDeckB].FadeState.FadeStep, DeckFaders::kFadeStep);
 }
 
 TEST_F(KeyHandlerTest, DigitsLoadTheSelectedRowUnlessTheDeckRunsAndCtrlForces) {
   rows.Select(RowKey(third));
   Press('X');
   Press('1');
-  EXPECT_EQ(decks.DeckSong[kDeckA], first);  // running: kept
+  EXPECT_EQ(decks[kDeckA].DeckSong, first);  // running: kept
   Press('1', kCtrl);
-  EXPECT_EQ(decks.DeckSong[kDeckA], third);
+  EXPECT_EQ(decks[kDeckA].DeckSong, third);
   Press('2');
-  EXPECT_EQ(decks.DeckSong[kDeckB], third);  // paused deck B loads
+  EXPECT_EQ(decks[kDeckB].DeckSong, third);  // paused deck B loads
 }
 
 TEST_F(KeyHandlerTest, TheKeyLeftOfOneLoadsOntoTheFirstDeckNotOnAir) {
   rows.Select(RowKey(third));
   Press('X');  // deck A on air
   Press(vk::kLeftOfOne);
-  EXPECT_EQ(decks.DeckSong[kDeckA], first);
-  EXPECT_EQ(decks.DeckSong[kDeckB], third);
+  EXPECT_EQ(decks[kDeckA].DeckSong, first);
+  EXPECT_EQ(decks[kDeckB].DeckSong, third);
 
   LoadOpen(kDeckB, RowKey(second));
   rows.Select(RowKey(third));
   Press('M');  // both on air: nothing
   Press(vk::kLeftOfOne, kCtrl);
-  EXPECT_EQ(decks.DeckSong[kDeckA], first);
-  EXPECT_EQ(decks.DeckSong[kDeckB], second);
+  EXPECT_EQ(decks[kDeckA].DeckSong, first);
+  EXPECT_EQ(decks[kDeckB].DeckSong, second);
 
   playerA.SetHoldFlag(0);  // deck A runs but is not heard
   Press(vk::kLeftOfOne);
-  EXPECT_EQ(decks.DeckSong[kDeckA], third);
+  EXPECT_EQ(decks[kDeckA].DeckSong, third);
 }
 
 TEST_F(KeyHandlerTest, UpAndDownMoveTheSelectionAndShowTheBannerInsideTheList) {
@@ -273,9 +276,9 @@ TEST_F(KeyHandlerTest, CtrlQSteppsThroughTheCuePointsRoundAgain) {
   for (double cueTime : expected) {
     Press('Q', kCtrl);
     EXPECT_EQ(playerA.Position(), cueTime);
-    EXPECT_EQ(decks.DeckCuePos[kDeckA], cueTime);
+    EXPECT_EQ(decks[kDeckA].DeckCuePos, cueTime);
   }
-  EXPECT_EQ(decks.DeckCueIndex[kDeckA], 2);
+  EXPECT_EQ(decks[kDeckA].DeckCueIndex, 2);
   EXPECT_EQ(controls.ThirdLine(kDeckA), "Verse");
   Press('Y', kCtrl);  // deck B's song has no cue points
   EXPECT_EQ(playerB.Position(), 100);
@@ -306,9 +309,9 @@ TEST_F(KeyHandlerTest, TransportPicturesActAsTheirKeys) {
   EXPECT_EQ(playerA.State(), ServerPlayer::Paused);
   keys.TransportClicked(kDeckB, ConsoleControls::ImgBack);
   EXPECT_EQ(playerB.Position(), 0);
-  EXPECT_EQ(decks.DeckCuePos[kDeckB], 0);
+  EXPECT_EQ(decks[kDeckB].DeckCuePos, 0);
   EXPECT_EQ(controls.TimeText(kDeckB), "00:00:00");  // refreshed like a key
-  decks.DeckOpen[kDeckA] = false;                    // Back acts only on a deck with an open song
+  decks[kDeckA].DeckOpen = false;                    // Back acts only on a deck with an open song
   keys.TransportClicked(kDeckA, ConsoleControls::ImgBack);
   EXPECT_NE(playerA.Position(), 0);
 }

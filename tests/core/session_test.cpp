@@ -59,8 +59,8 @@ TEST_F(SessionTest, StartUpOnItsTickBringsBackPlayersSettingsAndThePlaylist) {
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_TRUE(QDir(folders.songDataFolder).exists());
   ASSERT_EQ(factory->made.size(), 3u);
-  EXPECT_EQ(session.Decks().DeckPlayers[kDeckA], factory->made[0]);
-  EXPECT_EQ(session.Decks().DeckPlayers[kDeckB], factory->made[1]);
+  EXPECT_EQ(session.Decks()[kDeckA].DeckPlayer, factory->made[0]);
+  EXPECT_EQ(session.Decks()[kDeckB].DeckPlayer, factory->made[1]);
   EXPECT_EQ(session.Decks().PresetPlayer, factory->made[2]);
   EXPECT_EQ(session.Controls().VolumePosition(kDeckA), 4800);
   const PlaylistModel& rows = session.Library().Playlist();
@@ -89,7 +89,7 @@ TEST_F(SessionTest, ShutdownSavesSettingsAndPlaylistThenClosesThePlayersOnce) {
 
   EXPECT_EQ(seen, QStringList({"windows", "ended 0"}));
   EXPECT_EQ(closed, 3);
-  EXPECT_EQ(session.Decks().DeckPlayers[kDeckA], nullptr);
+  EXPECT_EQ(session.Decks()[kDeckA].DeckPlayer, nullptr);
   EXPECT_EQ(Stored("VolLock"), "1");
   EXPECT_EQ(Stored("VolB"), "1234");
   EXPECT_EQ(Stored("Player1TimeMode"), "0");

@@ -25,7 +25,7 @@ TEST(LevelingGain, IsTargetLessLoudnessHeldToTwelveDbAndNothingWithoutBoth) {
 
 class SongLevelingTest : public DeckFixture {
 protected:
-  SongLevelingTest() { leveling.ConnectDecks(console.Transport()); }
+  SongLevelingTest() { leveling.ConnectDecks(); }
 
   QString AddSongOfLoudness(const QString& title, std::optional<float> lufs) {
     const QString key = AddSong(title);

@@ -1,7 +1,7 @@
 #include "core/startup.h"
 #include "config/preferencesstore.h"
 #include "core/consolecontrols.h"
-#include "core/deckstate.h"
+#include "deck/decks.h"
 #include "support/fakeserverplayer.h"
 #include "support/memorysettings.h"
 #include "support/recordingmessages.h"
@@ -17,7 +17,7 @@ protected:
   MemorySettings settings;
   PreferencesStore store{settings};
   ConsoleControls controls;
-  DeckState decks;
+  Decks decks;
   RecordingMessages messages;
 };
 
@@ -126,7 +126,7 @@ TEST_F(RestoreSettingsTest, TextThatIsNoNumberStopsAtThatKey) {
     fresh.Set(c.key, c.text);
     PreferencesStore freshStore(fresh);
     ConsoleControls freshControls;
-    DeckState freshDecks;
+    Decks freshDecks;
     RecordingMessages freshMessages;
     RestoreSettings(freshStore, freshControls, freshDecks, freshMessages);
     EXPECT_EQ(freshMessages.shown.size(), 1u) << c.key;
@@ -171,7 +171,7 @@ protected:
   }
   FakePlayerFactory factory;
   OwnedPlayers players;
-  DeckState decks;
+  Decks decks;
   ConsoleControls controls;
   RecordingMessages messages;
 };
@@ -179,13 +179,13 @@ protected:
 TEST_F(CreatePlayersTest, AllThreeAreAssignedToTheirDecks) {
   EXPECT_EQ(Create(), CreatePlayersOutcome::Created);
   ASSERT_EQ(factory.made.size(), 3u);
-  EXPECT_EQ(decks.DeckPlayers[kDeckA], factory.made[0]);
-  EXPECT_EQ(decks.DeckPlayers[kDeckB], factory.made[1]);
+  EXPECT_EQ(decks[kDeckA].DeckPlayer, factory.made[0]);
+  EXPECT_EQ(decks[kDeckB].DeckPlayer, factory.made[1]);
   EXPECT_EQ(decks.PresetPlayer, factory.made[2]);
   EXPECT_EQ(controls.ArtistLine(kDeckA), "Loading Server Players");
 
   ReleasePlayers(players, decks);
-  EXPECT_EQ(decks.DeckPlayers[kDeckA], nullptr);
+  EXPECT_EQ(decks[kDeckA].DeckPlayer, nullptr);
   EXPECT_EQ(decks.PresetPlayer, nullptr);
   EXPECT_EQ(players.Player1, nullptr);
 }
@@ -196,7 +196,7 @@ TEST_F(CreatePlayersTest, AMissingPlayerEndsTheProgramWithItsMessage) {
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].title, "Korvel");
   EXPECT_EQ(messages.shown[0].text, "Error Loading Presets ServerPlayer");
-  EXPECT_EQ(decks.DeckPlayers[kDeckA], nullptr);
+  EXPECT_EQ(decks[kDeckA].DeckPlayer, nullptr);
 }
 
 TEST_F(CreatePlayersTest, AnErrorAssignsNoneAndStartUpGoesOn) {
@@ -207,7 +207,7 @@ TEST_F(CreatePlayersTest, AnErrorAssignsNoneAndStartUpGoesOn) {
   EXPECT_EQ(messages.shown[0].text,
             "Korvel has been unable to start/load one of the ServerPlayers components. "
             "Error: 429/The audio engine could not start");
-  EXPECT_EQ(decks.DeckPlayers[kDeckA], nullptr);
+  EXPECT_EQ(decks[kDeckA].DeckPlayer, nullptr);
   EXPECT_EQ(players.Player1, nullptr);
 }
 

@@ -58,7 +58,7 @@ TEST_F(ConsoleWindowTest, ThreeFilesDroppedOnDeckBWithCtrlAreAddedAndTheFirstIsL
   EXPECT_EQ(Player(kDeckB).FileName(), dir.filePath("one - first.mp3"));
   EXPECT_TRUE(Player(kDeckA).FileName().isEmpty());
   EXPECT_EQ(session->Controls().SongLine(kDeckB), "First");
-  EXPECT_EQ(session->Decks().DeckSong[kDeckB], 1);
+  EXPECT_EQ(session->Decks()[kDeckB].DeckSong, 1);
 }
 
 TEST_F(ConsoleWindowTest, DropsWithoutExactlyCtrlOnlyAddAndARowKeyIsIgnored) {

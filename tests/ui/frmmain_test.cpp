@@ -40,7 +40,7 @@ TEST_F(frmMainTest, StartsAfterItsTickWithThePlayersAndStoredSettings) {
   EXPECT_EQ(window->size(), QSize(775, 580));
   EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
   ASSERT_EQ(factory->made.size(), 3u);
-  EXPECT_EQ(session->Decks().DeckPlayers[kDeckB], factory->made[1]);
+  EXPECT_EQ(session->Decks()[kDeckB].DeckPlayer, factory->made[1]);
   EXPECT_EQ(VolumeSlider(*window, kDeckA)->value(), 4800);
   EXPECT_EQ(VolumeSlider(*window, kDeckB)->value(), 3000);
   EXPECT_TRUE(window->findChild<QToolButton*>("tbVolLock")->isChecked());
@@ -99,7 +99,7 @@ TEST_F(frmMainTest, ShutdownWritesWhatTheControlsShowAndClosesThePlayers) {
   }
   session->Shutdown();
   EXPECT_EQ(closed, 3);
-  EXPECT_EQ(session->Decks().DeckPlayers[kDeckA], nullptr);
+  EXPECT_EQ(session->Decks()[kDeckA].DeckPlayer, nullptr);
 
   QSettings written(dir.filePath("Korvel.ini"), QSettings::IniFormat);
   EXPECT_EQ(written.value("Preferences/VolLock").toString(), "1");

@@ -1,7 +1,7 @@
 #include "properties/ui/frmproperties.h"
-#include "core/deckstate.h"
 #include "core/ui/deckfaderview.h"
 #include "core/ui/frmmain.h"
+#include "deck/decks.h"
 #include "library/songdatafile.h"
 #include "library/ui/playlistview.h"
 #include "properties/songproperties.h"

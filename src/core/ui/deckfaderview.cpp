@@ -64,18 +64,20 @@ DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* windo
   sldPitch_->setTickInterval(4);
   sldPitch_->setValue(DeckFaders::kPitchCentre);
 
+  const auto pressing = [this](Control control) {
+    return [this, control] { emit controlPressed(deck_, control); };
+  };
+  static constexpr Control kFaderControls[] = {Control::FadeOut, Control::Mute, Control::FadeIn};
   for (int i = 0; i < 3; ++i) {
     btnFaders_[i] = Button("btnFaders", kFaderPictures[i], at.faders[i], at.faderTips[i]);
-    const int index = deck * 3 + i;
-    connect(btnFaders_[i], &PictureButton::clicked, this,
-            [this, index] { emit faderClicked(index); });
+    connect(btnFaders_[i], &PictureButton::clicked, this, pressing(kFaderControls[i]));
   }
   imgMatchBPM_ = Button("imgMatchBPM", "match", at.match, at.matchTip);
-  connect(imgMatchBPM_, &PictureButton::clicked, this, [this] { emit matchTempoClicked(deck_); });
+  connect(imgMatchBPM_, &PictureButton::clicked, this, pressing(Control::TempoMatch));
   imgBPM_ = Button("imgBPM", "bpm", at.tempo, "Set BPM");
   connect(imgBPM_, &PictureButton::clicked, this, [this] { emit tempoClicked(deck_); });
   imgKeyLock_ = Button("imgKeyLock", "keylock", at.keyLock, "Key Lock");
-  connect(imgKeyLock_, &PictureButton::clicked, this, [this] { emit keyLockClicked(deck_); });
+  connect(imgKeyLock_, &PictureButton::clicked, this, pressing(Control::KeyLock));
   const auto showKeyLock = [this](bool on) {
     imgKeyLock_->SetPicture(SkinButton(on ? "keylock-down" : "keylock"));
   };
@@ -96,9 +98,9 @@ DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* windo
     [[maybe_unused]] const auto refused = controls_.TrySetVolumePosition(deck_, position);
   });
   connect(sldVolume_, &QSlider::actionTriggered, this,
-          [this] { emit volumeScrolled(deck_, sldVolume_->sliderPosition()); });
+          [this] { emit controlMoved(deck_, Control::Volume, sldVolume_->sliderPosition()); });
   connect(sldPitch_, &QSlider::actionTriggered, this,
-          [this] { emit pitchScrolled(deck_, sldPitch_->sliderPosition()); });
+          [this] { emit controlMoved(deck_, Control::Pitch, sldPitch_->sliderPosition()); });
 }
 
 void DeckFaderView::Place(QWidget* widget, const QRect& twips) { PlaceInTwips(widget, twips); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/consolecontrols.h"
+#include "deck/controltable.h"
 
 #include <QObject>
 #include <QRect>
@@ -22,12 +23,10 @@ public:
   DeckFaderView(int deck, ConsoleControls& controls, QWidget* window);
 
 signals:
-  void volumeScrolled(int deck, int position);
-  void pitchScrolled(int deck, int position);
-  // Fader buttons are numbered 0 to 2 for deck A and 3 to 5 for deck B.
-  void faderClicked(int index);
-  void matchTempoClicked(int deck);
-  void keyLockClicked(int deck);
+  // A button of the deck's control was clicked (fade out, mute, fade in, tempo match, key lock).
+  void controlPressed(int deck, Control control);
+  // The user moved a slider of the deck's control (volume, pitch) to the value.
+  void controlMoved(int deck, Control control, double value);
   void tempoClicked(int deck);
   // A slider took the keyboard focus: it goes on to the key-catching control.
   void focusArrived();

@@ -7,7 +7,7 @@
 #include "chrome/ui/frmmenus.h"
 #include "chrome/windowoutline.h"
 #include "config/ui/frmconfig.h"
-#include "core/configurationeffects.h"
+#include "core/controlsurface.h"
 #include "core/deckdrop.h"
 #include "core/session.h"
 #include "core/ui/deckfaderview.h"
@@ -208,12 +208,15 @@ void frmMain::BindControls() {
             });
 
     DeckFaderView* faders = deckFaders_[deck];
-    DeckFaders* logic = &console.Faders();
-    connect(faders, &DeckFaderView::volumeScrolled, logic, &DeckFaders::VolumeScrolled);
-    connect(faders, &DeckFaderView::pitchScrolled, logic, &DeckFaders::PitchScrolled);
-    connect(faders, &DeckFaderView::faderClicked, logic, &DeckFaders::FaderClicked);
-    connect(faders, &DeckFaderView::matchTempoClicked, logic, &DeckFaders::MatchTempo);
-    connect(faders, &DeckFaderView::keyLockClicked, logic, &DeckFaders::KeyLockClicked);
+    ControlSurface& surface = session_.Surface();
+    // A refused control leaves the console as it stands; the widget shows the model again.
+    connect(faders, &DeckFaderView::controlPressed, &surface, [&surface](int at, Control control) {
+      [[maybe_unused]] const auto refused = surface.TryPress({at, control});
+    });
+    connect(faders, &DeckFaderView::controlMoved, &surface,
+            [&surface](int at, Control control, double value) {
+              [[maybe_unused]] const auto refused = surface.TrySet(at, control, value);
+            });
     connect(faders, &DeckFaderView::focusArrived, this, &frmMain::GiveKeysFocus);
   }
   tbVolLock_->setChecked(controls.VolumeLocked());
@@ -387,10 +390,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QWidget*>(watched)->window() != this) {
     return QWidget::eventFilter(watched, event);
   }
-  // Auto-repeat arrives as further presses, so a held key repeats its action.
+  // Auto-repeat arrives as further presses; the key map repeats only what may repeat.
   const auto* key = static_cast<QKeyEvent*>(event);
   if (const int keyCode = VirtualKeyCode(key->key(), XkbKeycode(*key))) {
-    session_.Keys().Form_KeyDown(keyCode, ShiftState(key->modifiers()));
+    session_.Keys().Form_KeyDown(
+        keyCode, ShiftState(key->modifiers()),
+        key->isAutoRepeat() ? KeyHandler::KeyPress::Repeat : KeyHandler::KeyPress::First);
   }
   return true;
 }
@@ -421,7 +426,7 @@ void frmMain::OpenProperties(const QString& rowKey) {
 }
 
 void frmMain::OpenTempoMeter(int deck) {
-  const int songIndex = session_.Decks().DeckSong[deck];
+  const int songIndex = session_.Decks()[deck].DeckSong;
   if (!session_.Songs().Find(songIndex)) {
     return;  // a deck without a song has no tempo to measure
   }
@@ -537,11 +542,7 @@ void frmMain::DestroyBrowser() {
 void frmMain::OpenConfiguration() {
   auto* dialog = new frmConfig(
       session_.Store(), session_.Messages(), session_.AudioOutput(),
-      [this](int fadeTimingMs) {
-        ApplyConfiguration(session_.Store(), fadeTimingMs, session_.Controls(), session_.Decks());
-        session_.Leveling().SetTarget(StoredLevelingTarget(session_.Store()));
-      },
-      this);
+      [this](int fadeTimingMs) { session_.ConfigurationApplied(fadeTimingMs); }, this);
   // The sound device may come back with another headphone output.
   connect(dialog, &QDialog::finished, this,
           [this] { session_.ConsoleLogic().Headphones().Refresh(); });

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/deckstate.h"
 #include "core/savenotices.h"
+#include "deck/decks.h"
 #include "mixer/spectrumsettings.h"
 
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "core/ui/headphonebuttons.h"
 
-#include "core/deckstate.h"
+#include "deck/decks.h"
 #include "core/headphonecue.h"
 #include "core/ui/picturebutton.h"
 #include "widgets/twips.h"

@@ -1,0 +1,391 @@
+#include "core/controlsurface.h"
+
+#include "core/automix.h"
+#include "core/console.h"
+#include "core/consolecontrols.h"
+#include "core/presetplayer.h"
+#include "core/setrecording.h"
+#include "deck/decks.h"
+#include "library/playlistmodel.h"
+#include "library/songtable.h"
+#include "platform/serverplayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool IsDeck(int deck) { return deck == kDeckA || deck == kDeckB; }
+bool On(double value) { return value != 0; }
+int Whole(double value) { return static_cast<int>(std::lround(value)); }
+
+// The fader buttons of a deck: fade out, mute, fade in.
+int FaderButton(int deck, int offset) { return deck * 3 + offset; }
+
+}  // namespace
+
+ControlSurface::ControlSurface(Decks& decks, const SongTable& songs, ConsoleControls& controls,
+                               PlaylistModel& rows, Console& console, PresetPlayer& presets,
+                               QObject* parent)
+    : QObject(parent),
+      decks_(decks),
+      songs_(songs),
+      controls_(controls),
+      rows_(rows),
+      console_(console),
+      presets_(presets) {
+  TellChanges();
+}
+
+void ControlSurface::AttachAutomix(Automix& automix) {
+  automix_ = &automix;
+  connect(automix_, &Automix::playModeChanged, this,
+          [this] { Tell(ControlAddress::kNoDeck, Control::PlayMode); });
+  connect(automix_, &Automix::autoFocusChanged, this,
+          [this] { Tell(ControlAddress::kNoDeck, Control::AutoFocus); });
+}
+
+void ControlSurface::AttachRecording(SetRecording& recording) {
+  recording_ = &recording;
+  connect(recording_, &SetRecording::recordingChanged, this,
+          [this] { Tell(ControlAddress::kNoDeck, Control::Record); });
+}
+
+void ControlSurface::TellChanges() {
+  connect(&controls_, &ConsoleControls::volumePositionChanged, this,
+          [this](int deck) { Tell(deck, Control::Volume); });
+  connect(&controls_, &ConsoleControls::keyLockChanged, this,
+          [this](int deck) { Tell(deck, Control::KeyLock); });
+  connect(&controls_, &ConsoleControls::timeModeChanged, this,
+          [this](int deck) { Tell(deck, Control::TimeMode); });
+  connect(&controls_, &ConsoleControls::statusChanged, this,
+          [this](int deck) { Tell(deck, Control::Mute); });
+  connect(&controls_, &ConsoleControls::volumeLockChanged, this,
+          [this] { Tell(ControlAddress::kNoDeck, Control::VolumeLock); });
+  connect(&console_.Headphones(), &HeadphoneCue::changed, this, [this] {
+    Tell(kDeckA, Control::Headphones);
+    Tell(kDeckB, Control::Headphones);
+    Tell(ControlAddress::kNoDeck, Control::HeadphoneMix);
+    Tell(ControlAddress::kNoDeck, Control::HeadphoneLevel);
+  });
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    const Deck& one = decks_[deck];
+    const auto tellPlay = [this, deck] { Tell(deck, Control::Play); };
+    connect(&one, &Deck::started, this, tellPlay);
+    connect(&one, &Deck::paused, this, tellPlay);
+    connect(&one, &Deck::stopped, this, tellPlay);
+    connect(&one, &Deck::ended, this, tellPlay);
+    connect(&one, &Deck::failed, this, tellPlay);
+    connect(&one, &Deck::rateChanged, this, [this, deck] { Tell(deck, Control::Pitch); });
+  }
+}
+
+void ControlSurface::Tell(int deck, Control control) {
+  const double value = Value(deck, control);
+  const auto key = std::make_pair(deck, control);
+  const auto told = told_.find(key);
+  if (told != told_.end() && told->second == value) {
+    return;
+  }
+  told_[key] = value;
+  emit valueChanged(deck, control, value);
+}
+
+std::optional<QString> ControlSurface::TrySet(const ControlAddress& address, double value) {
+  const ControlSpec& spec = controltable::Spec(address.control);
+  if (spec.perDeck != IsDeck(address.deck)) {
+    return spec.perDeck ? QStringLiteral("%1 needs a deck").arg(spec.name)
+                        : QStringLiteral("%1 belongs to no deck").arg(spec.name);
+  }
+  if (!std::isfinite(value)) {
+    return QStringLiteral("%1 takes a number").arg(controltable::Name(address));
+  }
+  if (spec.kind == ControlKind::Range) {
+    value = std::clamp(value, spec.min, spec.max);
+  }
+  const bool done = spec.perDeck ? ActOnDeck(address.deck, address.control, value)
+                                 : ActGlobally(address.control, value);
+  if (!done) {
+    return QStringLiteral("%1 could not be set").arg(controltable::Name(address));
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> ControlSurface::TryPress(const ControlAddress& address) {
+  const bool toggle = controltable::Spec(address.control).kind == ControlKind::Toggle;
+  return TrySet(address, toggle ? 1 - Value(address) : 1);
+}
+
+double ControlSurface::Value(const ControlAddress& address) const {
+  const int deck = address.deck;
+  const bool onDeck = IsDeck(deck);
+  const HeadphoneCue& headphones = console_.Headphones();
+  switch (address.control) {
+    case Control::Play: {
+      const ServerPlayer* player = onDeck ? decks_[deck].DeckPlayer : nullptr;
+      return player && player->State() == ServerPlayer::Running ? 1 : 0;
+    }
+    case Control::Volume:
+      return onDeck ? controls_.VolumePosition(deck) : 0;
+    case Control::Pitch:
+      return onDeck ? (decks_[deck].DeckRate - 1) * 100 + DeckFaders::kPitchCentre : 0;
+    case Control::KeyLock:
+      return onDeck && controls_.KeyLocked(deck) ? 1 : 0;
+    case Control::Headphones:
+      return onDeck && headphones.Cued(deck) ? 1 : 0;
+    case Control::Mute:
+      return onDeck && controls_.MuteLamp(deck) ? 1 : 0;
+    case Control::TimeMode:
+      return onDeck ? controls_.TimeMode(deck) : 0;
+    case Control::VolumeLock:
+      return controls_.VolumeLocked() ? 1 : 0;
+    case Control::HeadphoneMix:
+      return headphones.MixThousandths();
+    case Control::HeadphoneLevel:
+      return headphones.LevelThousandths();
+    case Control::PlayMode:
+      return automix_ ? static_cast<int>(automix_->Mode()) : 0;
+    case Control::AutoFocus:
+      return automix_ && automix_->AutoFocus() ? 1 : 0;
+    case Control::Record:
+      return recording_ && recording_->IsRecording() ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+bool ControlSurface::ActOnDeck(int deck, Control control, double value) {
+  DeckTransport& transport = console_.Transport();
+  DeckFaders& faders = console_.Faders();
+  switch (control) {
+    case Control::Play:
+      transport.PlayButton(deck);
+      return true;
+    case Control::Cue:
+      transport.CueButton(deck);
+      return true;
+    case Control::Back:
+      transport.BackButton(deck);
+      return true;
+    case Control::Start:
+      transport.ReturnToStart(deck);
+      return true;
+    case Control::Jump:
+      return Jump(deck, value);
+    case Control::PunchIn:
+      return GoToPunchIn(deck);
+    case Control::NextCue:
+      NextCuePoint(deck);
+      return true;
+    case Control::Volume:
+      return SetVolume(deck, Whole(value));
+    case Control::VolumeStep:
+      return StepVolume(deck, Whole(value));
+    case Control::Pitch:
+      faders.PitchScrolled(deck, Whole(value));
+      return true;
+    case Control::TempoMatch:
+      faders.MatchTempo(deck);
+      return true;
+    case Control::KeyLock:
+      controls_.SetKeyLocked(deck, On(value));
+      return true;
+    case Control::Headphones:
+      if (console_.Headphones().Cued(deck) != On(value)) {
+        console_.Headphones().ToggleCue(deck);
+      }
+      return true;
+    case Control::Mute:
+      if (controls_.MuteLamp(deck) != On(value)) {
+        faders.FaderClicked(FaderButton(deck, 1));
+      }
+      return true;
+    case Control::FadeOut:
+      faders.FaderClicked(FaderButton(deck, 0));
+      return true;
+    case Control::FadeIn:
+      faders.FaderClicked(FaderButton(deck, 2));
+      return true;
+    case Control::TimeMode:
+      return !controls_.TrySetTimeMode(deck, Whole(value));
+    case Control::Load:
+      return LoadSelected(deck, false);
+    case Control::LoadOver:
+      return LoadSelected(deck, true);
+    default:
+      return false;
+  }
+}
+
+bool ControlSurface::ActGlobally(Control control, double value) {
+  HeadphoneCue& headphones = console_.Headphones();
+  switch (control) {
+    case Control::VolumeLock:
+      controls_.SetVolumeLocked(On(value));
+      return true;
+    case Control::HeadphoneMix:
+      headphones.SetMixThousandths(Whole(value));
+      return true;
+    case Control::HeadphoneLevel:
+      headphones.SetLevelThousandths(Whole(value));
+      return true;
+    case Control::PlayMode:
+      if (!automix_) return false;
+      automix_->SetMode(static_cast<PlayMode>(Whole(value)));
+      return true;
+    case Control::AutoFocus:
+      if (!automix_) return false;
+      automix_->SetAutoFocus(On(value));
+      return true;
+    case Control::Record:
+      return SetRecordingOn(On(value));
+    case Control::Preset1:
+    case Control::Preset2:
+    case Control::Preset3:
+    case Control::Preset4:
+      presets_.FirePreset(static_cast<int>(control) - static_cast<int>(Control::Preset1) + 1,
+                          value >= 2);
+      return true;
+    case Control::LoadFree:
+      return LoadOntoFreeDeck();
+    case Control::RowStep:
+      SelectNeighbour(Whole(value));
+      return true;
+    case Control::Properties:
+      if (!rows_.SelectedKey().isEmpty()) emit propertiesRequested(rows_.SelectedKey());
+      return true;
+    case Control::MixerPanel:
+      emit mixerRequested();
+      return true;
+    case Control::PlaylistPanel:
+      emit playlistPanelRequested();
+      return true;
+    case Control::Browser:
+      emit browserRequested();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ControlSurface::SetRecordingOn(bool on) {
+  if (!recording_) {
+    return false;
+  }
+  if (recording_->IsRecording() != on) {
+    recording_->Toggle();
+  }
+  return true;
+}
+
+bool ControlSurface::SetPositionAndCue(int deck, double positionSeconds) {
+  ServerPlayer* player = decks_[deck].DeckPlayer;
+  if (!player || !player->SetPosition(positionSeconds)) {
+    return false;
+  }
+  // The player holds the position inside the song; Cue returns to the place reached.
+  decks_[deck].DeckCuePos = player->Position();
+  emit decks_[deck].seeked(decks_[deck].DeckCuePos);
+  return true;
+}
+
+bool ControlSurface::Jump(int deck, double seconds) {
+  const ServerPlayer* player = decks_[deck].DeckPlayer;
+  return player && SetPositionAndCue(deck, player->Position() + seconds);
+}
+
+bool ControlSurface::GoToPunchIn(int deck) {
+  const SongRecord* song = songs_.Find(decks_[deck].DeckSong);
+  return song && SetPositionAndCue(deck, song->PunchIn);
+}
+
+bool ControlSurface::SetVolume(int deck, int position) {
+  return !controls_.TrySetVolumePosition(deck, position) &&
+         console_.Faders().VolumeScrolled(deck, position);
+}
+
+bool ControlSurface::StepVolume(int deck, int step) {
+  // A step past either end stops at the end of the slider.
+  return SetVolume(deck, std::clamp(controls_.VolumePosition(deck) + step,
+                                    ConsoleControls::kVolumeMin, ConsoleControls::kVolumeMax));
+}
+
+bool ControlSurface::LoadSelected(int deck, bool ontoRunningDeck) {
+  const QString key = rows_.SelectedKey();
+  if (key.isEmpty()) {
+    return true;
+  }
+  const ServerPlayer* player = decks_[deck].DeckPlayer;
+  if (!player) {
+    return false;
+  }
+  if (ontoRunningDeck || player->State() != ServerPlayer::Running) {
+    console_.Transport().LoadSong(key, deck, DeckLoad::SongAndFile);
+  }
+  return true;
+}
+
+bool ControlSurface::LoadOntoFreeDeck() {
+  const QString key = rows_.SelectedKey();
+  if (key.isEmpty()) {
+    return true;
+  }
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    const ServerPlayer* player = decks_[deck].DeckPlayer;
+    if (!player) {
+      return false;
+    }
+    // A deck that runs audibly is on air and keeps its song.
+    if (player->State() != ServerPlayer::Running || player->HoldFlag() == 0) {
+      console_.Transport().LoadSong(key, deck, DeckLoad::SongAndFile);
+      return true;
+    }
+  }
+  return true;
+}
+
+void ControlSurface::SelectNeighbour(int offset) {
+  const int selected = rows_.SelectedRow();
+  const int row = selected + offset;
+  if (selected < 0 || row < 0 || row >= rows_.RowCount()) {
+    return;
+  }
+  rows_.Select(rows_.KeyAt(row));
+  ShowBanner();
+}
+
+void ControlSurface::ShowBanner() {
+  const int row = rows_.SelectedRow();
+  if (row < 0) {
+    return;
+  }
+  const PlaylistModel::Row& shown = rows_.RowAt(row);
+  emit bannerRequested(shown.texts[PlaylistModel::ColTitle],
+                       shown.picture == PlaylistModel::SavedSongPicture);
+}
+
+void ControlSurface::NextCuePoint(int deck) {
+  const SongRecord* song = songs_.Find(decks_[deck].DeckSong);
+  ServerPlayer* player = decks_[deck].DeckPlayer;
+  if (!song || !player) {
+    return;
+  }
+  const auto hasCue = [&](int cue) { return song->CueTime[static_cast<size_t>(cue - 1)] != 0; };
+  int cue = std::max(1, decks_[deck].DeckCueIndex + 1);
+  while (cue <= SongRecord::kCuePoints && !hasCue(cue)) ++cue;
+  if (cue > SongRecord::kCuePoints) {
+    cue = 1;
+    while (cue <= SongRecord::kCuePoints && !hasCue(cue)) ++cue;
+  }
+  if (cue > SongRecord::kCuePoints) {
+    return;
+  }
+  const double cueTime = song->CueTime[static_cast<size_t>(cue - 1)];
+  if (!player->SetPosition(cueTime)) {
+    return;
+  }
+  controls_.SetThirdLine(deck, song->CueDesc[static_cast<size_t>(cue - 1)]);
+  decks_[deck].DeckCueIndex = static_cast<int16_t>(cue);
+  decks_[deck].DeckCuePos = cueTime;
+  emit decks_[deck].seeked(cueTime);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class ServerPlayer;
+
+// Deck numbering everywhere: 0 is deck A ("Player A"), 1 is deck B ("Player B").
+inline constexpr int kDeckA = 0;
+inline constexpr int kDeckB = 1;
+inline constexpr int kDeckCount = 2;
+
+// A deck's volume fade (slider positions, 0 to 6000).
+struct FadeRecord {
+  int16_t FadeLevel = 0;   // next slider position to apply
+  int16_t FadeTarget = 0;  // where the fade ends
+  int16_t FadeStep = 0;    // change per tick: -50 or +50
+  int16_t FadeSaved = 0;   // slider position remembered by the last fade-out; 0 until the first
+  bool FadeLands = false;  // the fade ends exactly on its target (automix's fades)
+};
+
+// One deck: what the deck procedures read back as truth about it (its player, song, length,
+// cue position, rate, fades), and the events that tell everyone else what happened to it. The
+// procedures that act on a deck change its fields and then announce the change through the
+// events; anything that must react (automix, the recorder's cue sheet, the desktop's view,
+// levelling, the analysis) subscribes to them and never polls.
+//
+// Every field starts at zero, empty or no player. The player is owned by the session; this is a
+// non-owning reference cleared before the player is released.
+class Deck : public QObject {
+  Q_OBJECT
+public:
+  explicit Deck(int deck, QObject* parent = nullptr) : QObject(parent), deck_(deck) {}
+
+  // kDeckA or kDeckB.
+  int Number() const { return deck_; }
+
+  // Whether the deck can be heard in the room: its volume above silence and not muted.
+  bool Heard() const { return heard_; }
+  // Tells heardChanged when the deck's volume or mute makes it heard or silent.
+  void FollowHeard(int volumePosition, bool muted) {
+    const bool heard = volumePosition > 0 && !muted;
+    if (heard != heard_) {
+      heard_ = heard;
+      emit heardChanged(heard);
+    }
+  }
+
+  ServerPlayer* DeckPlayer = nullptr;
+  int16_t DeckSong = 0;  // song table index of the deck's song; 0 none
+  bool DeckOpen = false;
+  // The speed factor last given to the deck's player (pitch slider, tempo match, 1 on a load).
+  double DeckRate = 1.0;
+  double DeckCuePos = 0;     // seconds Cue returns to
+  double DeckDuration = 0;   // seconds; 0 before the first open
+  int16_t NextArmed = 0;     // automix state
+  int16_t DeckCueIndex = 0;  // cue point (1 to 10) last jumped to
+  FadeRecord FadeState;
+  // The order of the decks' loads and starts (see Decks::DeckEvents): the deck's last load and
+  // the first run of that song; 0 none or not yet.
+  uint32_t DeckLoadedAt = 0;
+  uint32_t DeckStartedAt = 0;
+  // The slider position an automatic fade-out started from, given back at the deck's next load.
+  std::optional<int16_t> VolumeBeforeAutoFade;
+
+signals:
+  // The deck's player took a new file, before it can play it.
+  void loaded();
+  // The file opened: the deck stands at its start (or punch-in), ready to play.
+  void opened();
+  // The deck began to run, or stopped running: paused where it was, or returned to its cue
+  // position (stopped).
+  void started();
+  void paused();
+  void stopped();
+  // The play position was moved by the DJ or the program, not by playing.
+  void seeked(double positionSeconds);
+  // Playing reached the song's end (or its punch-out, where the deck stops there).
+  void ended();
+  // The file could not be opened or played on; the deck stands empty.
+  void failed(int code, const QString& description);
+  // A new speed factor was given to the deck's player.
+  void rateChanged(double rate);
+  // Whether the deck can be heard in the room changed: its volume slider above silence and not
+  // muted.
+  void heardChanged(bool heard);
+
+private:
+  const int deck_;
+  bool heard_ = false;
+};
