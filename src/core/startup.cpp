@@ -4,9 +4,11 @@
 #include "config/settingconversion.h"
 #include "core/configurationeffects.h"
 #include "core/consolecontrols.h"
+#include "deck/controltable.h"
 #include "deck/decks.h"
 #include "platform/usermessages.h"
 
+#include <algorithm>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -50,11 +52,70 @@ std::optional<SettingError> ReadFadeTiming(const PreferencesStore& store, Consol
   });
 }
 
-// The deck's key lock: on when its stored switch reads on. Anything else leaves it off and the
-// restore goes on: a text that is no switch costs the user this button, not the other settings.
-void ReadKeyLock(const PreferencesStore& store, ConsoleControls& controls, int deck) {
-  const Converted<bool> on = ToSwitch(store.Read(prefs::KeyLock[deck]));
-  controls.SetKeyLocked(deck, std::holds_alternative<bool>(on) && std::get<bool>(on));
+// The controls kept between runs, with their keys, in the table's order.
+struct KeptControl {
+  ControlAddress address;
+  const PreferenceKey* key;
+};
+std::vector<KeptControl> KeptControls() {
+  std::vector<KeptControl> kept;
+  for (const ControlAddress& address : controltable::Addresses()) {
+    const ControlSpec& spec = controltable::Spec(address.control);
+    if (const PreferenceKey* key = spec.setting[std::max(address.deck, 0)]) {
+      kept.push_back({address, key});
+    }
+  }
+  return kept;
+}
+
+// Gives a kept control its stored value as the console has always read it: a volume or a time
+// mode that is no number, or that the control refuses, stops the restore; the volume lock is up
+// (0) or pressed (1), nothing else; a key lock is on when its switch reads on, and anything else
+// leaves it off and the restore goes on, costing the user this button, not the other settings.
+std::optional<SettingError> RestoreKept(const PreferencesStore& store, ConsoleControls& controls,
+                                        const KeptControl& kept) {
+  using Result = std::optional<SettingError>;
+  const int deck = kept.address.deck;
+  switch (kept.address.control) {
+    case Control::Volume:
+      return ReadInto<int32_t>(store, *kept.key, ToInt32, [&](int32_t position) {
+        return controls.TrySetVolumePosition(deck, position);
+      });
+    case Control::VolumeLock:
+      return ReadInto<int32_t>(store, *kept.key, ToInt32, [&](int32_t state) -> Result {
+        if (state != 0 && state != 1) {
+          return kInvalidPropertyValue;
+        }
+        controls.SetVolumeLocked(state == 1);
+        return Result();
+      });
+    case Control::TimeMode:
+      return ReadInto<int16_t>(store, *kept.key, ToInt16,
+                               [&](int16_t mode) { return controls.TrySetTimeMode(deck, mode); });
+    case Control::KeyLock: {
+      const Converted<bool> on = ToSwitch(store.Read(*kept.key));
+      controls.SetKeyLocked(deck, std::holds_alternative<bool>(on) && std::get<bool>(on));
+      return Result();
+    }
+    default:
+      return Result();
+  }
+}
+
+// The value a kept control is saved as.
+int KeptValue(const ConsoleControls& controls, const ControlAddress& address) {
+  switch (address.control) {
+    case Control::Volume:
+      return controls.VolumePosition(address.deck);
+    case Control::VolumeLock:
+      return controls.VolumeLocked() ? 1 : 0;
+    case Control::TimeMode:
+      return controls.TimeMode(address.deck);
+    case Control::KeyLock:
+      return controls.KeyLocked(address.deck) ? 1 : 0;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace
@@ -126,38 +187,11 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
       [&] { return ReadFadeTiming(store, controls, kDeckA); },
       [&] { return ReadFadeTiming(store, controls, kDeckB); },
       [&] {
-        return ReadInto<int32_t>(store, prefs::VolA, ToInt32, [&](int32_t position) {
-          return controls.TrySetVolumePosition(kDeckA, position);
-        });
-      },
-      [&] {
-        return ReadInto<int32_t>(store, prefs::VolB, ToInt32, [&](int32_t position) {
-          return controls.TrySetVolumePosition(kDeckB, position);
-        });
-      },
-      [&] {
-        return ReadInto<int32_t>(store, prefs::VolLock, ToInt32, [&](int32_t state) -> Result {
-          // The lock button is up (0) or pressed (1); nothing else.
-          if (state != 0 && state != 1) {
-            return kInvalidPropertyValue;
+        for (const KeptControl& kept : KeptControls()) {
+          if (const Result error = RestoreKept(store, controls, kept)) {
+            return error;
           }
-          controls.SetVolumeLocked(state == 1);
-          return Result();
-        });
-      },
-      [&] {
-        return ReadInto<int16_t>(store, prefs::Player1TimeMode, ToInt16, [&](int16_t mode) {
-          return controls.TrySetTimeMode(kDeckA, mode);
-        });
-      },
-      [&] {
-        return ReadInto<int16_t>(store, prefs::Player2TimeMode, ToInt16, [&](int16_t mode) {
-          return controls.TrySetTimeMode(kDeckB, mode);
-        });
-      },
-      [&] {
-        ReadKeyLock(store, controls, kDeckA);
-        ReadKeyLock(store, controls, kDeckB);
+        }
         return Result();
       },
       [&] {
@@ -188,18 +222,14 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
 }
 
 int SaveSettingsAtShutdown(PreferencesStore& store, const ConsoleControls& controls) {
-  const std::pair<const PreferenceKey&, int> writes[] = {
-      {prefs::VolLock, controls.VolumeLocked() ? 1 : 0},
-      {prefs::VolA, controls.VolumePosition(kDeckA)},
-      {prefs::VolB, controls.VolumePosition(kDeckB)},
-      {prefs::Player1TimeMode, controls.TimeMode(kDeckA)},
-      {prefs::Player2TimeMode, controls.TimeMode(kDeckB)},
-      {prefs::KeyLock[kDeckA], controls.KeyLocked(kDeckA) ? 1 : 0},
-      {prefs::KeyLock[kDeckB], controls.KeyLocked(kDeckB) ? 1 : 0},
-  };
+  std::vector<KeptControl> kept = KeptControls();
+  // The console's own settings go first, then the decks', as the file has always been written.
+  std::stable_partition(kept.begin(), kept.end(), [](const KeptControl& control) {
+    return control.address.deck == ControlAddress::kNoDeck;
+  });
   int failed = 0;
-  for (const auto& [key, value] : writes) {
-    if (!store.Write(key, QString::number(value))) {
+  for (const KeptControl& control : kept) {
+    if (!store.Write(*control.key, QString::number(KeptValue(controls, control.address)))) {
       ++failed;
     }
   }
