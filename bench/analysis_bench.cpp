@@ -4,8 +4,8 @@
 //   analysis_seconds_per_minute: korvel X s
 #include "analysis/songanalysis.h"
 #include "engine/audiofixtures.h"
-#include "engine/decode/audiodecoder.h"
 #include "engine/decode/mediaopener.h"
+#include "platform/audiodecoder.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 
 #include "analysis/analysisqueue.h"
 #include "analysis/songanalysis.h"
-#include "engine/decode/audiodecoder.h"
+#include "platform/audiodecoder.h"
 #include "platform/threadpriority.h"
 
 #include <optional>

@@ -3,7 +3,7 @@
 #include "analysis/loudnessmeter.h"
 #include "analysis/overviewbuilder.h"
 #include "analysis/tempodetector.h"
-#include "engine/decode/audiodecoder.h"
+#include "platform/audiodecoder.h"
 
 #include <vector>
 

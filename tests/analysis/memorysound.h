@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/decode/audiodecoder.h"
+#include "platform/audiodecoder.h"
 
 #include <algorithm>
 #include <cstdint>

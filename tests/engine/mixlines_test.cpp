@@ -4,9 +4,9 @@
 #include "audiofixtures.h"
 #include "enginetesting.h"
 
-#include "engine/decode/audiodecoder.h"
 #include "engine/enginemixerdevice.h"
 #include "mixer/mixerstrip.h"
+#include "platform/audiodecoder.h"
 
 #include <gtest/gtest.h>
 

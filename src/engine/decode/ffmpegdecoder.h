@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/decode/audiodecoder.h"
 #include "engine/decode/mpegaudioscan.h"
 #include "engine/decode/openerror.h"
+#include "platform/audiodecoder.h"
 
 #include <atomic>
 #include <memory>

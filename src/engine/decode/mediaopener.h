@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/decode/audiodecoder.h"
 #include "engine/decode/openerror.h"
+#include "platform/audiodecoder.h"
 
 #include <atomic>
 #include <memory>
