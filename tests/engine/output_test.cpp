@@ -307,12 +307,32 @@ TEST(Output, NullOutputAndTicksRestWhileNothingPlays) {
   }
 }
 
+// Points PULSE_SERVER elsewhere for its lifetime. Made before the engine, it puts the variable
+// back only once the engine is gone: the sound libraries read the environment on the output's
+// threads, and a change meanwhile would race with them.
+class PulseServerOverride {
+public:
+  explicit PulseServerOverride(const char* server)
+      : saved_(qgetenv("PULSE_SERVER")), wasSet_(qEnvironmentVariableIsSet("PULSE_SERVER")) {
+    qputenv("PULSE_SERVER", server);
+  }
+  ~PulseServerOverride() {
+    if (wasSet_) {
+      qputenv("PULSE_SERVER", saved_);
+    } else {
+      qunsetenv("PULSE_SERVER");
+    }
+  }
+
+private:
+  QByteArray saved_;
+  bool wasSet_;
+};
+
 // With no sound server to speak to, the default device is looked for through PortAudio; where
 // that finds nothing either, the null output keeps time. Either way the engine plays on.
 TEST(Output, NoSoundServerFallsBackToPortAudioThenToSilence) {
-  const QByteArray server = qgetenv("PULSE_SERVER");
-  const bool serverWasSet = qEnvironmentVariableIsSet("PULSE_SERVER");
-  qputenv("PULSE_SERVER", "unix:/nonexistent/korvel-no-server");
+  const PulseServerOverride noServer("unix:/nonexistent/korvel-no-server");
   auto engine = std::make_shared<AudioEngine>(EngineOptions{});
   EnginePlayer player(engine);
   PlayerEvents events(player);
@@ -322,11 +342,6 @@ TEST(Output, NoSoundServerFallsBackToPortAudioThenToSilence) {
   EXPECT_TRUE(WaitFor([&] { return player.Position() > 0.5; }, 10000));
   EXPECT_FALSE(engine->OutputDescription().startsWith("sound server"))
       << engine->OutputDescription().toStdString();
-  if (serverWasSet) {
-    qputenv("PULSE_SERVER", server);
-  } else {
-    qunsetenv("PULSE_SERVER");
-  }
 }
 
 // Runs the event loop like WaitFor and records the longest time between two of its turns: how
