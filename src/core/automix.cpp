@@ -85,13 +85,13 @@ bool Automix::TickDeck(int deck) {
   // The window keeps its ten seconds and always ends above the start point.
   const int armLow = std::max(kArmLowSeconds, crossfade);
   const int armHigh = std::max(kArmHighSeconds, crossfade + kArmHighSeconds - kArmLowSeconds);
-  const bool mayArm = decks_[deck].NextArmed == 0 && armedAt_[deck] != decks_[deck].DeckLoadedAt &&
+  const bool mayArm = decks_[deck].NextArmed == 0 && follow_[deck].armedAt != decks_[deck].DeckLoadedAt &&
                       failedLoads_ < kMaxFailedLoads;
   if (mayArm && IsRunning(other)) {
     // A song that has played kept from its window by the other deck: it arms once that deck
     // stops.
-    armLate_[deck] = armLate_[deck] || (secondsLeft <= armHigh && decks_[deck].DeckStartedAt != 0);
-  } else if (mayArm && (armLate_[deck] ||
+    follow_[deck].armLate = follow_[deck].armLate || (secondsLeft <= armHigh && decks_[deck].DeckStartedAt != 0);
+  } else if (mayArm && (follow_[deck].armLate ||
                         (secondsLeft > armLow && secondsLeft <= armHigh && position < end))) {
     Arm(deck);
   }
@@ -108,13 +108,13 @@ bool Automix::IsRunning(int deck) const {
 }
 
 void Automix::FollowNewSong(int deck) {
-  if (seenAt_[deck] == decks_[deck].DeckLoadedAt) {
+  if (follow_[deck].seenAt == decks_[deck].DeckLoadedAt) {
     return;
   }
-  seenAt_[deck] = decks_[deck].DeckLoadedAt;
+  follow_[deck].seenAt = decks_[deck].DeckLoadedAt;
   decks_[deck].NextArmed = 0;
-  armLate_[deck] = false;
-  startWhenOpen_[1 - deck] = false;
+  follow_[deck].armLate = false;
+  follow_[1 - deck].startWhenOpen = false;
 }
 
 double Automix::SongEnd(int deck) const {
@@ -136,23 +136,23 @@ bool Automix::Arm(int deck) {
     transport_.LoadSong(RowKey(next), other, DeckLoad::SongAndFile);
     if (decks_[other].DeckLoadedAt == before) {
       // The player did not take the file: a failed load, tried again on the next tick.
-      failedSong_[deck] = next;
+      follow_[deck].failedSong = next;
       ++failedLoads_;
-      armLate_[deck] = true;
+      follow_[deck].armLate = true;
       return false;
     }
-    automixLoadAt_[other] = decks_[other].DeckLoadedAt;
-    automixSong_[other] = next;
+    follow_[other].automixLoadAt = decks_[other].DeckLoadedAt;
+    follow_[other].automixSong = next;
   }
   decks_[deck].NextArmed = 1;
-  armedAt_[deck] = decks_[deck].DeckLoadedAt;
-  armLate_[deck] = false;
+  follow_[deck].armedAt = decks_[deck].DeckLoadedAt;
+  follow_[deck].armLate = false;
   return true;
 }
 
 bool Automix::HoldsNextSong(int deck, int ending) const {
   const uint32_t loadedAt = decks_[deck].DeckLoadedAt;
-  const bool opening = answeredAt_[deck] != loadedAt;
+  const bool opening = follow_[deck].answeredAt != loadedAt;
   return loadedAt > decks_[ending].DeckLoadedAt && decks_[deck].DeckStartedAt == 0 &&
          (decks_[deck].DeckOpen || opening);
 }
@@ -168,12 +168,12 @@ bool Automix::StartNextNow(int deck) {
 
 void Automix::StartNext(int ending) {
   const int next = 1 - ending;
-  startWhenOpen_[next] = false;
+  follow_[next].startWhenOpen = false;
   if (!HoldsNextSong(next, ending)) {
     return;  // the DJ has played or replaced it: nothing of it is started again
   }
   if (!decks_[next].DeckOpen) {
-    startWhenOpen_[next] = true;
+    follow_[next].startWhenOpen = true;
     return;
   }
   FadeAcross(ending, next);
@@ -192,21 +192,23 @@ void Automix::FadeAcross(int ending, int next) {
 void Automix::LoadFailed(int deck) {
   const int ending = 1 - deck;
   decks_[ending].NextArmed = 0;
-  armedAt_[ending] = 0;
-  armLate_[ending] = true;
+  follow_[ending].armedAt = 0;
+  follow_[ending].armLate = true;
 }
 
 void Automix::Disarm() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
     decks_[deck].NextArmed = 0;
   }
-  armedAt_ = {};
-  startWhenOpen_ = {};
-  armLate_ = {};
+  for (DeckFollow& deck : follow_) {
+    deck.armedAt = 0;
+    deck.startWhenOpen = false;
+    deck.armLate = false;
+  }
 }
 
 int Automix::ContinueAfterRow(int deck) const {
-  const int song = failedSong_[deck] != 0 ? failedSong_[deck] : decks_[deck].DeckSong;
+  const int song = follow_[deck].failedSong != 0 ? follow_[deck].failedSong : decks_[deck].DeckSong;
   return rows_.RowOfKey(RowKey(song));
 }
 
@@ -303,30 +305,30 @@ QString Automix::ArtistKey(const QString& artist) {
 }
 
 void Automix::OpenComplete(int deck) {
-  answeredAt_[deck] = decks_[deck].DeckLoadedAt;
+  follow_[deck].answeredAt = decks_[deck].DeckLoadedAt;
   failedLoads_ = 0;
-  failedSong_[deck] = 0;
-  if (automixLoadAt_[deck] == decks_[deck].DeckLoadedAt) {
-    failedSong_[1 - deck] = 0;
+  follow_[deck].failedSong = 0;
+  if (follow_[deck].automixLoadAt == decks_[deck].DeckLoadedAt) {
+    follow_[1 - deck].failedSong = 0;
   }
   FollowNewSong(1 - deck);  // a new song on the ending deck ends the waiting start
-  if (startWhenOpen_[deck]) {
+  if (follow_[deck].startWhenOpen) {
     StartNext(1 - deck);
   }
 }
 
 void Automix::Error(int deck) {
-  answeredAt_[deck] = decks_[deck].DeckLoadedAt;
-  const bool waitedToStart = std::exchange(startWhenOpen_[deck], false);
+  follow_[deck].answeredAt = decks_[deck].DeckLoadedAt;
+  const bool waitedToStart = std::exchange(follow_[deck].startWhenOpen, false);
   if (decks_[deck].DeckStartedAt != 0) {
     SongFailed(deck);
     return;
   }
   const int ending = 1 - deck;
-  const bool ownLoad = automixLoadAt_[deck] == decks_[deck].DeckLoadedAt;
+  const bool ownLoad = follow_[deck].automixLoadAt == decks_[deck].DeckLoadedAt;
   if (ownLoad) {
     // The ending deck picks again on its next tick, past the song that failed.
-    failedSong_[ending] = automixSong_[deck];
+    follow_[ending].failedSong = follow_[deck].automixSong;
     ++failedLoads_;
   }
   if (ownLoad || waitedToStart || decks_[ending].NextArmed == 1) {
@@ -340,7 +342,7 @@ void Automix::SongFailed(int deck) {
     return;
   }
   const bool armed = decks_[deck].NextArmed == 1 ||
-                     (armedAt_[deck] != decks_[deck].DeckLoadedAt && !IsRunning(1 - deck) &&
+                     (follow_[deck].armedAt != decks_[deck].DeckLoadedAt && !IsRunning(1 - deck) &&
                       failedLoads_ < kMaxFailedLoads && Arm(deck));
   if (armed) {
     decks_[deck].NextArmed = 0;

@@ -141,20 +141,24 @@ private:
   std::set<int> lvPlayed_;
   // The last songs picked or played, newest last, whose artists Shuffle keeps apart.
   std::deque<int> recentSongs_;
-  // Per deck: the load automix last made onto it (its DeckLoadedAt) and that song; 0 none.
-  std::array<uint32_t, kDeckCount> automixLoadAt_{};
-  std::array<int, kDeckCount> automixSong_{};
-  // Per deck: the load whose OpenComplete or Error has come, the load automix last saw, and the
-  // load the deck armed for (it arms once per song).
-  std::array<uint32_t, kDeckCount> answeredAt_{};
-  std::array<uint32_t, kDeckCount> seenAt_{};
-  std::array<uint32_t, kDeckCount> armedAt_{};
-  // Per deck: start it as soon as its song opens.
-  std::array<bool, kDeckCount> startWhenOpen_{};
-  // Per deck: it missed its window because the other deck ran, or its next song failed to load:
-  // it arms at the first chance, below the window too.
-  std::array<bool, kDeckCount> armLate_{};
-  // Per ending deck: the song that failed to load, which Continue steps past; 0 none.
-  std::array<int, kDeckCount> failedSong_{};
+  // What automix follows of one deck.
+  struct DeckFollow {
+    // The load automix last made onto the deck (its DeckLoadedAt) and that song; 0 none.
+    uint32_t automixLoadAt = 0;
+    int automixSong = 0;
+    // The load whose OpenComplete or Error has come, the load automix last saw, and the load the
+    // deck armed for (it arms once per song).
+    uint32_t answeredAt = 0;
+    uint32_t seenAt = 0;
+    uint32_t armedAt = 0;
+    // Start the deck as soon as its song opens.
+    bool startWhenOpen = false;
+    // The deck missed its window because the other deck ran, or its next song failed to load:
+    // it arms at the first chance, below the window too.
+    bool armLate = false;
+    // As the ending deck: the song that failed to load, which Continue steps past; 0 none.
+    int failedSong = 0;
+  };
+  std::array<DeckFollow, kDeckCount> follow_;
   int failedLoads_ = 0;
 };

@@ -2,14 +2,12 @@
 
 #include "config/configdialog.h"
 #include "config/preferencesstore.h"
-#include "core/consolecontrols.h"
 #include "deck/decks.h"
 
-void ApplyConfiguration(const PreferencesStore& store, int fadeTimingMs, ConsoleControls& controls,
-                        Decks& decks) {
+void ApplyConfiguration(const PreferencesStore& store, int fadeTimingMs, Decks& decks) {
   for (int deck = 0; deck < kDeckCount; ++deck) {
     // Held to the dialog's range, which the controls always take.
-    (void)controls.TrySetFaderIntervalMs(deck, prefs::FadeTiming.HeldToRange(fadeTimingMs));
+    (void)decks[deck].TrySetFaderIntervalMs(prefs::FadeTiming.HeldToRange(fadeTimingMs));
   }
   decks.LiveCrossfadeSeconds = static_cast<int16_t>(ReadInRange(store, prefs::XFading));
   decks.LiveCrossfadeOptions = StoredCrossfadeOptions(store);

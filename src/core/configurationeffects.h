@@ -2,7 +2,6 @@
 
 #include <optional>
 
-class ConsoleControls;
 class PreferencesStore;
 struct CrossfadeOptions;
 class Decks;
@@ -10,8 +9,7 @@ class Decks;
 // What the configuration's OK does to the running decks, at once and without a restart: both
 // deck volume fader timers tick every `fadeTimingMs`, and automix's live crossfade length and
 // options are read back from the store (numbers held to their keys' ranges).
-void ApplyConfiguration(const PreferencesStore& store, int fadeTimingMs, ConsoleControls& controls,
-                        Decks& decks);
+void ApplyConfiguration(const PreferencesStore& store, int fadeTimingMs, Decks& decks);
 
 // The stored crossfade options; a value that is no switch or number reads as its default.
 CrossfadeOptions StoredCrossfadeOptions(const PreferencesStore& store);

@@ -27,11 +27,16 @@ Console::Console(Decks& decks, SongTable& songs, ConsoleControls& controls, Play
       faders_(decks, songs, controls) {
   // Whether a deck is heard in the room follows its volume slider and its mute.
   const auto followHeard = [this](int deck) {
-    decks_[deck].FollowHeard(controls_.VolumePosition(deck), controls_.MuteLamp(deck));
+    decks_[deck].FollowHeard(decks_[deck].VolumePosition(), controls_.MuteLamp(deck));
   };
-  connect(&controls_, &ConsoleControls::volumePositionChanged, this, followHeard);
   connect(&controls_, &ConsoleControls::statusChanged, this, followHeard);
   for (int deck = 0; deck < kDeckCount; ++deck) {
+    // The level lines beside the volume slider show where it stands.
+    connect(&decks_[deck], &Deck::volumePositionChanged, this,
+            [this, followHeard, deck](int position) {
+              controls_.ShowVolumeLevel(deck, position);
+              followHeard(deck);
+            });
     followHeard(deck);
   }
   tmrTimer_.setInterval(kAutomixTickMs);

@@ -18,21 +18,10 @@ bool ChangeTo(T& slot, const T& value) {
 
 ConsoleControls::ConsoleControls(QObject* parent) : QObject(parent) {}
 
-std::optional<SettingError> ConsoleControls::TrySetVolumePosition(int deck, int position) {
-  if (position < kVolumeMin || position > kVolumeMax) {
-    return kInvalidPropertyValue;
-  }
-  if (ChangeTo(volume_[deck], position)) {
-    emit volumePositionChanged(deck, position);
-    ShowVolumeLevel(deck);
-  }
-  return std::nullopt;
-}
-
-void ConsoleControls::ShowVolumeLevel(int deck) {
+void ConsoleControls::ShowVolumeLevel(int deck, int position) {
   constexpr int kPositionPerLine = (kVolumeMax - kVolumeMin) / kLevelLines;
-  const int lit = std::min(volume_[deck] / kPositionPerLine + 1, kLevelLines);
-  if (ChangeTo(litLines_[deck], lit)) {
+  const int lit = std::min(position / kPositionPerLine + 1, kLevelLines);
+  if (ChangeTo(shown_[deck].litLines, lit)) {
     emit levelLinesChanged(deck, lit);
   }
 }
@@ -43,104 +32,77 @@ void ConsoleControls::SetVolumeLocked(bool pressed) {
   }
 }
 
-void ConsoleControls::SetKeyLocked(int deck, bool on) {
-  if (ChangeTo(keyLock_[deck], on)) {
-    emit keyLockChanged(deck, on);
-  }
-}
-
-std::optional<SettingError> ConsoleControls::TrySetTimeMode(int deck, int mode) {
-  if (mode < 0 || mode > 2) {
-    return kInvalidPropertyValue;
-  }
-  if (ChangeTo(timeMode_[deck], mode)) {
-    emit timeModeChanged(deck, mode);
-  }
-  return std::nullopt;
-}
-
-std::optional<SettingError> ConsoleControls::TrySetFaderIntervalMs(int deck, int intervalMs) {
-  // A timer takes any non-negative interval; the faders run a stored 0 at 1 ms.
-  if (intervalMs < 0) {
-    return kInvalidPropertyValue;
-  }
-  if (ChangeTo(faderInterval_[deck], intervalMs)) {
-    emit faderIntervalChanged(deck, intervalMs);
-  }
-  return std::nullopt;
-}
-
 void ConsoleControls::SetTransportPicture(int deck, TransportImage image, int resourceNumber) {
-  if (ChangeTo(pictures_[deck][image], resourceNumber)) {
+  if (ChangeTo(shown_[deck].pictures[image], resourceNumber)) {
     emit transportPictureChanged(deck, image, resourceNumber);
   }
 }
 
 void ConsoleControls::SetSongLine(int deck, const QString& text) {
-  song_[deck] = text;
+  shown_[deck].song = text;
   emit deckLinesChanged(deck);
 }
 
 void ConsoleControls::SetArtistLine(int deck, const QString& text) {
-  artist_[deck] = text;
+  shown_[deck].artist = text;
   emit deckLinesChanged(deck);
 }
 
 void ConsoleControls::SetThirdLine(int deck, const QString& text) {
-  third_[deck] = text;
+  shown_[deck].third = text;
   emit deckLinesChanged(deck);
 }
 
 void ConsoleControls::SetTransportLamps(int deck, bool cueLit, bool playLit) {
-  if (cueLamp_[deck] != cueLit || playLamp_[deck] != playLit) {
-    cueLamp_[deck] = cueLit;
-    playLamp_[deck] = playLit;
+  if (shown_[deck].cueLamp != cueLit || shown_[deck].playLamp != playLit) {
+    shown_[deck].cueLamp = cueLit;
+    shown_[deck].playLamp = playLit;
     emit lampsChanged(deck);
   }
 }
 
 void ConsoleControls::SetMuteLamp(int deck, bool lit) {
-  if (ChangeTo(muteLamp_[deck], lit)) {
+  if (ChangeTo(shown_[deck].muteLamp, lit)) {
     emit statusChanged(deck);
   }
 }
 
 void ConsoleControls::SetStatusWord(int deck, const QString& word) {
-  if (ChangeTo(statusWord_[deck], word)) {
+  if (ChangeTo(shown_[deck].statusWord, word)) {
     emit statusChanged(deck);
   }
 }
 
 void ConsoleControls::SetWaveform(int deck, std::shared_ptr<const WaveformOverview> overview) {
   const bool same =
-      overview && waveform_[deck] ? *overview == *waveform_[deck] : overview == waveform_[deck];
+      overview && shown_[deck].waveform ? *overview == *shown_[deck].waveform : overview == shown_[deck].waveform;
   if (!same) {
-    waveform_[deck] = std::move(overview);
+    shown_[deck].waveform = std::move(overview);
     emit waveformChanged(deck);
   }
 }
 
 void ConsoleControls::SetTempoText(int deck, const QString& text) {
-  if (ChangeTo(tempo_[deck], text)) {
+  if (ChangeTo(shown_[deck].tempo, text)) {
     emit statusChanged(deck);
   }
 }
 
 void ConsoleControls::SetTimeText(int deck, const QString& text) {
-  if (ChangeTo(time_[deck], text)) {
+  if (ChangeTo(shown_[deck].time, text)) {
     emit timeTextChanged(deck);
   }
 }
 
 void ConsoleControls::SetTimeBar(int deck, const TimeBarFill& fill) {
-  if (ChangeTo(timeBar_[deck], fill)) {
+  if (ChangeTo(shown_[deck].timeBar, fill)) {
     emit timeBarChanged(deck);
   }
 }
 
 void ConsoleControls::SetMarks(int deck, std::vector<StripMark> marks) {
   // The automix tick redraws the strips twice a second; the view repaints only what changed.
-  if (ChangeTo(marks_[deck], marks)) {
+  if (ChangeTo(shown_[deck].marks, marks)) {
     emit marksChanged(deck);
   }
 }

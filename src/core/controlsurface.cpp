@@ -52,12 +52,6 @@ void ControlSurface::AttachRecording(SetRecording& recording) {
 }
 
 void ControlSurface::TellChanges() {
-  connect(&controls_, &ConsoleControls::volumePositionChanged, this,
-          [this](int deck) { Tell(deck, Control::Volume); });
-  connect(&controls_, &ConsoleControls::keyLockChanged, this,
-          [this](int deck) { Tell(deck, Control::KeyLock); });
-  connect(&controls_, &ConsoleControls::timeModeChanged, this,
-          [this](int deck) { Tell(deck, Control::TimeMode); });
   connect(&controls_, &ConsoleControls::statusChanged, this,
           [this](int deck) { Tell(deck, Control::Mute); });
   connect(&controls_, &ConsoleControls::volumeLockChanged, this,
@@ -77,6 +71,10 @@ void ControlSurface::TellChanges() {
     connect(&one, &Deck::ended, this, tellPlay);
     connect(&one, &Deck::failed, this, tellPlay);
     connect(&one, &Deck::rateChanged, this, [this, deck] { Tell(deck, Control::Pitch); });
+    connect(&one, &Deck::volumePositionChanged, this,
+            [this, deck] { Tell(deck, Control::Volume); });
+    connect(&one, &Deck::keyLockChanged, this, [this, deck] { Tell(deck, Control::KeyLock); });
+    connect(&one, &Deck::timeModeChanged, this, [this, deck] { Tell(deck, Control::TimeMode); });
   }
 }
 
@@ -130,17 +128,17 @@ double ControlSurface::Value(const ControlAddress& address) const {
       return player && player->State() == ServerPlayer::Running ? 1 : 0;
     }
     case Control::Volume:
-      return onDeck ? controls_.VolumePosition(deck) : 0;
+      return onDeck ? decks_[deck].VolumePosition() : 0;
     case Control::Pitch:
       return onDeck ? (decks_[deck].DeckRate - 1) * 100 + DeckFaders::kPitchCentre : 0;
     case Control::KeyLock:
-      return onDeck && controls_.KeyLocked(deck) ? 1 : 0;
+      return onDeck && decks_[deck].KeyLocked() ? 1 : 0;
     case Control::Headphones:
       return onDeck && headphones.Cued(deck) ? 1 : 0;
     case Control::Mute:
       return onDeck && controls_.MuteLamp(deck) ? 1 : 0;
     case Control::TimeMode:
-      return onDeck ? controls_.TimeMode(deck) : 0;
+      return onDeck ? decks_[deck].TimeMode() : 0;
     case Control::VolumeLock:
       return controls_.VolumeLocked() ? 1 : 0;
     case Control::HeadphoneMix:
@@ -196,7 +194,7 @@ bool ControlSurface::ActOnDeck(int deck, Control control, double value) {
       faders.MatchTempo(deck);
       return true;
     case Control::KeyLock:
-      controls_.SetKeyLocked(deck, On(value));
+      decks_[deck].SetKeyLocked(On(value));
       return true;
     case Control::Headphones:
       if (console_.Headphones().Cued(deck) != On(value)) {
@@ -215,7 +213,7 @@ bool ControlSurface::ActOnDeck(int deck, Control control, double value) {
       faders.FaderClicked(FaderButton(deck, 2));
       return true;
     case Control::TimeMode:
-      return !controls_.TrySetTimeMode(deck, Whole(value));
+      return !decks_[deck].TrySetTimeMode(Whole(value));
     case Control::Load:
       return LoadSelected(deck, false);
     case Control::LoadOver:
@@ -308,13 +306,13 @@ bool ControlSurface::GoToPunchIn(int deck) {
 }
 
 bool ControlSurface::SetVolume(int deck, int position) {
-  return !controls_.TrySetVolumePosition(deck, position) &&
+  return !decks_[deck].TrySetVolumePosition(position) &&
          console_.Faders().VolumeScrolled(deck, position);
 }
 
 bool ControlSurface::StepVolume(int deck, int step) {
   // A step past either end stops at the end of the slider.
-  return SetVolume(deck, std::clamp(controls_.VolumePosition(deck) + step,
+  return SetVolume(deck, std::clamp(decks_[deck].VolumePosition() + step,
                                     ConsoleControls::kVolumeMin, ConsoleControls::kVolumeMax));
 }
 

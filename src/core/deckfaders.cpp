@@ -13,17 +13,19 @@ DeckFaders::DeckFaders(Decks& decks, const SongTable& songs, ConsoleControls& co
                        QObject* parent)
     : QObject(parent), decks_(decks), songs_(songs), controls_(controls) {
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    SetFaderInterval(deck, controls_.FaderIntervalMs(deck));
+    SetFaderInterval(deck, decks_[deck].FaderIntervalMs());
     connect(&tmrVolFader_[deck], &QTimer::timeout, this, [this, deck] { FaderTick(deck); });
+    Deck& one = decks_[deck];
+    connect(&one, &Deck::faderIntervalChanged, this,
+            [this, deck](int intervalMs) { SetFaderInterval(deck, intervalMs); });
+    // The deck's player follows its key-lock button, pressed or restored; it keeps key lock for
+    // every song loaded after.
+    connect(&one, &Deck::keyLockChanged, this, [&one](bool on) {
+      if (ServerPlayer* player = one.DeckPlayer) {
+        player->SetKeyLock(on);
+      }
+    });
   }
-  connect(&controls_, &ConsoleControls::faderIntervalChanged, this, &DeckFaders::SetFaderInterval);
-  // The deck's player follows its key-lock button, pressed or restored; it keeps key lock for
-  // every song loaded after.
-  connect(&controls_, &ConsoleControls::keyLockChanged, this, [this](int deck, bool on) {
-    if (ServerPlayer* player = decks_[deck].DeckPlayer) {
-      player->SetKeyLock(on);
-    }
-  });
 }
 
 void DeckFaders::SetFaderInterval(int deck, int intervalMs) {
@@ -49,7 +51,7 @@ void DeckFaders::FaderClicked(int button) {
   }
   const int deck = button <= FadeInA ? kDeckA : kDeckB;
   FadeRecord& fade = decks_[deck].FadeState;
-  const int16_t position = static_cast<int16_t>(controls_.VolumePosition(deck));
+  const int16_t position = static_cast<int16_t>(decks_[deck].VolumePosition());
   fade.FadeLands = false;
   switch (button % 3) {
     case 0:  // fade out
@@ -80,7 +82,7 @@ void DeckFaders::FaderClicked(int button) {
 void DeckFaders::FaderTick(int deck) {
   FadeRecord& fade = decks_[deck].FadeState;
   const int16_t level = fade.FadeLevel;
-  const std::optional<SettingError> refused = controls_.TrySetVolumePosition(deck, level);
+  const std::optional<SettingError> refused = decks_[deck].TrySetVolumePosition(level);
   if (refused) {
     return;  // a level the slider refuses ends this tick; the timer runs on
   }
@@ -112,11 +114,11 @@ void DeckFaders::FadeOver(int deck, int from, int to, int durationMs) {
 }
 
 void DeckFaders::Crossfade(int outgoing, int incoming, int durationMs) {
-  const int16_t before = static_cast<int16_t>(controls_.VolumePosition(outgoing));
+  const int16_t before = static_cast<int16_t>(decks_[outgoing].VolumePosition());
   decks_[outgoing].VolumeBeforeAutoFade = before;
   decks_[outgoing].FadeState.FadeSaved = before;
   FadeOver(outgoing, before, 0, durationMs);
-  FadeOver(incoming, 0, controls_.VolumePosition(incoming), durationMs);
+  FadeOver(incoming, 0, decks_[incoming].VolumePosition(), durationMs);
 }
 
 void DeckFaders::MatchTempo(int deck) {

@@ -63,7 +63,7 @@ void DeckTimeDisplay::Timer(int deck, double positionSeconds) {
     return;
   }
   const double duration = decks_[deck].DeckDuration;
-  const bool remaining = controls_.TimeMode(deck) != 0;
+  const bool remaining = decks_[deck].TimeMode() != 0;
   DisplayTime(deck, remaining ? duration - positionSeconds : positionSeconds);
   if (controls_.WindowMinimized()) {
     return;  // nobody sees the bar; the next tick after the window is back draws it

@@ -69,7 +69,7 @@ void DeckTransport::LoadSong(const QString& rowKey, int deck, DeckLoad load) {
     }
     NoteNewSong(deck);
     if (controls_.VolumeLocked()) {
-      if (!deckPlayer->SetVolume(controls_.VolumePosition(deck) - ConsoleControls::kVolumeMax)) {
+      if (!deckPlayer->SetVolume(decks_[deck].VolumePosition() - ConsoleControls::kVolumeMax)) {
         return;
       }
     } else {
@@ -77,12 +77,12 @@ void DeckTransport::LoadSong(const QString& rowKey, int deck, DeckLoad load) {
         return;
       }
       const std::optional<SettingError> refused =
-          controls_.TrySetVolumePosition(deck, song->Volume + ConsoleControls::kVolumeMax);
+          decks_[deck].TrySetVolumePosition(song->Volume + ConsoleControls::kVolumeMax);
       if (refused) {
         return;
       }
     }
-    controls_.ShowVolumeLevel(deck);
+    controls_.ShowVolumeLevel(deck, decks_[deck].VolumePosition());
     if (!deckPlayer->SetRate(1)) {
       return;
     }
@@ -190,7 +190,7 @@ void DeckTransport::OpenComplete(int deck) {
   }
   decks_[deck].DeckOpen = true;
   if (ServerPlayer* deckPlayer = Player(deck)) {
-    decks_[deck].DeckDuration = playerDuration_[deck] = deckPlayer->Duration();
+    decks_[deck].DeckDuration = decks_[deck].PlayerDuration = deckPlayer->Duration();
   }
   const SongRecord* song = songs_.Find(decks_[deck].DeckSong);
   if (decks_.LiveCrossfadeOptions.AutoPunchIn && song) {
@@ -204,11 +204,11 @@ void DeckTransport::NoteNewSong(int deck) {
   decks_[deck].DeckLoadedAt = ++decks_.DeckEvents;
   decks_[deck].DeckStartedAt = 0;
   decks_[deck].DeckCueIndex = 0;
-  lastPosition_[deck] = 0;
+  decks_[deck].TimerPosition = 0;
   // A deck faded out by automix gets its slider back for the new song.
   if (const std::optional<int16_t> before =
           std::exchange(decks_[deck].VolumeBeforeAutoFade, std::nullopt)) {
-    (void)controls_.TrySetVolumePosition(deck, *before);
+    (void)decks_[deck].TrySetVolumePosition(*before);
   }
 }
 
@@ -216,14 +216,14 @@ void DeckTransport::FollowEnd(int deck, double positionSeconds) {
   const ServerPlayer* deckPlayer = Player(deck);
   const double length = decks_[deck].DeckDuration;
   // The player stops by itself at the end of the file, where the position stands at its length.
-  if (deckPlayer && length > 0 && lastPosition_[deck] < length && positionSeconds >= length &&
+  if (deckPlayer && length > 0 && decks_[deck].TimerPosition < length && positionSeconds >= length &&
       deckPlayer->State() != ServerPlayer::Running) {
     emit decks_[deck].ended();
   }
 }
 
 void DeckTransport::StopAtPunchOut(int deck, double positionSeconds) {
-  const double before = std::exchange(lastPosition_[deck], positionSeconds);
+  const double before = std::exchange(decks_[deck].TimerPosition, positionSeconds);
   if (!ValidDeck(deck) || !decks_.LiveCrossfadeOptions.StopOnPunchOut) {
     return;
   }
@@ -239,8 +239,8 @@ void DeckTransport::StopAtPunchOut(int deck, double positionSeconds) {
 
 void DeckTransport::FollowDuration(int deck) {
   ServerPlayer* deckPlayer = ValidDeck(deck) && decks_[deck].DeckOpen ? Player(deck) : nullptr;
-  if (deckPlayer && deckPlayer->Duration() != playerDuration_[deck]) {
-    decks_[deck].DeckDuration = playerDuration_[deck] = deckPlayer->Duration();
+  if (deckPlayer && deckPlayer->Duration() != decks_[deck].PlayerDuration) {
+    decks_[deck].DeckDuration = decks_[deck].PlayerDuration = deckPlayer->Duration();
   }
 }
 

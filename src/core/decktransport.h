@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <array>
 
 struct SongRecord;
 class ConsoleControls;
@@ -81,6 +80,4 @@ private:
   ConsoleControls& controls_;
   PlaylistModel& playlist_;
   QTimer& automixTimer_;
-  std::array<double, kDeckCount> playerDuration_{};  // the player's Duration the deck last took
-  std::array<double, kDeckCount> lastPosition_{};    // the position of the last Timer
 };

@@ -34,8 +34,9 @@ Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> p
     desktop_.Refresh();
   });
   // Of two running decks the desktop shows the louder.
-  connect(&controls_, &ConsoleControls::volumePositionChanged, this,
-          [this] { desktop_.Refresh(); });
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    connect(&decks_[deck], &Deck::volumePositionChanged, this, [this] { desktop_.Refresh(); });
+  }
   connect(&console_.AutomixTimer(), &QTimer::timeout, &automix_, &Automix::Tick);
   surface_.AttachAutomix(automix_);
   surface_.AttachRecording(recording_);
@@ -141,7 +142,7 @@ void Session::Shutdown() {
   StopLevelMeter();
   if (started_) {
     // Before StartUp ran there is nothing restored that could be saved back.
-    SaveSettingsAtShutdown(store_, controls_);
+    SaveSettingsAtShutdown(store_, controls_, decks_);
     console_.Headphones().Save(store_);
     // A failed save leaves the last kvldpl.dat whole.
     library_.SaveDefaultPlaylist(folders_.defaultPlaylistPath);
@@ -178,7 +179,7 @@ void Session::RefreshSongOnDecks(int songIndex) {
 }
 
 void Session::ConfigurationApplied(int fadeTimingMs) {
-  ApplyConfiguration(store_, fadeTimingMs, controls_, decks_);
+  ApplyConfiguration(store_, fadeTimingMs, decks_);
   leveling_.SetTarget(StoredLevelingTarget(store_));
   desktop_.Refresh();
 }

@@ -45,10 +45,9 @@ std::optional<SettingError> CheckConverts(const PreferencesStore& store, const P
 
 // The deck's fader timer from FadeTiming, held to its range; a text that is no number stops the
 // restore there.
-std::optional<SettingError> ReadFadeTiming(const PreferencesStore& store, ConsoleControls& controls,
-                                           int deck) {
+std::optional<SettingError> ReadFadeTiming(const PreferencesStore& store, Decks& decks, int deck) {
   return ReadInto<int32_t>(store, prefs::FadeTiming, ToInt32, [&](int32_t ms) {
-    return controls.TrySetFaderIntervalMs(deck, prefs::FadeTiming.HeldToRange(ms));
+    return decks[deck].TrySetFaderIntervalMs(prefs::FadeTiming.HeldToRange(ms));
   });
 }
 
@@ -73,13 +72,13 @@ std::vector<KeptControl> KeptControls() {
 // (0) or pressed (1), nothing else; a key lock is on when its switch reads on, and anything else
 // leaves it off and the restore goes on, costing the user this button, not the other settings.
 std::optional<SettingError> RestoreKept(const PreferencesStore& store, ConsoleControls& controls,
-                                        const KeptControl& kept) {
+                                        Decks& decks, const KeptControl& kept) {
   using Result = std::optional<SettingError>;
   const int deck = kept.address.deck;
   switch (kept.address.control) {
     case Control::Volume:
       return ReadInto<int32_t>(store, *kept.key, ToInt32, [&](int32_t position) {
-        return controls.TrySetVolumePosition(deck, position);
+        return decks[deck].TrySetVolumePosition(position);
       });
     case Control::VolumeLock:
       return ReadInto<int32_t>(store, *kept.key, ToInt32, [&](int32_t state) -> Result {
@@ -91,10 +90,10 @@ std::optional<SettingError> RestoreKept(const PreferencesStore& store, ConsoleCo
       });
     case Control::TimeMode:
       return ReadInto<int16_t>(store, *kept.key, ToInt16,
-                               [&](int16_t mode) { return controls.TrySetTimeMode(deck, mode); });
+                               [&](int16_t mode) { return decks[deck].TrySetTimeMode(mode); });
     case Control::KeyLock: {
       const Converted<bool> on = ToSwitch(store.Read(*kept.key));
-      controls.SetKeyLocked(deck, std::holds_alternative<bool>(on) && std::get<bool>(on));
+      decks[deck].SetKeyLocked(std::holds_alternative<bool>(on) && std::get<bool>(on));
       return Result();
     }
     default:
@@ -103,16 +102,16 @@ std::optional<SettingError> RestoreKept(const PreferencesStore& store, ConsoleCo
 }
 
 // The value a kept control is saved as.
-int KeptValue(const ConsoleControls& controls, const ControlAddress& address) {
+int KeptValue(const ConsoleControls& controls, const Decks& decks, const ControlAddress& address) {
   switch (address.control) {
     case Control::Volume:
-      return controls.VolumePosition(address.deck);
+      return decks[address.deck].VolumePosition();
     case Control::VolumeLock:
       return controls.VolumeLocked() ? 1 : 0;
     case Control::TimeMode:
-      return controls.TimeMode(address.deck);
+      return decks[address.deck].TimeMode();
     case Control::KeyLock:
-      return controls.KeyLocked(address.deck) ? 1 : 0;
+      return decks[address.deck].KeyLocked() ? 1 : 0;
     default:
       return 0;
   }
@@ -184,11 +183,11 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
         decks.LiveCrossfadeOptions = StoredCrossfadeOptions(store);
         return Result();
       },
-      [&] { return ReadFadeTiming(store, controls, kDeckA); },
-      [&] { return ReadFadeTiming(store, controls, kDeckB); },
+      [&] { return ReadFadeTiming(store, decks, kDeckA); },
+      [&] { return ReadFadeTiming(store, decks, kDeckB); },
       [&] {
         for (const KeptControl& kept : KeptControls()) {
-          if (const Result error = RestoreKept(store, controls, kept)) {
+          if (const Result error = RestoreKept(store, controls, decks, kept)) {
             return error;
           }
         }
@@ -203,8 +202,9 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
         return Result();
       },
       [&] {
-        controls.ShowVolumeLevel(kDeckA);
-        controls.ShowVolumeLevel(kDeckB);
+        for (int deck = 0; deck < kDeckCount; ++deck) {
+          controls.ShowVolumeLevel(deck, decks[deck].VolumePosition());
+        }
         return Result();
       },
   };
@@ -221,7 +221,8 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
   }
 }
 
-int SaveSettingsAtShutdown(PreferencesStore& store, const ConsoleControls& controls) {
+int SaveSettingsAtShutdown(PreferencesStore& store, const ConsoleControls& controls,
+                           const Decks& decks) {
   std::vector<KeptControl> kept = KeptControls();
   // The console's own settings go first, then the decks', as the file has always been written.
   std::stable_partition(kept.begin(), kept.end(), [](const KeptControl& control) {
@@ -229,7 +230,7 @@ int SaveSettingsAtShutdown(PreferencesStore& store, const ConsoleControls& contr
   });
   int failed = 0;
   for (const KeptControl& control : kept) {
-    if (!store.Write(*control.key, QString::number(KeptValue(controls, control.address)))) {
+    if (!store.Write(*control.key, QString::number(KeptValue(controls, decks, control.address)))) {
       ++failed;
     }
   }

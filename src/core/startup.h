@@ -35,7 +35,8 @@ void RestoreSettings(const PreferencesStore& store, ConsoleControls& controls, D
 
 // Writes the console's settings at shutdown, each write on its own: a failing write is
 // skipped and the next one is still made. Returns how many writes failed.
-int SaveSettingsAtShutdown(PreferencesStore& store, const ConsoleControls& controls);
+int SaveSettingsAtShutdown(PreferencesStore& store, const ConsoleControls& controls,
+                           const Decks& decks);
 
 // Clears the deck references, then closes and releases Player1, Player2 and PresetPlayer.
 void ReleasePlayers(OwnedPlayers& players, Decks& decks);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/settingconversion.h"
+
 #include <QObject>
 #include <QString>
 
@@ -33,10 +35,30 @@ struct FadeRecord {
 class Deck : public QObject {
   Q_OBJECT
 public:
-  explicit Deck(int deck, QObject* parent = nullptr) : QObject(parent), deck_(deck) {}
+  static constexpr int kVolumeMin = 0;
+  static constexpr int kVolumeMax = 6000;
+  static constexpr int kVolumeStart = 3000;
+  static constexpr int kFaderIntervalStartMs = 5;
+
+  explicit Deck(int deck, QObject* parent = nullptr);
 
   // kDeckA or kDeckB.
   int Number() const { return deck_; }
+
+  // The deck's parameters, as its controls set them. The TrySet... setters refuse a value the
+  // control would refuse and return the error the user is shown; nothing changes then.
+  // The volume slider's position, 0 (silent) to 6000 (full).
+  int VolumePosition() const { return volumePosition_; }
+  [[nodiscard]] std::optional<SettingError> TrySetVolumePosition(int position);
+  // The time shown: 0 elapsed, 1 remaining, 2 greyed. Deck A starts at 2 as laid out, deck B at 0.
+  int TimeMode() const { return timeMode_; }
+  [[nodiscard]] std::optional<SettingError> TrySetTimeMode(int mode);
+  // Key lock: on, the pitch slider changes the tempo and keeps the key.
+  bool KeyLocked() const { return keyLocked_; }
+  void SetKeyLocked(bool on);
+  // The deck's fader timer interval.
+  int FaderIntervalMs() const { return faderIntervalMs_; }
+  [[nodiscard]] std::optional<SettingError> TrySetFaderIntervalMs(int intervalMs);
 
   // Whether the deck can be heard in the room: its volume above silence and not muted.
   bool Heard() const { return heard_; }
@@ -56,6 +78,8 @@ public:
   double DeckRate = 1.0;
   double DeckCuePos = 0;     // seconds Cue returns to
   double DeckDuration = 0;   // seconds; 0 before the first open
+  double PlayerDuration = 0;  // the player's Duration the deck last took
+  double TimerPosition = 0;   // the position of the player's last Timer
   int16_t NextArmed = 0;     // automix state
   int16_t DeckCueIndex = 0;  // cue point (1 to 10) last jumped to
   FadeRecord FadeState;
@@ -67,6 +91,10 @@ public:
   std::optional<int16_t> VolumeBeforeAutoFade;
 
 signals:
+  void volumePositionChanged(int position);
+  void timeModeChanged(int mode);
+  void keyLockChanged(bool on);
+  void faderIntervalChanged(int intervalMs);
   // The deck's player took a new file, before it can play it.
   void loaded();
   // The file opened: the deck stands at its start (or punch-in), ready to play.
@@ -90,5 +118,9 @@ signals:
 
 private:
   const int deck_;
+  int volumePosition_ = kVolumeStart;
+  int timeMode_;
+  bool keyLocked_ = false;
+  int faderIntervalMs_ = kFaderIntervalStartMs;
   bool heard_ = false;
 };

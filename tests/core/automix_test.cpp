@@ -450,8 +450,8 @@ TEST_F(AutomixTest, AutoFadeCrossesTheDecksOverTheCrossfadeAndGivesTheSliderBack
   ContinueFromFirstOfTwo();
   third = AddRow("Three", "Cid");
   controls.SetVolumeLocked(true);  // the sliders stay where they are across loads
-  ASSERT_FALSE(controls.TrySetVolumePosition(kDeckB, 4000));
-  const int before = controls.VolumePosition(kDeckA);
+  ASSERT_FALSE(decks[kDeckB].TrySetVolumePosition(4000));
+  const int before = decks[kDeckA].VolumePosition();
   StepUntil(kDeckA, 184, 186, [] { return false; });
   playerB.CompleteOpen(200);
   StepUntil(kDeckA, 186, 195, [&] { return playerB.State() == ServerPlayer::Running; });
@@ -466,13 +466,13 @@ TEST_F(AutomixTest, AutoFadeCrossesTheDecksOverTheCrossfadeAndGivesTheSliderBack
     console.Faders().FaderTick(kDeckB);
   }
   EXPECT_NEAR(ticks * intervalMs, 5000, 2 * intervalMs);
-  EXPECT_EQ(controls.VolumePosition(kDeckA), 0);
+  EXPECT_EQ(decks[kDeckA].VolumePosition(), 0);
   EXPECT_EQ(playerA.Volume(), -6000);
-  EXPECT_EQ(controls.VolumePosition(kDeckB), 4000);
+  EXPECT_EQ(decks[kDeckB].VolumePosition(), 4000);
   EXPECT_EQ(playerB.Volume(), -2000);
 
   LoadOpen(kDeckA, RowKey(third));
-  EXPECT_EQ(controls.VolumePosition(kDeckA), before);
+  EXPECT_EQ(decks[kDeckA].VolumePosition(), before);
   EXPECT_EQ(playerA.Volume(), before - ConsoleControls::kVolumeMax);
 }
 

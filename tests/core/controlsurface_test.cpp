@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace {
 
 // The control surface over two decks with fake players; deck A holds an open 200-second song.

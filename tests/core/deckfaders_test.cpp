@@ -9,14 +9,12 @@ protected:
   // Ticks deck d's fade by hand until it stops, and returns every slider position applied.
   std::vector<int> RunFade(int d) {
     std::vector<int> applied;
-    QObject::connect(&controls, &ConsoleControls::volumePositionChanged,
-                     [&](int deck, int position) {
-                       if (deck == d) applied.push_back(position);
-                     });
+    QObject::connect(&decks[d], &Deck::volumePositionChanged,
+                     [&](int position) { applied.push_back(position); });
     for (int guard = 0; console.Faders().IsFading(d) && guard < 1000; ++guard) {
       console.Faders().FaderTick(d);
     }
-    QObject::disconnect(&controls, &ConsoleControls::volumePositionChanged, nullptr, nullptr);
+    QObject::disconnect(&decks[d], &Deck::volumePositionChanged, nullptr, nullptr);
     return applied;
   }
 };
@@ -35,16 +33,16 @@ TEST_F(DeckFadersTest, FadeOutFrom3000StepsDownToSilence) {
 }
 
 TEST_F(DeckFadersTest, FadeOutFrom3010StopsAtTen) {
-  ASSERT_FALSE(controls.TrySetVolumePosition(kDeckB, 3010));
+  ASSERT_FALSE(decks[kDeckB].TrySetVolumePosition(3010));
   console.Faders().FaderClicked(DeckFaders::FadeOutB);
   const std::vector<int> applied = RunFade(kDeckB);
   EXPECT_EQ(applied.back(), 10);
-  EXPECT_EQ(controls.VolumePosition(kDeckB), 10);
+  EXPECT_EQ(decks[kDeckB].VolumePosition(), 10);
   EXPECT_EQ(playerB.Volume(), -5990);
 }
 
 TEST_F(DeckFadersTest, FadeInClimbsBackToWhereTheFadeOutBegan) {
-  ASSERT_FALSE(controls.TrySetVolumePosition(kDeckA, 4000));
+  ASSERT_FALSE(decks[kDeckA].TrySetVolumePosition(4000));
   console.Faders().FaderClicked(DeckFaders::FadeOutA);
   RunFade(kDeckA);
   console.Faders().FaderClicked(DeckFaders::FadeInA);
@@ -59,7 +57,7 @@ TEST_F(DeckFadersTest, FadeInBeforeAnyFadeOutOrAboveItsLevelDoesNothing) {
   EXPECT_FALSE(console.Faders().IsFading(kDeckA));
   console.Faders().FaderClicked(DeckFaders::FadeOutB);
   RunFade(kDeckB);
-  ASSERT_FALSE(controls.TrySetVolumePosition(kDeckB, 3500));
+  ASSERT_FALSE(decks[kDeckB].TrySetVolumePosition(3500));
   console.Faders().FaderClicked(DeckFaders::FadeInB);
   EXPECT_FALSE(console.Faders().IsFading(kDeckB));
 }
@@ -69,15 +67,15 @@ TEST_F(DeckFadersTest, ThePlayerRefusingTheVolumeDoesNotHoldTheFade) {
   console.Faders().FaderClicked(DeckFaders::FadeOutA);
   RunFade(kDeckA);
   EXPECT_FALSE(console.Faders().IsFading(kDeckA));
-  EXPECT_EQ(controls.VolumePosition(kDeckA), 0);
+  EXPECT_EQ(decks[kDeckA].VolumePosition(), 0);
 }
 
 TEST_F(DeckFadersTest, TheFaderTimerRunsTheFadeAtItsInterval) {
-  ASSERT_FALSE(controls.TrySetFaderIntervalMs(kDeckA, 1));
-  ASSERT_FALSE(controls.TrySetVolumePosition(kDeckA, 200));
+  ASSERT_FALSE(decks[kDeckA].TrySetFaderIntervalMs(1));
+  ASSERT_FALSE(decks[kDeckA].TrySetVolumePosition(200));
   console.Faders().FaderClicked(DeckFaders::FadeOutA);
   EXPECT_TRUE(WaitFor([&] { return !console.Faders().IsFading(kDeckA); }));
-  EXPECT_EQ(controls.VolumePosition(kDeckA), 0);
+  EXPECT_EQ(decks[kDeckA].VolumePosition(), 0);
 }
 
 TEST_F(DeckFadersTest, MuteTwiceLightsThenPutsOutTheLampAndLeavesTheVolume) {
@@ -87,7 +85,7 @@ TEST_F(DeckFadersTest, MuteTwiceLightsThenPutsOutTheLampAndLeavesTheVolume) {
   console.Faders().FaderClicked(DeckFaders::MuteB);
   EXPECT_FALSE(playerB.Mute());
   EXPECT_FALSE(controls.MuteLamp(kDeckB));
-  EXPECT_EQ(controls.VolumePosition(kDeckB), 3000);
+  EXPECT_EQ(decks[kDeckB].VolumePosition(), 3000);
   EXPECT_FALSE(playerB.Calls().join(' ').contains("SetVolume"));
 }
 

@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(DeckTimeDisplayTest, ElapsedModeGrowsTheBarFromTheLeft) {
-  ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, 0));
+  ASSERT_FALSE(decks[kDeckA].TrySetTimeMode(0));
   playerA.RaiseTimer(50);
   EXPECT_EQ(controls.TimeText(kDeckA), "00:50:00");
   const auto bar = controls.TimeBar(kDeckA);
@@ -43,7 +43,7 @@ TEST_F(DeckTimeDisplayTest, ElapsedModeGrowsTheBarFromTheLeft) {
 
 TEST_F(DeckTimeDisplayTest, RemainingModeShrinksTheBarFromTheRight) {
   for (int mode : {1, 2}) {  // pressed and greyed both show remaining time
-    ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, mode));
+    ASSERT_FALSE(decks[kDeckA].TrySetTimeMode(mode));
     playerA.RaiseTimer(50);
     EXPECT_EQ(controls.TimeText(kDeckA), "02:30:00");
     EXPECT_EQ(controls.TimeBar(kDeckA).fromTwips, 964);
@@ -52,7 +52,7 @@ TEST_F(DeckTimeDisplayTest, RemainingModeShrinksTheBarFromTheRight) {
 }
 
 TEST_F(DeckTimeDisplayTest, FollowsALengthFoundAfterTheOpen) {
-  ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, 1));
+  ASSERT_FALSE(decks[kDeckA].TrySetTimeMode(1));
   playerA.ChangeDuration(400);  // the song holds twice what its file stated
   playerA.RaiseTimer(300);
   EXPECT_EQ(decks[kDeckA].DeckDuration, 400);
@@ -63,7 +63,7 @@ TEST_F(DeckTimeDisplayTest, FollowsALengthFoundAfterTheOpen) {
 TEST_F(DeckTimeDisplayTest, BarPositionsRoundHalvesToEven) {
   // 3855 * t / 771 is exactly 5 * t: choose durations that land on halves.
   decks[kDeckA].DeckDuration = 3855 * 2;
-  ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, 0));
+  ASSERT_FALSE(decks[kDeckA].TrySetTimeMode(0));
   playerA.RaiseTimer(5);  // 2.5 -> 2
   EXPECT_EQ(controls.TimeBar(kDeckA).toTwips, 2);
   playerA.RaiseTimer(7);  // 3.5 -> 4
@@ -89,7 +89,7 @@ TEST_F(DeckTimeDisplayTest, MinimizedTheRunningDeckWritesTheCaptionWithTheMarque
   console.TimeDisplay().SetClock([&] { return nowMs; });
   console.Transport().PlayButton(kDeckA);  // MarqueeText: "Artist - Song   •   Artist - Song"
   controls.SetWindowMinimized(true);
-  ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, 0));
+  ASSERT_FALSE(decks[kDeckA].TrySetTimeMode(0));
   playerA.RaiseTimer(83.456);
   nowMs += 40;
   playerA.RaiseTimer(83.456);
@@ -131,7 +131,7 @@ TEST_F(DeckTimeDisplayTest, MarqueeStartsAgainAfterTheFirstCopy) {
 
 TEST_F(DeckTimeDisplayTest, MinimizedADeckThatIsNotRunningLeavesTheCaptionAlone) {
   controls.SetWindowMinimized(true);
-  ASSERT_FALSE(controls.TrySetTimeMode(kDeckA, 0));
+  ASSERT_FALSE(decks[kDeckA].TrySetTimeMode(0));
   controls.SetCaption("before");
   playerA.RaiseTimer(10);
   EXPECT_EQ(controls.caption(), "before");

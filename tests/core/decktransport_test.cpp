@@ -15,7 +15,7 @@ TEST_F(DeckTransportTest, LoadShowsTheSongAndHandsItToThePlayerWithoutPlaying) {
   EXPECT_EQ(controls.TempoText(kDeckB), "096");
   EXPECT_EQ(playerB.FileName(), "/music/Sos.mp3");
   EXPECT_EQ(playerB.Volume(), -1200);
-  EXPECT_EQ(controls.VolumePosition(kDeckB), 4800);
+  EXPECT_EQ(decks[kDeckB].VolumePosition(), 4800);
   EXPECT_EQ(controls.LitLevelLines(kDeckB), 9);
   EXPECT_EQ(decks[kDeckB].DeckSong, 1);
   EXPECT_EQ(rows.SelectedKey(), key);
@@ -32,9 +32,9 @@ TEST_F(DeckTransportTest, ANewSongStepsFromTheFirstCuePointAgain) {
 
 TEST_F(DeckTransportTest, TheVolumeLockKeepsTheSliderWhereItIs) {
   controls.SetVolumeLocked(true);
-  ASSERT_FALSE(controls.TrySetVolumePosition(kDeckA, 5000));
+  ASSERT_FALSE(decks[kDeckA].TrySetVolumePosition(5000));
   console.Transport().LoadSong(AddSong("Locked", 0, -3000), kDeckA, DeckLoad::SongAndFile);
-  EXPECT_EQ(controls.VolumePosition(kDeckA), 5000);
+  EXPECT_EQ(decks[kDeckA].VolumePosition(), 5000);
   EXPECT_EQ(playerA.Volume(), -1000);
 }
 
@@ -62,7 +62,7 @@ TEST_F(DeckTransportTest, AFileThePlayerRefusesLeavesTheRestAsItWas) {
   // The new lines show; volume, tempo, DeckSong and the selection keep their old state.
   EXPECT_EQ(controls.SongLine(kDeckA), "Second");
   EXPECT_EQ(controls.TempoText(kDeckA), "120");
-  EXPECT_EQ(controls.VolumePosition(kDeckA), 3000);
+  EXPECT_EQ(decks[kDeckA].VolumePosition(), 3000);
   EXPECT_EQ(decks[kDeckA].DeckSong, 1);
   EXPECT_EQ(rows.SelectedKey(), ":1");
   EXPECT_FALSE(decks[kDeckA].DeckOpen);
@@ -217,7 +217,7 @@ TEST_F(DeckTransportTest, AnUpdateOnlyRefreshLeavesPlaybackUndisturbed) {
   EXPECT_EQ(playerA.Calls(), callsBefore);
   EXPECT_EQ(controls.SongLine(kDeckA), "New title");
   EXPECT_EQ(controls.TempoText(kDeckA), "101");
-  EXPECT_EQ(controls.VolumePosition(kDeckA), 3000);
+  EXPECT_EQ(decks[kDeckA].VolumePosition(), 3000);
   EXPECT_TRUE(decks[kDeckA].DeckOpen);
   EXPECT_EQ(rows.SelectedKey(), key);
 }

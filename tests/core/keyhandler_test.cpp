@@ -32,7 +32,7 @@ protected:
       decks[deck].DeckCuePos = 100;
     }
     rows.Select(RowKey(first));
-    EXPECT_FALSE(controls.TrySetTimeMode(kDeckA, 0));
+    EXPECT_FALSE(decks[kDeckA].TrySetTimeMode(0));
     QObject::connect(&keys, &KeyHandler::bannerRequested, [this](const QString& title, bool saved) {
       banners.append({title, saved});
     });
@@ -152,19 +152,19 @@ TEST_F(KeyHandlerTest, EditingBlockKeysStepTheVolumeOrWorkTheFaders) {
                {vk::kPageUp, kDeckB, 125},
                {vk::kPageDown, kDeckB, -125}};
   for (const auto& s : steps) {
-    ASSERT_FALSE(controls.TrySetVolumePosition(s.deck, 3000));
+    ASSERT_FALSE(decks[s.deck].TrySetVolumePosition(3000));
     Press(s.key);
-    EXPECT_EQ(controls.VolumePosition(s.deck), 3000 + s.step);
+    EXPECT_EQ(decks[s.deck].VolumePosition(), 3000 + s.step);
     EXPECT_EQ(Player(s.deck).Volume(), 3000 + s.step - 6000);
   }
   // A step past either end stops there.
-  ASSERT_FALSE(controls.TrySetVolumePosition(kDeckB, 5950));
+  ASSERT_FALSE(decks[kDeckB].TrySetVolumePosition(5950));
   Press(vk::kPageUp);
-  EXPECT_EQ(controls.VolumePosition(kDeckB), 6000);
+  EXPECT_EQ(decks[kDeckB].VolumePosition(), 6000);
   EXPECT_EQ(playerB.Volume(), 0);
-  ASSERT_FALSE(controls.TrySetVolumePosition(kDeckA, 50));
+  ASSERT_FALSE(decks[kDeckA].TrySetVolumePosition(50));
   Press(vk::kDelete);
-  EXPECT_EQ(controls.VolumePosition(kDeckA), 0);
+  EXPECT_EQ(decks[kDeckA].VolumePosition(), 0);
 
   Press(vk::kHome);
   Press(vk::kEnd);
@@ -174,10 +174,10 @@ TEST_F(KeyHandlerTest, EditingBlockKeysStepTheVolumeOrWorkTheFaders) {
   Press(vk::kEnd, kCtrl);
   EXPECT_TRUE(controls.MuteLamp(kDeckB));
 
-  ASSERT_FALSE(controls.TrySetVolumePosition(kDeckA, 3000));
+  ASSERT_FALSE(decks[kDeckA].TrySetVolumePosition(3000));
   Press(vk::kDelete, kCtrl);
   EXPECT_TRUE(console.Faders().IsFading(kDeckA));
-  EXPECT_EQ(controls.VolumePosition(kDeckA), 3000);  // ctrl fades, it does not step
+  EXPECT_EQ(decks[kDeckA].VolumePosition(), 3000);  // ctrl fades, it does not step
   Press(vk::kPageDown, kCtrl);
   EXPECT_TRUE(console.Faders().IsFading(kDeckB));
   EXPECT_EQ(decks[kDeckB].FadeState.FadeStep, -DeckFaders::kFadeStep);
@@ -376,12 +376,12 @@ TEST_F(PresetTest, ThePresetPlaysAtTheLevelOfTheDeckOnAirOrTheMeanOfBoth) {
 
 TEST_F(KeyHandlerTest, KeyLockKeysSwitchTheirDeckAndLeaveTheOther) {
   Press('V');
-  EXPECT_TRUE(playerA.KeyLock() && controls.KeyLocked(kDeckA));
+  EXPECT_TRUE(playerA.KeyLock() && decks[kDeckA].KeyLocked());
   EXPECT_FALSE(playerB.KeyLock());
   Press(vk::kPeriod);
-  EXPECT_TRUE(playerB.KeyLock() && controls.KeyLocked(kDeckB));
+  EXPECT_TRUE(playerB.KeyLock() && decks[kDeckB].KeyLocked());
   Press('V', kCtrl);
-  EXPECT_FALSE(playerA.KeyLock() || controls.KeyLocked(kDeckA));
+  EXPECT_FALSE(playerA.KeyLock() || decks[kDeckA].KeyLocked());
   EXPECT_TRUE(playerB.KeyLock());
 }
 

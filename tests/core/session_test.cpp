@@ -62,7 +62,7 @@ TEST_F(SessionTest, StartUpOnItsTickBringsBackPlayersSettingsAndThePlaylist) {
   EXPECT_EQ(session.Decks()[kDeckA].DeckPlayer, factory->made[0]);
   EXPECT_EQ(session.Decks()[kDeckB].DeckPlayer, factory->made[1]);
   EXPECT_EQ(session.Decks().PresetPlayer, factory->made[2]);
-  EXPECT_EQ(session.Controls().VolumePosition(kDeckA), 4800);
+  EXPECT_EQ(session.Decks()[kDeckA].VolumePosition(), 4800);
   const PlaylistModel& rows = session.Library().Playlist();
   EXPECT_EQ(rows.RowCount(), 2);
   EXPECT_EQ(rows.SortMarkerAt(PlaylistModel::ColTitle), PlaylistModel::AscendingMarker);
@@ -76,7 +76,7 @@ TEST_F(SessionTest, StartUpOnItsTickBringsBackPlayersSettingsAndThePlaylist) {
 TEST_F(SessionTest, ShutdownSavesSettingsAndPlaylistThenClosesThePlayersOnce) {
   Session& session = Started();
   session.Library().AddToPlayList("/music/b.mp3", kNoDeckLoad, ColumnFit::Later);
-  ASSERT_FALSE(session.Controls().TrySetVolumePosition(kDeckB, 1234));
+  ASSERT_FALSE(session.Surface().TrySet(kDeckB, Control::Volume, 1234));
   session.Controls().SetVolumeLocked(true);
   std::vector<FakeServerPlayer*> players = factory->made;
   int closed = 0;

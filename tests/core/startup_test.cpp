@@ -25,13 +25,13 @@ TEST_F(RestoreSettingsTest, NothingStoredGivesTheDefaults) {
   Restore();
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(decks.LiveCrossfadeSeconds, 5);
-  EXPECT_EQ(controls.FaderIntervalMs(kDeckA), 5);
-  EXPECT_EQ(controls.FaderIntervalMs(kDeckB), 5);
-  EXPECT_EQ(controls.VolumePosition(kDeckA), 3000);
-  EXPECT_EQ(controls.VolumePosition(kDeckB), 3000);
+  EXPECT_EQ(decks[kDeckA].FaderIntervalMs(), 5);
+  EXPECT_EQ(decks[kDeckB].FaderIntervalMs(), 5);
+  EXPECT_EQ(decks[kDeckA].VolumePosition(), 3000);
+  EXPECT_EQ(decks[kDeckB].VolumePosition(), 3000);
   EXPECT_FALSE(controls.VolumeLocked());
-  EXPECT_EQ(controls.TimeMode(kDeckA), 0);
-  EXPECT_EQ(controls.TimeMode(kDeckB), 0);
+  EXPECT_EQ(decks[kDeckA].TimeMode(), 0);
+  EXPECT_EQ(decks[kDeckB].TimeMode(), 0);
   EXPECT_EQ(controls.TransportPicture(kDeckB, ConsoleControls::ImgPlay), 104);
   EXPECT_EQ(controls.TransportPicture(kDeckA, ConsoleControls::ImgPlay),
             ConsoleControls::kNoPicture);
@@ -50,16 +50,16 @@ TEST_F(RestoreSettingsTest, StoredValuesLandInTheirControls) {
   settings.Set("Player2KeyLock", "1");
   Restore();
   EXPECT_TRUE(messages.shown.empty());
-  EXPECT_FALSE(controls.KeyLocked(kDeckA));
-  EXPECT_TRUE(controls.KeyLocked(kDeckB));
+  EXPECT_FALSE(decks[kDeckA].KeyLocked());
+  EXPECT_TRUE(decks[kDeckB].KeyLocked());
   EXPECT_EQ(decks.LiveCrossfadeSeconds, 8);
-  EXPECT_EQ(controls.FaderIntervalMs(kDeckB), 20);
-  EXPECT_EQ(controls.VolumePosition(kDeckA), 6000);
+  EXPECT_EQ(decks[kDeckB].FaderIntervalMs(), 20);
+  EXPECT_EQ(decks[kDeckA].VolumePosition(), 6000);
   EXPECT_EQ(controls.LitLevelLines(kDeckA), 10);
-  EXPECT_EQ(controls.VolumePosition(kDeckB), 0);
+  EXPECT_EQ(decks[kDeckB].VolumePosition(), 0);
   EXPECT_EQ(controls.LitLevelLines(kDeckB), 1);
   EXPECT_TRUE(controls.VolumeLocked());
-  EXPECT_EQ(controls.TimeMode(kDeckA), 1);
+  EXPECT_EQ(decks[kDeckA].TimeMode(), 1);
 }
 
 TEST_F(RestoreSettingsTest, CrossfadeAndFadeTimingOutsideTheDialogsRangeAreHeldInsideIt) {
@@ -71,7 +71,7 @@ TEST_F(RestoreSettingsTest, CrossfadeAndFadeTimingOutsideTheDialogsRangeAreHeldI
   Restore();
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(decks.LiveCrossfadeSeconds, 10);
-  EXPECT_EQ(controls.FaderIntervalMs(kDeckA), 1);
+  EXPECT_EQ(decks[kDeckA].FaderIntervalMs(), 1);
   EXPECT_TRUE(decks.LiveCrossfadeOptions.FromPunchOut);
   EXPECT_TRUE(decks.LiveCrossfadeOptions.AutoFade);  // the default
   EXPECT_TRUE(decks.LiveCrossfadeOptions.StopOnPunchOut);
@@ -81,7 +81,7 @@ TEST_F(RestoreSettingsTest, CrossfadeAndFadeTimingOutsideTheDialogsRangeAreHeldI
   settings.Set("FadeTiming", "5000");
   Restore();
   EXPECT_EQ(decks.LiveCrossfadeSeconds, 0);
-  EXPECT_EQ(controls.FaderIntervalMs(kDeckB), 100);
+  EXPECT_EQ(decks[kDeckB].FaderIntervalMs(), 100);
 }
 
 TEST_F(RestoreSettingsTest, VolumeAboveTheSliderStopsTheRestoreThere) {
@@ -98,11 +98,11 @@ TEST_F(RestoreSettingsTest, VolumeAboveTheSliderStopsTheRestoreThere) {
             "Error: 380/Invalid property value");
   // Read before the failing key: kept. After it: the window as laid out.
   EXPECT_EQ(decks.LiveCrossfadeSeconds, 3);
-  EXPECT_EQ(controls.VolumePosition(kDeckA), 3000);
-  EXPECT_EQ(controls.VolumePosition(kDeckB), 3000);
+  EXPECT_EQ(decks[kDeckA].VolumePosition(), 3000);
+  EXPECT_EQ(decks[kDeckB].VolumePosition(), 3000);
   EXPECT_FALSE(controls.VolumeLocked());
-  EXPECT_EQ(controls.TimeMode(kDeckA), 2);
-  EXPECT_EQ(controls.TimeMode(kDeckB), 0);
+  EXPECT_EQ(decks[kDeckA].TimeMode(), 2);
+  EXPECT_EQ(decks[kDeckB].TimeMode(), 0);
   EXPECT_EQ(controls.TransportPicture(kDeckB, ConsoleControls::ImgCue),
             ConsoleControls::kNoPicture);
 }
@@ -131,7 +131,7 @@ TEST_F(RestoreSettingsTest, TextThatIsNoNumberStopsAtThatKey) {
     RestoreSettings(freshStore, freshControls, freshDecks, freshMessages);
     EXPECT_EQ(freshMessages.shown.size(), 1u) << c.key;
     EXPECT_EQ(freshDecks.LiveCrossfadeSeconds, c.crossfade) << c.key;
-    EXPECT_EQ(freshControls.VolumePosition(kDeckA), c.volumeA) << c.key;
+    EXPECT_EQ(freshDecks[kDeckA].VolumePosition(), c.volumeA) << c.key;
   }
 }
 
@@ -141,8 +141,8 @@ TEST_F(RestoreSettingsTest, KeyLockThatIsNoSwitchIsOffAndTheRestoreGoesOn) {
   settings.Set("Player2TimeMode", "1");
   Restore();
   EXPECT_TRUE(messages.shown.empty());
-  EXPECT_FALSE(controls.KeyLocked(kDeckA));
-  EXPECT_EQ(controls.TimeMode(kDeckB), 1);
+  EXPECT_FALSE(decks[kDeckA].KeyLocked());
+  EXPECT_EQ(decks[kDeckB].TimeMode(), 1);
 }
 
 TEST(SaveSettingsAtShutdown, EachWriteStandsAlone) {
@@ -150,11 +150,12 @@ TEST(SaveSettingsAtShutdown, EachWriteStandsAlone) {
   settings.failingKeys = {"VolA", "Player1TimeMode"};
   PreferencesStore store(settings);
   ConsoleControls controls;
-  ASSERT_FALSE(controls.TrySetVolumePosition(kDeckB, 4500));
+  Decks decks;
+  ASSERT_FALSE(decks[kDeckB].TrySetVolumePosition(4500));
   controls.SetVolumeLocked(true);
-  ASSERT_FALSE(controls.TrySetTimeMode(kDeckB, 1));
-  controls.SetKeyLocked(kDeckB, true);
-  EXPECT_EQ(SaveSettingsAtShutdown(store, controls), 2);
+  ASSERT_FALSE(decks[kDeckB].TrySetTimeMode(1));
+  decks[kDeckB].SetKeyLocked(true);
+  EXPECT_EQ(SaveSettingsAtShutdown(store, controls, decks), 2);
   EXPECT_EQ(settings.writes, QStringList({"VolLock", "VolA", "VolB", "Player1TimeMode",
                                           "Player2TimeMode", "Player1KeyLock", "Player2KeyLock"}));
   EXPECT_EQ(settings.values["Preferences/Player1KeyLock"], "0");

@@ -180,7 +180,7 @@ TEST_F(ConsoleWindowTest, TheKeyLockButtonsSitByThePitchSlidersAndSwitchTheirDec
                         Qt::NoModifier);
       QApplication::sendEvent(button, &event);
     }
-    EXPECT_TRUE(session->Controls().KeyLocked(deck));
+    EXPECT_TRUE(session->Decks()[deck].KeyLocked());
     EXPECT_TRUE(Player(deck).KeyLock());
     EXPECT_NE(button->Picture(), up);
   }
@@ -189,22 +189,23 @@ TEST_F(ConsoleWindowTest, TheKeyLockButtonsSitByThePitchSlidersAndSwitchTheirDec
 TEST_F(ConsoleWindowTest, TheTimeModeBoxStoresTheConsolesModes) {
   auto* box = DeckArea(kDeckB)->findChild<QCheckBox*>("chkTimeMode");
   ASSERT_NE(box, nullptr);
-  ConsoleControls& controls = session->Controls();
-  ASSERT_FALSE(controls.TrySetTimeMode(kDeckB, 0));
+  const Deck& deck = session->Decks()[kDeckB];
+  ControlSurface& surface = session->Surface();
+  ASSERT_FALSE(surface.TrySet(kDeckB, Control::TimeMode, 0));
   EXPECT_EQ(box->checkState(), Qt::Unchecked);
   box->click();  // elapsed -> remaining, pressed
-  EXPECT_EQ(controls.TimeMode(kDeckB), 1);
+  EXPECT_EQ(deck.TimeMode(), 1);
   EXPECT_EQ(box->checkState(), Qt::Checked);
   box->click();
-  EXPECT_EQ(controls.TimeMode(kDeckB), 0);
+  EXPECT_EQ(deck.TimeMode(), 0);
 
   // A stored mode shows its own look: 1 pressed, 2 greyed; a click from either is elapsed.
-  ASSERT_FALSE(controls.TrySetTimeMode(kDeckB, 1));
+  ASSERT_FALSE(surface.TrySet(kDeckB, Control::TimeMode, 1));
   EXPECT_EQ(box->checkState(), Qt::Checked);
-  ASSERT_FALSE(controls.TrySetTimeMode(kDeckB, 2));
+  ASSERT_FALSE(surface.TrySet(kDeckB, Control::TimeMode, 2));
   EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
   box->click();
-  EXPECT_EQ(controls.TimeMode(kDeckB), 0);
+  EXPECT_EQ(deck.TimeMode(), 0);
 }
 
 TEST_F(ConsoleWindowTest, TheFaderCaptionsReadVolumeAndPitch) {

@@ -52,12 +52,12 @@ TEST_F(KeysWindowTest, KeysReachTheKeyboardMapWhicheverControlHasTheFocus) {
 }
 
 TEST_F(KeysWindowTest, AHeldKeyRepeatsItsAction) {
-  const int before = session->Controls().VolumePosition(kDeckB);
+  const int before = session->Decks()[kDeckB].VolumePosition();
   PressOn(&window->PlayList(), Qt::Key_PageUp);
   for (int repeat = 0; repeat < 3; ++repeat) {
     PressOn(&window->PlayList(), Qt::Key_PageUp, Qt::NoModifier, true);
   }
-  EXPECT_EQ(session->Controls().VolumePosition(kDeckB), before + 4 * 125);
+  EXPECT_EQ(session->Decks()[kDeckB].VolumePosition(), before + 4 * 125);
 }
 
 TEST_F(KeysWindowTest, ThePlayModeButtonsExcludeEachOtherAndSingleStartsPressed) {

@@ -92,7 +92,7 @@ TEST_F(frmMainTest, ShutdownWritesWhatTheControlsShowAndClosesThePlayers) {
   auto window = Start();
   VolumeSlider(*window, kDeckB)->setValue(1234);
   window->findChild<QToolButton*>("tbVolLock")->setChecked(true);
-  ASSERT_FALSE(session->Controls().TrySetTimeMode(kDeckA, 1));
+  ASSERT_FALSE(session->Surface().TrySet(kDeckA, Control::TimeMode, 1));
   int closed = 0;
   for (FakeServerPlayer* player : factory->made) {
     QObject::connect(player, &QObject::destroyed, [&closed] { ++closed; });
@@ -116,8 +116,8 @@ TEST_F(frmMainTest, KeyLockComesBackAtTheNextStart) {
   auto window = Start();
   EXPECT_FALSE(factory->made[kDeckA]->KeyLock());
   EXPECT_TRUE(factory->made[kDeckB]->KeyLock());
-  EXPECT_TRUE(session->Controls().KeyLocked(kDeckB));
-  session->Controls().SetKeyLocked(kDeckA, true);
+  EXPECT_TRUE(session->Decks()[kDeckB].KeyLocked());
+  ASSERT_FALSE(session->Surface().TrySet(kDeckA, Control::KeyLock, 1));
   session->Shutdown();
   QSettings written(dir.filePath("Korvel.ini"), QSettings::IniFormat);
   EXPECT_EQ(written.value("Preferences/Player1KeyLock").toString(), "1");

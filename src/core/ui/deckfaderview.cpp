@@ -45,9 +45,9 @@ QString SkinButton(const QString& name) { return QStringLiteral(":/skin/%1.svg")
 
 }  // namespace
 
-DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* window)
-    : QObject(window), deck_(deck), controls_(controls), window_(window) {
-  const FaderPlaces& at = kPlaces[deck];
+DeckFaderView::DeckFaderView(const Deck& deck, QWidget* window)
+    : QObject(window), deck_(deck.Number()), window_(window) {
+  const FaderPlaces& at = kPlaces[deck_];
 
   Caption("Volume", at.volumeCaption);
   Caption("Pitch", at.pitchCaption);
@@ -56,7 +56,7 @@ DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* windo
   sldVolume_->setSingleStep(500);
   sldVolume_->setPageStep(1000);
   sldVolume_->setTickInterval(1000);
-  sldVolume_->setValue(controls_.VolumePosition(deck));
+  sldVolume_->setValue(deck.VolumePosition());
   sldPitch_ = Slider("sldPitch", at.pitch);
   sldPitch_->setRange(0, DeckFaders::kPitchMax);
   sldPitch_->setSingleStep(1);
@@ -81,24 +81,16 @@ DeckFaderView::DeckFaderView(int deck, ConsoleControls& controls, QWidget* windo
   const auto showKeyLock = [this](bool on) {
     imgKeyLock_->SetPicture(SkinButton(on ? "keylock-down" : "keylock"));
   };
-  showKeyLock(controls_.KeyLocked(deck));
-  connect(&controls_, &ConsoleControls::keyLockChanged, this,
-          [this, showKeyLock](int changedDeck, bool on) {
-            if (changedDeck == deck_) showKeyLock(on);
-          });
+  showKeyLock(deck.KeyLocked());
+  connect(&deck, &Deck::keyLockChanged, this, showKeyLock);
 
-  // The volume slider is a view of the deck's volume position; the user's moves go to the
-  // player at once (scroll), every change relights the level lines (through the model).
-  connect(&controls_, &ConsoleControls::volumePositionChanged, this,
-          [this](int changedDeck, int position) {
-            if (changedDeck == deck_) sldVolume_->setValue(position);
-          });
-  // The slider's range is the volume's range: no position it reports is refused.
-  connect(sldVolume_, &QSlider::valueChanged, this, [this](int position) {
-    [[maybe_unused]] const auto refused = controls_.TrySetVolumePosition(deck_, position);
-  });
-  connect(sldVolume_, &QSlider::actionTriggered, this,
-          [this] { emit controlMoved(deck_, Control::Volume, sldVolume_->sliderPosition()); });
+  // The volume slider is a view of the deck's volume position; the user's moves set the deck's
+  // volume control, which the player follows at once.
+  connect(&deck, &Deck::volumePositionChanged, sldVolume_, &QSlider::setValue);
+  // The slider's range is the volume's range: no position it reports is refused. A position
+  // the deck already has changes nothing.
+  connect(sldVolume_, &QSlider::valueChanged, this,
+          [this](int position) { emit controlMoved(deck_, Control::Volume, position); });
   connect(sldPitch_, &QSlider::actionTriggered, this,
           [this] { emit controlMoved(deck_, Control::Pitch, sldPitch_->sliderPosition()); });
 }

@@ -20,7 +20,7 @@ class QWidget;
 class DeckFaderView : public QObject {
   Q_OBJECT
 public:
-  DeckFaderView(int deck, ConsoleControls& controls, QWidget* window);
+  DeckFaderView(const Deck& deck, QWidget* window);
 
 signals:
   // A button of the deck's control was clicked (fade out, mute, fade in, tempo match, key lock).
@@ -42,7 +42,6 @@ private:
   void Place(QWidget* widget, const QRect& twips);
 
   int deck_;
-  ConsoleControls& controls_;
   QWidget* window_;
   QSlider* sldVolume_ = nullptr;
   QSlider* sldPitch_ = nullptr;

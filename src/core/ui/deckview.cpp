@@ -112,13 +112,13 @@ void ColourText(QWidget* text, const QColor& colour) {
 
 }  // namespace
 
-DeckView::DeckView(int deck, ConsoleControls& controls, QWidget* parent)
-    : QWidget(parent), deck_(deck), controls_(controls) {
-  setObjectName(QStringLiteral("imgPlayer1_%1").arg(deck));
+DeckView::DeckView(const Deck& deck, ConsoleControls& controls, QWidget* parent)
+    : QWidget(parent), deck_(deck.Number()), controls_(controls) {
+  setObjectName(QStringLiteral("imgPlayer1_%1").arg(deck_));
   setAcceptDrops(true);
-  Place(this, kPlaces[deck].area);
+  Place(this, kPlaces[deck_].area);
   Build();
-  Bind();
+  Bind(deck);
 }
 
 void DeckView::Place(QWidget* widget, const QRect& twips) {
@@ -196,7 +196,7 @@ void DeckView::Build() {
   transport_[ConsoleControls::ImgBack]->setToolTip("Back");
 }
 
-void DeckView::Bind() {
+void DeckView::Bind(const Deck& deck) {
   const auto refreshLines = [this] {
     lblSong_->setText(controls_.SongLine(deck_));
     lblArtist_->setText(controls_.ArtistLine(deck_));
@@ -211,8 +211,8 @@ void DeckView::Bind() {
     shpCue_->SetLit(controls_.CueLamp(deck_));
     shpPlaying_->SetLit(controls_.PlayLamp(deck_));
   };
-  const auto refreshTimeMode = [this] {
-    chkTimeMode_->setCheckState(BoxLook(controls_.TimeMode(deck_)));
+  const auto refreshTimeMode = [this, &deck] {
+    chkTimeMode_->setCheckState(BoxLook(deck.TimeMode()));
   };
   const auto refreshPictures = [this] {
     for (int image = 0; image < 3; ++image) {
@@ -222,14 +222,14 @@ void DeckView::Bind() {
     update();
   };
   const auto forThisDeck = [this](auto refresh) {
-    return [this, refresh](int deck) {
-      if (deck == deck_) refresh();
+    return [this, refresh](int changedDeck) {
+      if (changedDeck == deck_) refresh();
     };
   };
   connect(&controls_, &ConsoleControls::deckLinesChanged, this, forThisDeck(refreshLines));
   connect(&controls_, &ConsoleControls::statusChanged, this, forThisDeck(refreshStatus));
   connect(&controls_, &ConsoleControls::lampsChanged, this, forThisDeck(refreshLamps));
-  connect(&controls_, &ConsoleControls::timeModeChanged, this, forThisDeck(refreshTimeMode));
+  connect(&deck, &Deck::timeModeChanged, this, refreshTimeMode);
   connect(&controls_, &ConsoleControls::transportPictureChanged, this,
           forThisDeck(refreshPictures));
   connect(&controls_, &ConsoleControls::timeTextChanged, this,
@@ -244,9 +244,8 @@ void DeckView::Bind() {
           forThisDeck([this] { levelLines_->SetLitLines(controls_.LitLevelLines(deck_)); }));
 
   // The box's three states are the three time modes: no state it reports is refused.
-  connect(chkTimeMode_, &QCheckBox::stateChanged, this, [this](int state) {
-    [[maybe_unused]] const auto refused = controls_.TrySetTimeMode(deck_, TimeModeOf(state));
-  });
+  connect(chkTimeMode_, &QCheckBox::stateChanged, this,
+          [this](int state) { emit controlMoved(deck_, Control::TimeMode, TimeModeOf(state)); });
   connect(chkTimeMode_, &QCheckBox::clicked, this, [this] { emit timeModeClicked(deck_); });
   for (int image = 0; image < 3; ++image) {
     PictureButton* button = transport_[image];

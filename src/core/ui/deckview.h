@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/consolecontrols.h"
+#include "deck/controltable.h"
 
 #include <QRect>
 #include <QStringList>
@@ -24,7 +25,7 @@ class TimeDigits;
 class DeckView : public QWidget {
   Q_OBJECT
 public:
-  DeckView(int deck, ConsoleControls& controls, QWidget* parent);
+  DeckView(const Deck& deck, ConsoleControls& controls, QWidget* parent);
 
 signals:
   // Media dropped on the deck: a list of files, or else the dropped text (which may name one).
@@ -35,6 +36,8 @@ signals:
   void transportClicked(int deck, int image);
   // The time-mode box was clicked: the keys go back to the key-catching control.
   void timeModeClicked(int deck);
+  // The user moved a control of the deck (the time-mode box) to the value.
+  void controlMoved(int deck, Control control, double value);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -43,7 +46,8 @@ protected:
 
 private:
   void Build();
-  void Bind();
+  // Shows what the console and the deck's parameters say, and follows their changes.
+  void Bind(const Deck& deck);
   QLabel* Label(const char* name, const QRect& twips, qreal pointSize, bool bold);
   void Place(QWidget* widget, const QRect& twips);
 

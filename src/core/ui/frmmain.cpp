@@ -144,8 +144,8 @@ frmMain::~frmMain() { delete browser_.data(); }
 
 void frmMain::BuildControls() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    imgPlayer1_[deck] = new DeckView(deck, session_.Controls(), this);
-    deckFaders_[deck] = new DeckFaderView(deck, session_.Controls(), this);
+    imgPlayer1_[deck] = new DeckView(session_.Decks()[deck], session_.Controls(), this);
+    deckFaders_[deck] = new DeckFaderView(session_.Decks()[deck], this);
   }
   new HeadphoneButtons(session_.ConsoleLogic().Headphones(), this);
 
@@ -210,13 +210,15 @@ void frmMain::BindControls() {
     DeckFaderView* faders = deckFaders_[deck];
     ControlSurface& surface = session_.Surface();
     // A refused control leaves the console as it stands; the widget shows the model again.
-    connect(faders, &DeckFaderView::controlPressed, &surface, [&surface](int at, Control control) {
+    const auto press = [&surface](int at, Control control) {
       [[maybe_unused]] const auto refused = surface.TryPress({at, control});
-    });
-    connect(faders, &DeckFaderView::controlMoved, &surface,
-            [&surface](int at, Control control, double value) {
-              [[maybe_unused]] const auto refused = surface.TrySet(at, control, value);
-            });
+    };
+    const auto move = [&surface](int at, Control control, double value) {
+      [[maybe_unused]] const auto refused = surface.TrySet(at, control, value);
+    };
+    connect(faders, &DeckFaderView::controlPressed, &surface, press);
+    connect(faders, &DeckFaderView::controlMoved, &surface, move);
+    connect(view, &DeckView::controlMoved, &surface, move);
     connect(faders, &DeckFaderView::focusArrived, this, &frmMain::GiveKeysFocus);
   }
   tbVolLock_->setChecked(controls.VolumeLocked());
