@@ -85,12 +85,14 @@ bool Automix::TickDeck(int deck) {
   // The window keeps its ten seconds and always ends above the start point.
   const int armLow = std::max(kArmLowSeconds, crossfade);
   const int armHigh = std::max(kArmHighSeconds, crossfade + kArmHighSeconds - kArmLowSeconds);
-  const bool mayArm = decks_[deck].NextArmed == 0 && follow_[deck].armedAt != decks_[deck].DeckLoadedAt &&
+  const bool mayArm = decks_[deck].NextArmed == 0 &&
+                      follow_[deck].armedAt != decks_[deck].DeckLoadedAt &&
                       failedLoads_ < kMaxFailedLoads;
   if (mayArm && IsRunning(other)) {
     // A song that has played kept from its window by the other deck: it arms once that deck
     // stops.
-    follow_[deck].armLate = follow_[deck].armLate || (secondsLeft <= armHigh && decks_[deck].DeckStartedAt != 0);
+    follow_[deck].armLate =
+        follow_[deck].armLate || (secondsLeft <= armHigh && decks_[deck].DeckStartedAt != 0);
   } else if (mayArm && (follow_[deck].armLate ||
                         (secondsLeft > armLow && secondsLeft <= armHigh && position < end))) {
     Arm(deck);
