@@ -74,8 +74,8 @@ void ConsoleControls::SetStatusWord(int deck, const QString& word) {
 }
 
 void ConsoleControls::SetWaveform(int deck, std::shared_ptr<const WaveformOverview> overview) {
-  const bool same =
-      overview && shown_[deck].waveform ? *overview == *shown_[deck].waveform : overview == shown_[deck].waveform;
+  const bool same = overview && shown_[deck].waveform ? *overview == *shown_[deck].waveform
+                                                      : overview == shown_[deck].waveform;
   if (!same) {
     shown_[deck].waveform = std::move(overview);
     emit waveformChanged(deck);

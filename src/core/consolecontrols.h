@@ -39,7 +39,9 @@ public:
   // Lights the deck's level lines from its volume slider's position.
   void ShowVolumeLevel(int deck, int position);
 
-  int TransportPicture(int deck, TransportImage image) const { return shown_[deck].pictures[image]; }
+  int TransportPicture(int deck, TransportImage image) const {
+    return shown_[deck].pictures[image];
+  }
   void SetTransportPicture(int deck, TransportImage image, int resourceNumber);
 
   QString SongLine(int deck) const { return shown_[deck].song; }

@@ -216,8 +216,8 @@ void DeckTransport::FollowEnd(int deck, double positionSeconds) {
   const ServerPlayer* deckPlayer = Player(deck);
   const double length = decks_[deck].DeckDuration;
   // The player stops by itself at the end of the file, where the position stands at its length.
-  if (deckPlayer && length > 0 && decks_[deck].TimerPosition < length && positionSeconds >= length &&
-      deckPlayer->State() != ServerPlayer::Running) {
+  if (deckPlayer && length > 0 && decks_[deck].TimerPosition < length &&
+      positionSeconds >= length && deckPlayer->State() != ServerPlayer::Running) {
     emit decks_[deck].ended();
   }
 }

@@ -5,7 +5,6 @@
 
 #include <QString>
 
-
 struct SongRecord;
 class ConsoleControls;
 class PlaylistModel;

@@ -76,12 +76,12 @@ public:
   bool DeckOpen = false;
   // The speed factor last given to the deck's player (pitch slider, tempo match, 1 on a load).
   double DeckRate = 1.0;
-  double DeckCuePos = 0;     // seconds Cue returns to
-  double DeckDuration = 0;   // seconds; 0 before the first open
+  double DeckCuePos = 0;      // seconds Cue returns to
+  double DeckDuration = 0;    // seconds; 0 before the first open
   double PlayerDuration = 0;  // the player's Duration the deck last took
   double TimerPosition = 0;   // the position of the player's last Timer
-  int16_t NextArmed = 0;     // automix state
-  int16_t DeckCueIndex = 0;  // cue point (1 to 10) last jumped to
+  int16_t NextArmed = 0;      // automix state
+  int16_t DeckCueIndex = 0;   // cue point (1 to 10) last jumped to
   FadeRecord FadeState;
   // The order of the decks' loads and starts (see Decks::DeckEvents): the deck's last load and
   // the first run of that song; 0 none or not yet.

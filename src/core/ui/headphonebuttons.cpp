@@ -1,8 +1,8 @@
 #include "core/ui/headphonebuttons.h"
 
-#include "deck/decks.h"
 #include "core/headphonecue.h"
 #include "core/ui/picturebutton.h"
+#include "deck/decks.h"
 #include "widgets/twips.h"
 
 #include <QRect>
