@@ -23,12 +23,14 @@ run: release
 	./$(RELEASE_DIR)/src/korvel
 
 # The format and the scripts first (seconds), then the tests under AddressSanitizer and UBSan
-# (the benchmarks are built there too, so they keep up with the code, but not run), the engine's
-# under ThreadSanitizer, and last the shipped program itself.
+# (the benchmarks are built there too, so they keep up with the code, but not run; the sources
+# changed since scripts/braces-base are checked for braces in that tree), the engine's under
+# ThreadSanitizer, and last the shipped program itself.
 test: deps format-check shellcheck
 	CC=clang CXX=clang++ cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DKORVEL_SANITIZE=ON -DKORVEL_TESTS=ON -DKORVEL_BENCH=ON
 	cmake --build $(TEST_DIR) -j$(JOBS)
+	JOBS=$(JOBS) bash scripts/check-braces.sh $(TEST_DIR)
 	bash scripts/test-env.sh ctest --test-dir $(TEST_DIR) --output-on-failure -j$(JOBS)
 	$(MAKE) tsan
 	$(MAKE) release-smoke

@@ -69,7 +69,9 @@ struct Browser {
 
   // Runs the event loop until the listing or load under way has arrived.
   void Settle() {
-    while (browser.IsBusy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    while (browser.IsBusy()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
   }
 };
 
@@ -89,7 +91,9 @@ double MedianMs(std::vector<double> times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QApplication app(argc, argv);
   QTemporaryDir dir;
   const QString flat = dir.filePath("flat");
@@ -102,8 +106,9 @@ int main(int argc, char** argv) {
     const QString path =
         QStringLiteral("%1/artist %2/album %3").arg(tree).arg(folder / 10).arg(folder % 10);
     QDir().mkpath(path);
-    for (int song = 0; song < 20; ++song)
+    for (int song = 0; song < 20; ++song) {
       Touch(QStringLiteral("%1/track %2.mp3").arg(path).arg(song));
+    }
   }
   QDir().mkpath(dir.filePath("Data"));
 

@@ -392,7 +392,9 @@ void RecordingMixLine(const std::vector<MixDeck>& decks) {
   }
   const auto best = [](const std::vector<MixCost>& runs, double MixCost::*field) {
     double least = runs.front().*field;
-    for (const MixCost& run : runs) least = std::min(least, run.*field);
+    for (const MixCost& run : runs) {
+      least = std::min(least, run.*field);
+    }
     return least;
   };
   const double plainX = kMixSeconds / best(plain, &MixCost::mixSeconds);

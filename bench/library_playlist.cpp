@@ -78,7 +78,9 @@ void BM_AddStartUpPlaylistWithView(benchmark::State& state) {
     shown->library.LoadDefaultPlaylist(Folder().PlaylistPath());
     Settle();  // the list lays itself out and paints
     state.PauseTiming();
-    if (shown->library.Playlist().RowCount() != SongTable::kCapacity) state.SkipWithError("rows");
+    if (shown->library.Playlist().RowCount() != SongTable::kCapacity) {
+      state.SkipWithError("rows");
+    }
     shown.reset();
     state.ResumeTiming();
   }
@@ -106,7 +108,9 @@ void BM_SaveDefaultPlaylist(benchmark::State& state) {
   QTemporaryDir out;
   const QString path = out.filePath("kvldpl.dat");
   for (auto _ : state) {
-    if (!library.SaveDefaultPlaylist(path).saved) state.SkipWithError("save failed");
+    if (!library.SaveDefaultPlaylist(path).saved) {
+      state.SkipWithError("save failed");
+    }
   }
   state.counters["target_ms"] = 50;
 }

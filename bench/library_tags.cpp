@@ -50,19 +50,25 @@ QStringList Templates() {
 // kvldpl.dat naming the 8192 copies; empty when the files could not be made.
 QString MakePlaylist(const QTemporaryDir& dir) {
   const QStringList templates = Templates();
-  if (templates.contains(QString())) return QString();
+  if (templates.contains(QString())) {
+    return QString();
+  }
   QDir(dir.path()).mkpath("Music");
   QByteArray lines;
   for (int i = 0; i < SongTable::kCapacity; ++i) {
     const QString& from = templates[i % templates.size()];
     const QString path = dir.filePath(
         QString("Music/artist %1 - title %2.%3").arg(i % 97).arg(i).arg(QFileInfo(from).suffix()));
-    if (!QFile::copy(from, path)) return QString();
+    if (!QFile::copy(from, path)) {
+      return QString();
+    }
     lines += path.toUtf8() + "\r\n";
   }
   const QString playlist = dir.filePath("kvldpl.dat");
   QFile file(playlist);
-  if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size()) return QString();
+  if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size()) {
+    return QString();
+  }
   return playlist;
 }
 
@@ -80,7 +86,9 @@ void Line(const char* name, double korvel, const char* unit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QApplication app(argc, argv);
   QTemporaryDir dir;
   const QString playlist = MakePlaylist(dir);

@@ -60,7 +60,9 @@ void BM_OpenPropertiesDialog(benchmark::State& state) {
     dialog.show();
     QApplication::processEvents();  // laid out and painted
     state.PauseTiming();
-    if (dialog.Logic().Editor().Points().cues.size() != 10) state.SkipWithError("cues");
+    if (dialog.Logic().Editor().Points().cues.size() != 10) {
+      state.SkipWithError("cues");
+    }
     state.ResumeTiming();
   }
   state.counters["target_ms"] = 20;
@@ -71,7 +73,9 @@ void BM_SavePropertiesOk(benchmark::State& state) {
   SongProperties properties(saved.Context(), saved.index, nullptr);
   const SongTexts texts = properties.OpenedTexts();
   for (auto _ : state) {
-    if (!properties.Save(texts).saved) state.SkipWithError("save failed");
+    if (!properties.Save(texts).saved) {
+      state.SkipWithError("save failed");
+    }
   }
   state.counters["target_ms"] = 10;
 }

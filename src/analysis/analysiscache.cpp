@@ -53,7 +53,9 @@ AnalysisResult FromJson(const QJsonObject& entry) {
   result.truePeakDbtp = entry["truePeak"].toDouble();
   result.overview.peak = Decode(entry["peak"]);
   result.overview.rms = Decode(entry["rms"]);
-  if (result.overview.rms.size() != result.overview.peak.size()) result.overview = {};
+  if (result.overview.rms.size() != result.overview.peak.size()) {
+    result.overview = {};
+  }
   return result;
 }
 
@@ -63,7 +65,9 @@ AnalysisCache::AnalysisCache(QString folder) : folder_(std::move(folder)) {}
 
 std::optional<FileStamp> AnalysisCache::StampOf(const QString& path) {
   const QFileInfo info(path);
-  if (!info.isFile()) return std::nullopt;
+  if (!info.isFile()) {
+    return std::nullopt;
+  }
   return FileStamp{info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
 
@@ -76,7 +80,9 @@ QString AnalysisCache::EntryPath(const QString& path) const {
 std::optional<AnalysisResult> AnalysisCache::Load(const QString& path,
                                                   const FileStamp& stamp) const {
   QFile file(EntryPath(path));
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestEntryBytes) return std::nullopt;
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestEntryBytes) {
+    return std::nullopt;
+  }
   const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object();
   const FileStamp stored{static_cast<qint64>(entry["size"].toDouble()),
                          static_cast<qint64>(entry["modified"].toDouble())};

@@ -3,7 +3,9 @@
 bool AnalysisQueue::Replace(const QStringList& paths) {
   const std::lock_guard<std::mutex> lock(mutex_);
   waiting_.assign(paths.begin(), paths.end());
-  if (taking_ || waiting_.empty()) return false;
+  if (taking_ || waiting_.empty()) {
+    return false;
+  }
   taking_ = true;
   return true;
 }

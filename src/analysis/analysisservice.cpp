@@ -30,27 +30,41 @@ AnalysisService::~AnalysisService() = default;
 
 void AnalysisService::Stop() {
   stopped_ = true;
-  if (worker_) worker_->Stop();
+  if (worker_) {
+    worker_->Stop();
+  }
 }
 
 void AnalysisService::SetOrder(const QStringList& paths) {
-  if (stopped_) return;
+  if (stopped_) {
+    return;
+  }
   QStringList waiting;
   wanted_.clear();
   for (const QString& path : paths) {
-    if (wanted_.contains(path)) continue;
+    if (wanted_.contains(path)) {
+      continue;
+    }
     wanted_.insert(path);
-    if (!IsDone(path)) waiting.append(path);
+    if (!IsDone(path)) {
+      waiting.append(path);
+    }
   }
-  if (!queue_->Replace(waiting)) return;
+  if (!queue_->Replace(waiting)) {
+    return;
+  }
   worker_ = workers_.Start([queue = queue_, cache = AnalysisCache(cacheFolder_),
                             openSound = openSound_, this](const WorkerJob& job) {
     RunThisThreadAtIdlePriority();
     while (!job.Stopping()) {
       const std::optional<QString> path = queue->TakeNext();
-      if (!path) return;
+      if (!path) {
+        return;
+      }
       SongOutcome outcome = AnalyseSong(*path, cache, openSound, job);
-      if (outcome.stopped) return;
+      if (outcome.stopped) {
+        return;
+      }
       job.Deliver([this, path = *path, result = std::move(outcome.result)] { Take(path, result); });
     }
   });
@@ -64,7 +78,9 @@ const AnalysisResult* AnalysisService::Result(const QString& path) const {
 int AnalysisService::DoneCount() const {
   int done = 0;
   for (const QString& path : wanted_) {
-    if (IsDone(path)) ++done;
+    if (IsDone(path)) {
+      ++done;
+    }
   }
   return done;
 }
@@ -83,13 +99,21 @@ namespace {
 SongOutcome AnalyseSong(const QString& path, const AnalysisCache& cache,
                         const AnalysisService::SoundOpener& openSound, const WorkerJob& job) {
   const std::optional<FileStamp> stamp = AnalysisCache::StampOf(path);
-  if (!stamp) return {};
-  if (auto cached = cache.Load(path, *stamp)) return {false, std::move(cached)};
+  if (!stamp) {
+    return {};
+  }
+  if (auto cached = cache.Load(path, *stamp)) {
+    return {false, std::move(cached)};
+  }
   QString error;
   const std::unique_ptr<AudioDecoder> decoder = openSound(path, error);
-  if (!decoder) return {};
+  if (!decoder) {
+    return {};
+  }
   std::optional<AnalysisResult> result = AnalyseSound(*decoder, [&job] { return job.Stopping(); });
-  if (!result) return {job.Stopping(), std::nullopt};
+  if (!result) {
+    return {job.Stopping(), std::nullopt};
+  }
   // A result that cannot be stored is still used in this run; the next one analyses again.
   [[maybe_unused]] const FileSaveResult stored = cache.Store(path, *stamp, *result);
   return {false, std::move(result)};

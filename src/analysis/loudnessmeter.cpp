@@ -9,7 +9,9 @@ LoudnessMeter::LoudnessMeter(int sampleRate)
     : state_(ebur128_init(2, static_cast<unsigned long>(sampleRate), EBUR128_MODE_I)) {}
 
 LoudnessMeter::~LoudnessMeter() {
-  if (state_ != nullptr) ebur128_destroy(&state_);
+  if (state_ != nullptr) {
+    ebur128_destroy(&state_);
+  }
 }
 
 void LoudnessMeter::Add(const float* interleavedStereo, int frames) {

@@ -27,7 +27,9 @@ void OverviewBuilder::Add(const float* interleavedStereo, int frames) {
     inBlock_ += taken;
     interleavedStereo += 2 * taken;
     frames -= taken;
-    if (inBlock_ == blockFrames_) CloseBlock();
+    if (inBlock_ == blockFrames_) {
+      CloseBlock();
+    }
   }
 }
 
@@ -40,7 +42,9 @@ void OverviewBuilder::CloseBlock() {
 }
 
 WaveformOverview OverviewBuilder::Finish() {
-  if (inBlock_ > 0) CloseBlock();
+  if (inBlock_ > 0) {
+    CloseBlock();
+  }
   const std::size_t blocks = peaks_.size();
   const std::size_t columns = std::min<std::size_t>(blocks, WaveformOverview::kColumns);
   WaveformOverview overview;

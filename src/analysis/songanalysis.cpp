@@ -23,7 +23,9 @@ int MonoForTempo(const float* stereo, int frames, int decimation, float* mono) {
   const float scale = 0.5f / static_cast<float>(decimation);
   for (int i = 0; i < samples; ++i) {
     float sum = 0;
-    for (int k = 0; k < 2 * decimation; ++k) sum += stereo[2 * decimation * i + k];
+    for (int k = 0; k < 2 * decimation; ++k) {
+      sum += stereo[2 * decimation * i + k];
+    }
     mono[i] = scale * sum;
   }
   return samples;
@@ -34,7 +36,9 @@ int MonoForTempo(const float* stereo, int frames, int decimation, float* mono) {
 std::optional<AnalysisResult> AnalyseSound(AudioDecoder& decoder,
                                            const std::function<bool()>& stopping) {
   const int sampleRate = decoder.Info().sampleRate;
-  if (sampleRate <= 0) return std::nullopt;
+  if (sampleRate <= 0) {
+    return std::nullopt;
+  }
   const int decimation = sampleRate >= kHalvedTempoRateFrom ? 2 : 1;
   TempoDetector tempo(sampleRate / decimation);
   LoudnessMeter loudness(sampleRate);
@@ -43,15 +47,21 @@ std::optional<AnalysisResult> AnalyseSound(AudioDecoder& decoder,
   std::vector<float> mono(kBlockFrames);
   std::int64_t framesRead = 0;
   for (;;) {
-    if (stopping()) return std::nullopt;
+    if (stopping()) {
+      return std::nullopt;
+    }
     const int frames = decoder.Read(stereo.data(), kBlockFrames);
-    if (frames <= 0) break;
+    if (frames <= 0) {
+      break;
+    }
     CleanSamples(stereo.data(), 2 * frames);
     tempo.Add(mono.data(), MonoForTempo(stereo.data(), frames, decimation, mono.data()));
     loudness.Add(stereo.data(), frames);
     overview.Add(stereo.data(), frames);
     framesRead += frames;
-    if (frames < kBlockFrames) break;
+    if (frames < kBlockFrames) {
+      break;
+    }
   }
   AnalysisResult result;
   const TempoEstimate estimate = tempo.Finish();

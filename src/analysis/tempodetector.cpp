@@ -96,7 +96,9 @@ Grid FoldAt(const std::vector<double>& onsets, double periodSteps, double& fulle
   for (const double onset : onsets) {
     bins[static_cast<int>(at) % kPhaseBins] += onset;
     at += binsPerStep;
-    if (at >= kPhaseBins) at -= kPhaseBins;
+    if (at >= kPhaseBins) {
+      at -= kPhaseBins;
+    }
   }
   int best = 0;
   fullest = 0;
@@ -263,9 +265,13 @@ void TempoDetector::Add(const float* samples, int count) {
 
 TempoEstimate TempoDetector::Finish() {
   const double stepSeconds = static_cast<double>(stepFrames_) / sampleRate_;
-  if (static_cast<double>(onsets_.size()) * stepSeconds < kShortestSeconds) return {};
+  if (static_cast<double>(onsets_.size()) * stepSeconds < kShortestSeconds) {
+    return {};
+  }
   const std::vector<double> onsets(onsets_.begin() + kLeadingStepsSkipped, onsets_.end());
-  if (!(*std::max_element(onsets.begin(), onsets.end()) > 0)) return {};
+  if (!(*std::max_element(onsets.begin(), onsets.end()) > 0)) {
+    return {};
+  }
 
   TempoTrackV2 tracker(static_cast<float>(sampleRate_), static_cast<std::size_t>(stepFrames_));
   // The tracker writes one period per onset value into room the caller makes.
@@ -274,19 +280,25 @@ TempoEstimate TempoDetector::Finish() {
   tracker.calculateBeatPeriod(onsets, beatPeriods, tempi);
   std::vector<double> beats;
   tracker.calculateBeats(onsets, beatPeriods, beats);
-  if (beats.size() < 4) return {};
+  if (beats.size() < 4) {
+    return {};
+  }
   std::vector<double> intervals(beats.size() - 1);
   std::adjacent_difference(beats.begin() + 1, beats.end(), intervals.begin());
   intervals.front() = beats[1] - beats[0];
   const double roughSteps = Median(intervals);
-  if (roughSteps <= 0) return {};
+  if (roughSteps <= 0) {
+    return {};
+  }
 
   const std::vector<double> salience = Salience(onsets);
   const std::vector<double> lowSalience =
       Salience(std::vector<double>(lowOnsets_.begin() + kLeadingStepsSkipped, lowOnsets_.end()));
   Grid grid = ChooseMeter(onsets, salience, StrongestPhase(salience, Refine(onsets, roughSteps)));
   grid = ChooseOctave(lowSalience, grid, stepFrames_, sampleRate_);
-  if (Steadiness(salience, grid) < kSteadiestNoise) return {};
+  if (Steadiness(salience, grid) < kSteadiestNoise) {
+    return {};
+  }
   const double bpm = BpmOf(grid.periodSteps, stepFrames_, sampleRate_);
   const double firstBeatSteps = std::fmod(grid.phaseSteps, grid.periodSteps);
   return {bpm, (firstBeatSteps + kLeadingStepsSkipped) * stepSeconds};

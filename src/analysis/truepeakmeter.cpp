@@ -19,9 +19,13 @@ TruePeakMeter::TruePeakMeter() {
       coefficients_[k][phase] = static_cast<float>(sinc * window);
       sum += sinc * window;
     }
-    for (auto& tap : coefficients_) tap[phase] /= static_cast<float>(sum);
+    for (auto& tap : coefficients_) {
+      tap[phase] /= static_cast<float>(sum);
+    }
   }
-  for (auto& channel : history_) channel.assign(kTapsPerPhase - 1, 0.0f);
+  for (auto& channel : history_) {
+    channel.assign(kTapsPerPhase - 1, 0.0f);
+  }
 }
 
 void TruePeakMeter::Add(const float* interleavedStereo, int frames) {
@@ -31,9 +35,13 @@ void TruePeakMeter::Add(const float* interleavedStereo, int frames) {
     std::vector<float>& samples = history_[channel];
     samples.resize(kTapsPerPhase - 1 + count);
     float* block = samples.data() + kTapsPerPhase - 1;
-    for (std::size_t i = 0; i < count; ++i) block[i] = interleavedStereo[2 * i + channel];
+    for (std::size_t i = 0; i < count; ++i) {
+      block[i] = interleavedStereo[2 * i + channel];
+    }
     float peak = peak_;
-    for (std::size_t i = 0; i < count; ++i) peak = std::max(peak, std::fabs(block[i]));
+    for (std::size_t i = 0; i < count; ++i) {
+      peak = std::max(peak, std::fabs(block[i]));
+    }
     // One phase at a time over the whole block, one tap at a time: plain multiply-adds over
     // contiguous samples, which the compiler turns into vector instructions.
     for (std::size_t phase = 0; phase < kPhases; ++phase) {
@@ -41,9 +49,13 @@ void TruePeakMeter::Add(const float* interleavedStereo, int frames) {
       for (std::size_t k = 0; k < kTapsPerPhase; ++k) {
         const float tap = coefficients_[k][phase];
         const float* from = block - k;
-        for (std::size_t i = 0; i < count; ++i) between_[i] += tap * from[i];
+        for (std::size_t i = 0; i < count; ++i) {
+          between_[i] += tap * from[i];
+        }
       }
-      for (std::size_t i = 0; i < count; ++i) peak = std::max(peak, std::fabs(between_[i]));
+      for (std::size_t i = 0; i < count; ++i) {
+        peak = std::max(peak, std::fabs(between_[i]));
+      }
     }
     peak_ = peak;
     std::copy(samples.end() - (kTapsPerPhase - 1), samples.end(), samples.begin());

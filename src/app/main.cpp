@@ -69,7 +69,9 @@ int main(int argc, char* argv[]) {
       userfolders::AnalysisCacheFolder(), [](const QString& path, QString& error) {
         OpenError openError{};
         std::unique_ptr<AudioDecoder> decoder = OpenMedia(path, nullptr, openError);
-        if (!decoder) error = openError.description;
+        if (!decoder) {
+          error = openError.description;
+        }
         return decoder;
       });
   Session session(store, std::move(players), std::move(mixers),

@@ -16,7 +16,9 @@ QString IconKeyOf(const QString& path) {
 
 IconLocation ParseIconLocation(const QString& location) {
   const qsizetype comma = location.indexOf(',');
-  if (comma < 0) return {location, 0};
+  if (comma < 0) {
+    return {location, 0};
+  }
   static const QRegularExpression kLeadingNumber("^\\s*([-+]?\\d+)");
   const QRegularExpressionMatch match = kLeadingNumber.match(location.mid(comma + 1));
   return {location.left(comma), match.hasMatch() ? match.captured(1).toInt() : 0};
@@ -39,7 +41,9 @@ void FileIcons::LoadStandardIcons() {
 void FileIcons::InsertStandardIcon(const QString& location, const QString& key) {
   const IconLocation icon = ParseIconLocation(location);
   // A standard image that cannot be drawn still holds its place, so the positions stay fixed.
-  if (!images_.Append(icon.file, icon.index)) images_.AppendBlank();
+  if (!images_.Append(icon.file, icon.index)) {
+    images_.AppendBlank();
+  }
   keys_.append(key);
 }
 
@@ -50,9 +54,13 @@ int FileIcons::GetFileIconIndex(const QString& path) {
     return position >= 0 ? position : kDefaultDocument;
   }
   const qsizetype known = keys_.indexOf(extension);
-  if (known >= 0) return int(known) + 1;
+  if (known >= 0) {
+    return int(known) + 1;
+  }
   const QString location = DefaultIconLocation(extension);
-  if (location.isEmpty()) return kDefaultDocument;
+  if (location.isEmpty()) {
+    return kDefaultDocument;
+  }
   const IconLocation icon = ParseIconLocation(location);
   const int position = AddFileIcon(icon.file, extension, icon.index);
   return position >= 0 ? position : kDefaultDocument;
@@ -60,7 +68,9 @@ int FileIcons::GetFileIconIndex(const QString& path) {
 
 QString FileIcons::DefaultIconLocation(const QString& extension) const {
   const RegistryValue className = registry_.RegReadValue(RegistryHive::ClassesRoot, extension, "");
-  if (className.IsEmpty()) return QString();
+  if (className.IsEmpty()) {
+    return QString();
+  }
   RegistryValue location =
       registry_.RegReadValue(RegistryHive::ClassesRoot, extension + "\\DefaultIcon", "");
   if (location.IsEmpty()) {
@@ -71,9 +81,13 @@ QString FileIcons::DefaultIconLocation(const QString& extension) const {
 }
 
 int FileIcons::AddFileIcon(const QString& iconFile, const QString& key, int iconIndex) {
-  if (!images_.Append(iconFile, iconIndex)) return -1;
+  if (!images_.Append(iconFile, iconIndex)) {
+    return -1;
+  }
   QString uniqueKey = key == ".exe" ? iconFile : key;
-  while (keys_.contains(uniqueKey)) uniqueKey += 'x';
+  while (keys_.contains(uniqueKey)) {
+    uniqueKey += 'x';
+  }
   keys_.append(uniqueKey);
   return int(keys_.size());
 }

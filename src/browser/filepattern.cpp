@@ -8,7 +8,9 @@ namespace {
 
 QString Wildcards(const QStringList& extensions) {
   QStringList wildcards;
-  for (const QString& extension : extensions) wildcards.append("*." + extension);
+  for (const QString& extension : extensions) {
+    wildcards.append("*." + extension);
+  }
   return wildcards.join(';');
 }
 
@@ -53,7 +55,9 @@ bool MatchesWildcard(const QString& name, const QString& wildcard) {
       return false;
     }
   }
-  while (w < wildcard.size() && wildcard[w] == '*') ++w;
+  while (w < wildcard.size() && wildcard[w] == '*') {
+    ++w;
+  }
   return w == wildcard.size();
 }
 
@@ -67,7 +71,9 @@ const QVector<MediaTypeRow>& TypePatterns() {
 bool MatchesPattern(const QString& fileName, const QString& pattern) {
   for (const QString& part : pattern.split(';', Qt::SkipEmptyParts)) {
     const QString wildcard = part.trimmed();
-    if (wildcard == "*.*" || MatchesWildcard(fileName, wildcard)) return true;
+    if (wildcard == "*.*" || MatchesWildcard(fileName, wildcard)) {
+      return true;
+    }
   }
   return false;
 }

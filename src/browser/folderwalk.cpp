@@ -10,17 +10,23 @@ FolderWalk::FolderWalk(QString pattern, const QString& startFolder) : pattern_(s
       walked_.insert(*identity);
     }
     const qsizetype slash = folder.lastIndexOf(u'/');
-    if (slash <= 0) break;
+    if (slash <= 0) {
+      break;
+    }
     folder.truncate(slash);
   }
-  if (const std::optional<FolderIdentity> root = IdentityOfFolder("/")) walked_.insert(*root);
+  if (const std::optional<FolderIdentity> root = IdentityOfFolder("/")) {
+    walked_.insert(*root);
+  }
 }
 
 void FolderWalk::Walk(const QVector<LoadPick>& picks, bool recursive,
                       const std::function<void(LoadItem)>& take,
                       const std::function<bool()>& stopping) {
   for (const LoadPick& pick : picks) {
-    if (stopping()) return;
+    if (stopping()) {
+      return;
+    }
     if (!pick.isFolder) {
       take({pick.path, IsPlaylistFileName(pick.path)});
     } else if (recursive) {
@@ -37,7 +43,9 @@ void FolderWalk::Walk(const QVector<LoadPick>& picks, bool recursive,
 void FolderWalk::WalkFolder(const QString& path, const FolderIdentity& identity,
                             const std::function<void(LoadItem)>& take,
                             const std::function<bool()>& stopping) {
-  if (!walked_.insert(identity).second) return;
+  if (!walked_.insert(identity).second) {
+    return;
+  }
   const FolderContents contents = ReadFolder(path);
   if (contents.problem != FolderProblem::None) {
     ++unreadableFolders_;
@@ -45,11 +53,15 @@ void FolderWalk::WalkFolder(const QString& path, const FolderIdentity& identity,
   }
   const QString prefix = path.endsWith(u'/') ? path : path + u'/';
   for (const FolderItem& folder : contents.folders) {
-    if (stopping()) return;
+    if (stopping()) {
+      return;
+    }
     WalkFolder(prefix + folder.name, folder.identity, take, stopping);
   }
   for (const FolderItem& file : contents.files) {
-    if (stopping()) return;
+    if (stopping()) {
+      return;
+    }
     if (MatchesPattern(file.name, pattern_)) {
       const QString filePath = prefix + file.name;
       take({filePath, IsPlaylistFileName(filePath)});

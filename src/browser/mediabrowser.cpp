@@ -38,7 +38,9 @@ public:
   }
   QString Text(const QDateTime& time) const {
     const QString date = locale_.toString(time.date(), dateFormat_);
-    if (time.time() == QTime(0, 0)) return date;
+    if (time.time() == QTime(0, 0)) {
+      return date;
+    }
     return date + " " + locale_.toString(time.time(), timeFormat_);
   }
 
@@ -64,17 +66,25 @@ MediaBrowser::~MediaBrowser() { services_.store.Write(prefs::LastDir, folder_); 
 void MediaBrowser::Create() {
   typeRow_ = 0;
   QString lastDir = services_.store.Read(prefs::LastDir);
-  if (lastDir == kDefaultLastDir) lastDir = QDir::homePath();
+  if (lastDir == kDefaultLastDir) {
+    lastDir = QDir::homePath();
+  }
   StartListing(lastDir, Fallback::HomeFolder, readDrives_);
 }
 
 void MediaBrowser::StartListing(const QString& path, Fallback fallback, DriveSource drives) {
-  if (listing_) listing_->Stop();
-  if (nameBox_.isEmpty()) pattern_ = TypePatterns().value(typeRow_).pattern;
+  if (listing_) {
+    listing_->Stop();
+  }
+  if (nameBox_.isEmpty()) {
+    pattern_ = TypePatterns().value(typeRow_).pattern;
+  }
   listing_ = workers_.Start([folder = CleanFolder(path), fallback, drives = std::move(drives),
                              browser = this](const WorkerJob& job) {
     Listed listed{folder, ReadFolder(folder), std::nullopt};
-    if (drives) listed.drives = drives();
+    if (drives) {
+      listed.drives = drives();
+    }
     if (listed.contents.problem != FolderProblem::None && fallback == Fallback::HomeFolder) {
       listed.folder = QDir::homePath();
       listed.contents = ReadFolder(listed.folder);
@@ -101,7 +111,9 @@ void MediaBrowser::ShowListed(const Listed& listed) {
 }
 
 void MediaBrowser::SetBusy() {
-  if (busy_ == IsBusy()) return;
+  if (busy_ == IsBusy()) {
+    return;
+  }
   busy_ = IsBusy();
   emit busyChanged(busy_);
 }
@@ -112,16 +124,24 @@ void MediaBrowser::SelectDriveOf(const QString& path) {
   for (int index = 0; index < drives_.size(); ++index) {
     const QString root = drives_[index].root;
     const bool contains = folder == root || root == "/" || folder.startsWith(root + "/");
-    if (contains && (best < 0 || root.size() > drives_[best].root.size())) best = index;
+    if (contains && (best < 0 || root.size() > drives_[best].root.size())) {
+      best = index;
+    }
   }
-  if (best >= 0) drive_ = best;
+  if (best >= 0) {
+    drive_ = best;
+  }
 }
 
 void MediaBrowser::SelectDrive(int index) {
-  if (index < 0 || index >= drives_.size() || IsLoading()) return;
+  if (index < 0 || index >= drives_.size() || IsLoading()) {
+    return;
+  }
   const QString root = CleanFolder(drives_[index].root);
   drive_ = index;
-  if (root == folder_ && !showsError_) return;
+  if (root == folder_ && !showsError_) {
+    return;
+  }
   StartListing(root, Fallback::None);
 }
 
@@ -138,7 +158,9 @@ void MediaBrowser::ShowFolderError(const QString& path, FolderProblem problem) {
 }
 
 void MediaBrowser::ListFolder() {
-  if (!folder_.isEmpty()) StartListing(folder_, Fallback::None);
+  if (!folder_.isEmpty()) {
+    StartListing(folder_, Fallback::None);
+  }
 }
 
 void MediaBrowser::ShowEntries(const FolderContents& contents) {
@@ -155,7 +177,9 @@ void MediaBrowser::ShowEntries(const FolderContents& contents) {
   AddFileEntries(contents.files, totalBytes);
   selected_ = QVector<bool>(entries_.size(), false);
   focused_ = entries_.isEmpty() ? -1 : 0;
-  if (!entries_.isEmpty()) selected_[0] = true;
+  if (!entries_.isEmpty()) {
+    selected_[0] = true;
+  }
   objectsText_ = ObjectCountText(int(entries_.size()));
   sizeText_ = TotalSizeText(totalBytes);
   emit listed();
@@ -165,7 +189,9 @@ void MediaBrowser::AddFileEntries(const QVector<FolderItem>& files, float& total
   const QString folderPath = FolderWithSeparator();
   const DateTexts dates;
   for (const FolderItem& file : files) {
-    if (!MatchesPattern(file.name, pattern_)) continue;
+    if (!MatchesPattern(file.name, pattern_)) {
+      continue;
+    }
     BrowserEntry entry{file.name, {}, TypeNameOf(file.name), {}, {}, 0};
     entry.image = icons_.GetFileIconIndex(folderPath + file.name);
     entry.size = FileSizeText(file.bytes);
@@ -176,7 +202,9 @@ void MediaBrowser::AddFileEntries(const QVector<FolderItem>& files, float& total
 }
 QString MediaBrowser::TypeNameOf(const QString& fileName) {
   const qsizetype dot = fileName.lastIndexOf('.');
-  if (dot < 0) return GetFileTypeName(registry_, fileName);
+  if (dot < 0) {
+    return GetFileTypeName(registry_, fileName);
+  }
   const QString extension = fileName.mid(dot);
   auto known = typeNames_.constFind(extension);
   if (known == typeNames_.constEnd()) {
@@ -190,11 +218,15 @@ QString MediaBrowser::FolderWithSeparator() const {
 }
 
 void MediaBrowser::Activated() {
-  if (!IsLoading()) ListFolder();
+  if (!IsLoading()) {
+    ListFolder();
+  }
 }
 
 void MediaBrowser::ChooseType(int row) {
-  if (row < 0 || row >= TypePatterns().size() || IsLoading()) return;
+  if (row < 0 || row >= TypePatterns().size() || IsLoading()) {
+    return;
+  }
   typeRow_ = row;
   ListFolder();
 }
@@ -202,7 +234,9 @@ void MediaBrowser::ChooseType(int row) {
 void MediaBrowser::SetSelection(const QVector<int>& rows) {
   selected_.fill(false);
   for (int row : rows) {
-    if (row >= 0 && row < selected_.size()) selected_[row] = true;
+    if (row >= 0 && row < selected_.size()) {
+      selected_[row] = true;
+    }
   }
 }
 
@@ -214,11 +248,15 @@ void MediaBrowser::SelectAll() {
 void MediaBrowser::SelectionReleased() {
   QStringList names;
   for (int row = 0; row < entries_.size(); ++row) {
-    if (selected_[row]) names.append(entries_[row].text);
+    if (selected_[row]) {
+      names.append(entries_[row].text);
+    }
   }
   const QString quote = names.size() >= 2 ? "\"" : "";
   QString text;
-  for (const QString& name : names) text += quote + name + quote + " ";
+  for (const QString& name : names) {
+    text += quote + name + quote + " ";
+  }
   text.chop(1);
   nameBox_ = text;
   UpdateObjectsText();
@@ -229,11 +267,15 @@ void MediaBrowser::SelectionReleased() {
 void MediaBrowser::UpdateObjectsText() {
   const int selectedCount = int(selected_.count(true));
   objectsText_ = ObjectCountText(int(entries_.size()));
-  if (selectedCount > 0) objectsText_ += QStringLiteral(" (%1 selected)").arg(selectedCount);
+  if (selectedCount > 0) {
+    objectsText_ += QStringLiteral(" (%1 selected)").arg(selectedCount);
+  }
 }
 
 void MediaBrowser::EnterInNameBox() {
-  if (IsLoading()) return;
+  if (IsLoading()) {
+    return;
+  }
   if (nameBox_.contains('?') || nameBox_.contains('*')) {
     pattern_ = nameBox_;
     ListFolder();
@@ -251,7 +293,9 @@ void MediaBrowser::EnterInNameBox() {
 }
 
 void MediaBrowser::OpenFocused() {
-  if (showsError_ || focused_ < 0 || focused_ >= entries_.size() || IsLoading()) return;
+  if (showsError_ || focused_ < 0 || focused_ >= entries_.size() || IsLoading()) {
+    return;
+  }
   const BrowserEntry& entry = entries_[focused_];
   if (entry.IsFolder()) {
     StartListing(entry.key, Fallback::None);
@@ -261,17 +305,22 @@ void MediaBrowser::OpenFocused() {
 }
 
 QString MediaBrowser::DragText() const {
-  if (showsError_ || focused_ < 0 || focused_ >= entries_.size()) return QString();
+  if (showsError_ || focused_ < 0 || focused_ >= entries_.size()) {
+    return QString();
+  }
   return FolderWithSeparator() + entries_[focused_].text;
 }
 
 void MediaBrowser::LoadSelection(LoadScope scope) {
-  if (IsLoading() || showsError_) return;
+  if (IsLoading() || showsError_) {
+    return;
+  }
   QVector<LoadPick> picks;
   const QString prefix = FolderWithSeparator();
   for (int row = 0; row < entries_.size(); ++row) {
-    if (scope == LoadScope::All || selected_[row])
+    if (scope == LoadScope::All || selected_[row]) {
       picks.append({prefix + entries_[row].text, entries_[row].IsFolder()});
+    }
   }
   loadedEntries_ = 0;
   leftOut_ = 0;
@@ -285,7 +334,9 @@ void MediaBrowser::LoadSelection(LoadScope scope) {
     sinceBatch.start();
     const auto take = [&](LoadItem item) {
       batch.append(std::move(item));
-      if (batch.size() < kLoadBatchEntries && sinceBatch.elapsed() < kLoadBatchMs) return;
+      if (batch.size() < kLoadBatchEntries && sinceBatch.elapsed() < kLoadBatchMs) {
+        return;
+      }
       job.Deliver([browser, batch] { browser->TakeLoaded(batch); });
       batch.clear();
       sinceBatch.restart();
@@ -317,7 +368,9 @@ void MediaBrowser::TakeLoaded(const QVector<LoadItem>& items) {
 }
 
 void MediaBrowser::StopLoad() {
-  if (!IsLoading()) return;
+  if (!IsLoading()) {
+    return;
+  }
   load_->Stop();
   FinishLoad(0);
 }
@@ -325,7 +378,9 @@ void MediaBrowser::StopLoad() {
 void MediaBrowser::FinishLoad(int unreadableFolders) {
   load_.reset();
   refusalNotice_.reset();
-  if (services_.playlist) services_.playlist->FitColumns();
+  if (services_.playlist) {
+    services_.playlist->FitColumns();
+  }
   UpdateObjectsText();
   emit statusChanged();
   SetBusy();
@@ -348,15 +403,23 @@ void MediaBrowser::AddFavourite() { favourites_.Add(folder_); }
 void MediaBrowser::RemoveFavourite() { favourites_.Remove(folder_); }
 
 void MediaBrowser::JumpToFavourite(int index) {
-  if (IsLoading()) return;
+  if (IsLoading()) {
+    return;
+  }
   const QString folder = favourites_.Choose(index);
-  if (folder.isEmpty()) return;
+  if (folder.isEmpty()) {
+    return;
+  }
   StartListing(folder, Fallback::None);
 }
 
 void MediaBrowser::UpOneLevel() {
-  if (IsLoading()) return;
+  if (IsLoading()) {
+    return;
+  }
   const QString root = drive_ >= 0 ? CleanFolder(drives_[drive_].root) : QStringLiteral("/");
-  if (folder_ == root || folder_ == "/") return;
+  if (folder_ == root || folder_ == "/") {
+    return;
+  }
   StartListing(QDir::cleanPath(folder_ + "/.."), Fallback::None);
 }

@@ -1,14 +1,22 @@
 #include "browser/registryreader.h"
 
 bool RegistryValue::IsEmpty() const {
-  if (const auto* text = std::get_if<QString>(&value_)) return text->isEmpty();
-  if (const auto* number = std::get_if<qint32>(&value_)) return *number == 0;
+  if (const auto* text = std::get_if<QString>(&value_)) {
+    return text->isEmpty();
+  }
+  if (const auto* number = std::get_if<qint32>(&value_)) {
+    return *number == 0;
+  }
   return true;
 }
 
 QString RegistryValue::Text() const {
-  if (IsEmpty()) return QString();
-  if (const auto* text = std::get_if<QString>(&value_)) return *text;
+  if (IsEmpty()) {
+    return QString();
+  }
+  if (const auto* text = std::get_if<QString>(&value_)) {
+    return *text;
+  }
   return QString::number(std::get<qint32>(value_));
 }
 
@@ -24,7 +32,9 @@ RegistryValue RegistryReader::RegReadValue(RegistryHive hive, const QString& key
 }
 
 RegistryValue RegistryReader::RegQueryTypedValue(const std::optional<RegistryData>& stored) const {
-  if (!stored) return RegistryValue();
+  if (!stored) {
+    return RegistryValue();
+  }
   switch (stored->type) {
     case RegistryType::Text:
     case RegistryType::TextList:

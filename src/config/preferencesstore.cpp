@@ -13,8 +13,12 @@ QString PreferencesStore::ReadSetting(const QString& section, const QString& key
 bool PreferencesStore::WriteSetting(const QString& section, const QString& key,
                                     const QString& text) {
   const FileSaveResult result = backend_.Write(section, key, text);
-  if (watcher_) watcher_(backend_.Location(), result);
-  if (result.saved) TellWritten(section, key);
+  if (watcher_) {
+    watcher_(backend_.Location(), result);
+  }
+  if (result.saved) {
+    TellWritten(section, key);
+  }
   return result.saved;
 }
 

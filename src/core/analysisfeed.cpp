@@ -25,7 +25,9 @@ AnalysisFeed::AnalysisFeed(AnalysisService& analysis, SongTable& songs, Playlist
   connect(&orderTimer_, &QTimer::timeout, this, [this] {
     analysis_.SetOrder(WantedPaths());
     TakeResultsOfRows();
-    for (int deck = kDeckA; deck <= kDeckB; ++deck) ShowWaveform(deck);
+    for (int deck = kDeckA; deck <= kDeckB; ++deck) {
+      ShowWaveform(deck);
+    }
     emit resultsTaken();
     emit progressChanged(ProgressText());
   });
@@ -43,7 +45,9 @@ AnalysisFeed::AnalysisFeed(AnalysisService& analysis, SongTable& songs, Playlist
 QStringList AnalysisFeed::WantedPaths() const {
   QStringList paths;
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    if (const SongRecord* song = songs_.Find(decks_[deck].DeckSong)) paths.append(song->FilePath);
+    if (const SongRecord* song = songs_.Find(decks_[deck].DeckSong)) {
+      paths.append(song->FilePath);
+    }
   }
   for (int row = 0; row < playlist_.RowCount(); ++row) {
     if (const SongRecord* song = songs_.Find(playlist_.RowAt(row).songIndex)) {
@@ -74,9 +78,13 @@ QString AnalysisFeed::ProgressText() const {
 void AnalysisFeed::Analysed(const QString& path) {
   for (int songIndex = 1; songIndex <= songs_.SongCount(); ++songIndex) {
     SongRecord* song = songs_.Find(songIndex);
-    if (song->FilePath == path) TakeResult(songIndex, *song);
+    if (song->FilePath == path) {
+      TakeResult(songIndex, *song);
+    }
   }
-  for (int deck = kDeckA; deck <= kDeckB; ++deck) ShowWaveform(deck);
+  for (int deck = kDeckA; deck <= kDeckB; ++deck) {
+    ShowWaveform(deck);
+  }
   emit resultsTaken();
   emit progressChanged(ProgressText());
 }
@@ -84,7 +92,9 @@ void AnalysisFeed::Analysed(const QString& path) {
 void AnalysisFeed::TakeResultsOfRows() {
   for (int row = 0; row < playlist_.RowCount(); ++row) {
     const int songIndex = playlist_.RowAt(row).songIndex;
-    if (SongRecord* song = songs_.Find(songIndex)) TakeResult(songIndex, *song);
+    if (SongRecord* song = songs_.Find(songIndex)) {
+      TakeResult(songIndex, *song);
+    }
   }
 }
 
@@ -106,6 +116,8 @@ void AnalysisFeed::TakeResult(int songIndex, SongRecord& song) {
   song.DetectedBPM = static_cast<float>(result->tempoBpm);
   playlist_.ShowDetectedTempo(songIndex, song);
   for (int deck = kDeckA; deck <= kDeckB; ++deck) {
-    if (decks_[deck].DeckSong == songIndex) transport_.ShowSongTexts(deck);
+    if (decks_[deck].DeckSong == songIndex) {
+      transport_.ShowSongTexts(deck);
+    }
   }
 }

@@ -236,11 +236,15 @@ bool ControlSurface::ActGlobally(Control control, double value) {
       headphones.SetLevelThousandths(Whole(value));
       return true;
     case Control::PlayMode:
-      if (!automix_) return false;
+      if (!automix_) {
+        return false;
+      }
       automix_->SetMode(static_cast<PlayMode>(Whole(value)));
       return true;
     case Control::AutoFocus:
-      if (!automix_) return false;
+      if (!automix_) {
+        return false;
+      }
       automix_->SetAutoFocus(On(value));
       return true;
     case Control::Record:
@@ -258,7 +262,9 @@ bool ControlSurface::ActGlobally(Control control, double value) {
       SelectNeighbour(Whole(value));
       return true;
     case Control::Properties:
-      if (!rows_.SelectedKey().isEmpty()) emit propertiesRequested(rows_.SelectedKey());
+      if (!rows_.SelectedKey().isEmpty()) {
+        emit propertiesRequested(rows_.SelectedKey());
+      }
       return true;
     case Control::MixerPanel:
       emit mixerRequested();
@@ -378,10 +384,14 @@ void ControlSurface::NextCuePoint(int deck) {
   }
   const auto hasCue = [&](int cue) { return song->CueTime[static_cast<size_t>(cue - 1)] != 0; };
   int cue = std::max(1, decks_[deck].DeckCueIndex + 1);
-  while (cue <= SongRecord::kCuePoints && !hasCue(cue)) ++cue;
+  while (cue <= SongRecord::kCuePoints && !hasCue(cue)) {
+    ++cue;
+  }
   if (cue > SongRecord::kCuePoints) {
     cue = 1;
-    while (cue <= SongRecord::kCuePoints && !hasCue(cue)) ++cue;
+    while (cue <= SongRecord::kCuePoints && !hasCue(cue)) {
+      ++cue;
+    }
   }
   if (cue > SongRecord::kCuePoints) {
     return;

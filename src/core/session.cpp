@@ -29,7 +29,9 @@ Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> p
   // A deck that shows a song before its tags arrive shows them when they do.
   connect(&library_, &SongLibrary::songsTagged, this, [this](const QList<int>& songIndexes) {
     for (int deck = 0; deck < kDeckCount; ++deck) {
-      if (songIndexes.contains(decks_[deck].DeckSong)) console_.Transport().ShowSongTexts(deck);
+      if (songIndexes.contains(decks_[deck].DeckSong)) {
+        console_.Transport().ShowSongTexts(deck);
+      }
     }
     desktop_.Refresh();
   });
@@ -135,7 +137,9 @@ void Session::Shutdown() {
   }
   shutDown_ = true;
   tmrInit_.stop();
-  if (analysis_) analysis_->Stop();
+  if (analysis_) {
+    analysis_->Stop();
+  }
   // Each step stands alone: a failing one is skipped and the next still runs.
   // A recording under way is finished first, so its file and cue sheet are whole.
   recording_.Stop();

@@ -39,10 +39,14 @@ QVariantMap MetadataOf(const DesktopPlayer::Song& song) {
   metadata[QStringLiteral("xesam:url")] =
       QUrl::fromLocalFile(song.path).toString(QUrl::FullyEncoded);
   const auto addText = [&](const char* key, const QString& text) {
-    if (!text.isEmpty()) metadata[QLatin1String(key)] = text;
+    if (!text.isEmpty()) {
+      metadata[QLatin1String(key)] = text;
+    }
   };
   const auto addList = [&](const char* key, const QString& text) {
-    if (!text.isEmpty()) metadata[QLatin1String(key)] = QStringList{text};
+    if (!text.isEmpty()) {
+      metadata[QLatin1String(key)] = QStringList{text};
+    }
   };
   addList("xesam:artist", song.artist);
   addText("xesam:album", song.album);
@@ -72,7 +76,9 @@ MprisService::MprisService(DesktopPlayer& player, QObject* parent)
   new MprisRootAdaptor(this);
   new MprisPlayerAdaptor(this);
   connect(&player_, &DesktopPlayer::changed, this, [this] {
-    if (registered_) TellChanges();
+    if (registered_) {
+      TellChanges();
+    }
   });
 }
 

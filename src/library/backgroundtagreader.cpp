@@ -44,7 +44,9 @@ BackgroundTagReader::~BackgroundTagReader() {
   shared_->queue.clear();
   const QDeadlineTimer grace(kShutdownGraceMs);
   while (shared_->threadRunning) {
-    if (!shared_->threadEnded.wait(&shared_->mutex, grace)) break;
+    if (!shared_->threadEnded.wait(&shared_->mutex, grace)) {
+      break;
+    }
   }
 }
 

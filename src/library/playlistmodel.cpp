@@ -40,7 +40,9 @@ bool NumberLess(const double& a, const double& b) { return a < b; }
 // Sets a value; true when it changed.
 template <typename Value>
 bool ChangeTo(Value& value, const Value& to) {
-  if (value == to) return false;
+  if (value == to) {
+    return false;
+  }
   value = to;
   return true;
 }
@@ -211,7 +213,9 @@ void PlaylistModel::SortRows() {
     const QCollator collator = CaseInsensitiveCollator();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(rows_.size());
-    for (const Row& row : rows_) keys.push_back(collator.sortKey(row.texts[sortColumn_]));
+    for (const Row& row : rows_) {
+      keys.push_back(collator.sortKey(row.texts[sortColumn_]));
+    }
     order = StableOrder(keys, sortOrder_, SortKeyLess);
   }
 

@@ -36,10 +36,14 @@ QString NumberLine(double value, int significantDigits) {
   QString text = Decimal(value, significantDigits);
   if (text.startsWith(u'-')) {
     text.remove(0, 1);
-    if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
+    if (text.startsWith(QLatin1String("0."))) {
+      text.remove(0, 1);
+    }
     return u'-' + text + u' ';
   }
-  if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
+  if (text.startsWith(QLatin1String("0."))) {
+    text.remove(0, 1);
+  }
   return u' ' + text + u' ';
 }
 
@@ -69,7 +73,9 @@ bool ReadWhole(QByteArrayView line, T& field) {
 void ReadNumberLines(const QList<QByteArrayView>& lines, SongRecord& record) {
   auto number = [&lines](int line) { return LeadingNumber(DecodeLine(lines[line])); };
   const int count = static_cast<int>(lines.size());
-  if (count > 4) ReadWhole(lines[4], record.Year);
+  if (count > 4) {
+    ReadWhole(lines[4], record.Year);
+  }
   if (count > 5) {
     const auto bpm = static_cast<float>(number(5));
     record.BPM = std::isfinite(bpm) ? bpm : 0.0f;
@@ -80,8 +86,12 @@ void ReadNumberLines(const QList<QByteArrayView>& lines, SongRecord& record) {
     record.Volume =
         std::clamp(record.Volume, ServerPlayer::kSilentVolume, ServerPlayer::kFullVolume);
   }
-  if (count > 7) record.PunchIn = number(7);
-  if (count > 8) record.PunchOut = number(8);
+  if (count > 7) {
+    record.PunchIn = number(7);
+  }
+  if (count > 8) {
+    record.PunchOut = number(8);
+  }
 }
 
 void ReadCueLine(QByteArrayView line, QString& description, double& time) {

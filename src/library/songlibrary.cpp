@@ -27,7 +27,9 @@ QString SetAside(const QString& path) {
   for (int attempt = 1; attempt <= kTries; ++attempt) {
     const QString name =
         path + QLatin1String(".bak") + (attempt == 1 ? QString() : QString::number(attempt));
-    if (QFileInfo::exists(name) || QFileInfo(name).isSymLink()) continue;
+    if (QFileInfo::exists(name) || QFileInfo(name).isSymLink()) {
+      continue;
+    }
     return QFile::rename(path, name) ? name : QString();
   }
   return QString();
@@ -61,7 +63,9 @@ SongLibrary::OneRefusalNotice::OneRefusalNotice(SongLibrary& library) : library_
 }
 
 SongLibrary::OneRefusalNotice::~OneRefusalNotice() {
-  if (--library_.openRefusalNotices_ == 0) library_.TellRefusedNames();
+  if (--library_.openRefusalNotices_ == 0) {
+    library_.TellRefusedNames();
+  }
 }
 
 SongLibrary::SongLibrary(SongTable& songs, const QString& songDataFolder, QObject* parent)
@@ -85,7 +89,9 @@ SongLibrary::~SongLibrary() { playlistWriter_.waitForDone(); }
 int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, ColumnFit fit) {
   if (HoldsLineBreak(path)) {
     refusedNames_.append(path);
-    if (openRefusalNotices_ == 0) TellRefusedNames();
+    if (openRefusalNotices_ == 0) {
+      TellRefusedNames();
+    }
     return 0;
   }
   const int index = songs_.Create();
@@ -116,7 +122,9 @@ int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, Colum
 
   if (loadOnto) {
     playlist_.Select(RowKey(index));
-    if (loader_) loader_->LoadSong(RowKey(index), *loadOnto, DeckLoad::SongAndFile);
+    if (loader_) {
+      loader_->LoadSong(RowKey(index), *loadOnto, DeckLoad::SongAndFile);
+    }
   }
   if (fit == ColumnFit::Now && display_) {
     display_->FitColumns();
@@ -125,7 +133,9 @@ int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, Colum
 }
 
 void SongLibrary::TellRefusedNames() {
-  if (refusedNames_.isEmpty()) return;
+  if (refusedNames_.isEmpty()) {
+    return;
+  }
   emit lineBreakNamesRefused(std::exchange(refusedNames_, {}));
 }
 
@@ -137,7 +147,9 @@ void SongLibrary::FillFromFileName(SongRecord& song, const QString& baseName) co
   } else {
     song.Artist = TrimSpaces(parts[0]);
     song.Title = TrimSpaces(parts[1]);
-    if (parts.size() > 2) song.Album = TrimSpaces(parts[2]);
+    if (parts.size() > 2) {
+      song.Album = TrimSpaces(parts[2]);
+    }
   }
   // The middle of the volume scale, so the song can be turned up as well as down.
   song.Volume = -3000;
@@ -172,9 +184,13 @@ void SongLibrary::ShowArrivedTags() {
                             PlaylistModel::RowForSong(shown.songIndex, song, shown.picture).texts);
     }
   }
-  if (!taggedSongs.isEmpty()) emit songsTagged(taggedSongs);
+  if (!taggedSongs.isEmpty()) {
+    emit songsTagged(taggedSongs);
+  }
   // Once, after the last batch: fitting per batch would redo the whole list many times over.
-  if (!tagReader_.IsBusy() && display_) display_->FitColumns();
+  if (!tagReader_.IsBusy() && display_) {
+    display_->FitColumns();
+  }
 }
 
 void SongLibrary::AddFileList(const QStringList& files, LoadOntoDeck loadFirstOnto) {
@@ -182,7 +198,9 @@ void SongLibrary::AddFileList(const QStringList& files, LoadOntoDeck loadFirstOn
   LoadOntoDeck loadOnto = loadFirstOnto;
   for (const QString& file : files) {
     // A dropped folder, FIFO or device is no song.
-    if (!QFileInfo(file).isFile()) continue;
+    if (!QFileInfo(file).isFile()) {
+      continue;
+    }
     if (AddToPlayList(file, loadOnto, ColumnFit::Later) != 0) {
       loadOnto = kNoDeckLoad;
     } else if (songs_.IsFull()) {
@@ -190,7 +208,9 @@ void SongLibrary::AddFileList(const QStringList& files, LoadOntoDeck loadFirstOn
     }
   }
   // Fitted once for the whole list: the widths come out as after fitting per song.
-  if (display_ && !files.isEmpty()) display_->FitColumns();
+  if (display_ && !files.isEmpty()) {
+    display_->FitColumns();
+  }
 }
 
 void SongLibrary::HandleCommandLine(const QString& commandLine) {
@@ -208,13 +228,17 @@ void SongLibrary::LoadDefaultPlaylist(const QString& path) {
   if (stored.state == StoredFileState::Unreadable) {
     // Its songs are unknown, so it must never be replaced by the shorter list of this run.
     const QString keptAs = SetAside(path);
-    if (keptAs.isEmpty()) unreadPlaylistPath_ = path;
+    if (keptAs.isEmpty()) {
+      unreadPlaylistPath_ = path;
+    }
     emit defaultPlaylistUnreadable(path, stored.error, keptAs);
   } else {
     AddDefaultPlaylistLines(stored.bytes);
   }
   defaultPlaylistPath_ = path;
-  if (display_) display_->FitColumns();
+  if (display_) {
+    display_->FitColumns();
+  }
 }
 
 void SongLibrary::AddDefaultPlaylistLines(QByteArrayView content) {
@@ -232,8 +256,12 @@ void SongLibrary::AddDefaultPlaylistLines(QByteArrayView content) {
     }
   }
   unloadedLines_ = content.sliced(start).toByteArray();
-  if (unloadedLines_.isEmpty()) return;
-  if (!unloadedLines_.endsWith('\n')) unloadedLines_ += "\r\n";
+  if (unloadedLines_.isEmpty()) {
+    return;
+  }
+  if (!unloadedLines_.endsWith('\n')) {
+    unloadedLines_ += "\r\n";
+  }
   emit defaultPlaylistLinesKept(static_cast<int>(unloadedLines_.count('\n')));
 }
 
@@ -283,7 +311,9 @@ int SongLibrary::ReadPlaylistFile(const QString& path, bool verifyFiles) {
   int added = 0;
   for (const QString& entry : ParsePlaylistFile(content.bytes, path)) {
     const QString file = verifyFiles ? ExistingFilePath(entry, folder) : entry;
-    if (file.isEmpty()) continue;
+    if (file.isEmpty()) {
+      continue;
+    }
     if (AddToPlayList(file, kNoDeckLoad, ColumnFit::Later) != 0) {
       ++added;
     } else if (songs_.IsFull()) {
@@ -308,7 +338,9 @@ QStringList SongLibrary::RowPaths() const {
   paths.reserve(playlist_.RowCount());
   for (int row = 0; row < playlist_.RowCount(); ++row) {
     const SongRecord* song = songs_.Find(playlist_.RowAt(row).songIndex);
-    if (song) paths.append(song->FilePath);
+    if (song) {
+      paths.append(song->FilePath);
+    }
   }
   return paths;
 }

@@ -42,10 +42,14 @@ QString OneLineText(const TagLib::String& text) {
     } else if (!IsHiddenCharacter(c.unicode())) {
       line += c;
     }
-    if (line.size() == kMaxTagTextLength) break;
+    if (line.size() == kMaxTagTextLength) {
+      break;
+    }
   }
   // The cut never leaves half of a character outside the Basic Multilingual Plane.
-  if (!line.isEmpty() && line.back().isHighSurrogate()) line.chop(1);
+  if (!line.isEmpty() && line.back().isHighSurrogate()) {
+    line.chop(1);
+  }
   return line.trimmed();
 }
 
@@ -114,7 +118,9 @@ std::optional<SongTags> TagsOf(TagLib::IOStream& stream) {
 }
 
 void FillText(const QString& tagged, QString& field) {
-  if (!tagged.isEmpty()) field = tagged;
+  if (!tagged.isEmpty()) {
+    field = tagged;
+  }
 }
 
 }  // namespace
@@ -151,6 +157,10 @@ void FillFromTags(const SongTags& tags, SongRecord& song) {
   FillText(tags.artist, song.Artist);
   FillText(tags.album, song.Album);
   FillText(tags.genre, song.Genre);
-  if (tags.year != 0) song.Year = tags.year;
-  if (tags.beatsPerMinute != 0) song.BPM = tags.beatsPerMinute;
+  if (tags.year != 0) {
+    song.Year = tags.year;
+  }
+  if (tags.beatsPerMinute != 0) {
+    song.BPM = tags.beatsPerMinute;
+  }
 }

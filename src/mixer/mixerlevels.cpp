@@ -25,10 +25,14 @@ const KeptLevel kKeptLevels[] = {
 
 std::optional<std::int32_t> IdNamed(const MixerDevice& mixer, const char* name) {
   for (const MixerDevice::Line& line : mixer.Lines()) {
-    if (line.name == QLatin1String(name)) return line.id;
+    if (line.name == QLatin1String(name)) {
+      return line.id;
+    }
   }
   for (const MixerDevice::Control& control : mixer.Controls()) {
-    if (control.name == QLatin1String(name)) return control.id;
+    if (control.name == QLatin1String(name)) {
+      return control.id;
+    }
   }
   return std::nullopt;
 }

@@ -104,10 +104,14 @@ void MixerStrip::SetKeptBinding(const QString& text) {
 
 QString MixerStrip::SelectedName() const {
   for (const auto& line : lines_) {
-    if (line.id == selectedId_) return line.name;
+    if (line.id == selectedId_) {
+      return line.name;
+    }
   }
   for (const auto& control : controls_) {
-    if (control.id == selectedId_) return control.name;
+    if (control.id == selectedId_) {
+      return control.name;
+    }
   }
   return QString();
 }

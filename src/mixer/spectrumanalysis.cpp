@@ -34,7 +34,9 @@ void SpectrumAnalysis::Configure(const SpectrumSettings& settings) {
   settings_ = settings;
   // A size FFTW and the window can work with: a power of two from 32 to 16384.
   int size = 32;
-  while (size < settings_.fftSize && size < 16384) size *= 2;
+  while (size < settings_.fftSize && size < 16384) {
+    size *= 2;
+  }
   settings_.fftSize = static_cast<std::int16_t>(std::min<int>(size, 16384));
   settings_.bandCount = std::max<std::int16_t>(1, settings_.bandCount);
   settings_.sampleRateHz = std::max(1000, settings_.sampleRateHz);
@@ -77,7 +79,9 @@ void SpectrumAnalysis::UseBinsFor(int sampleRateHz) {
     const double low = BandEdgeHz(band), high = BandEdgeHz(band + 1);
     int first = static_cast<int>(std::ceil(low / binHz));
     int last = static_cast<int>(std::ceil(high / binHz)) - 1;
-    if (last < first) first = last = static_cast<int>(std::lround(std::sqrt(low * high) / binHz));
+    if (last < first) {
+      first = last = static_cast<int>(std::lround(std::sqrt(low * high) / binHz));
+    }
     bandBins_[band] = {first, std::min(last, size / 2)};
   }
 }

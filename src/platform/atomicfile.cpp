@@ -53,9 +53,15 @@ int WriteWhole(int fd, const QByteArray& bytes, const FileWriteCalls& calls) {
   std::size_t left = static_cast<std::size_t>(bytes.size());
   while (left > 0) {
     const ssize_t written = calls.write(fd, next, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return errno;
-    if (written == 0) return ENOSPC;
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written < 0) {
+      return errno;
+    }
+    if (written == 0) {
+      return ENOSPC;
+    }
     next += written;
     left -= static_cast<std::size_t>(written);
   }
@@ -70,8 +76,12 @@ int FillTemporary(int fd, const QByteArray& target, const QByteArray& bytes,
     (void)::fchmod(fd, old.st_mode & 07777);  // best effort: a file of another owner keeps ours
   }
   int cause = WriteWhole(fd, bytes, calls);
-  if (cause == 0 && calls.fsync(fd) != 0) cause = errno;
-  if (::close(fd) != 0 && cause == 0) cause = errno;
+  if (cause == 0 && calls.fsync(fd) != 0) {
+    cause = errno;
+  }
+  if (::close(fd) != 0 && cause == 0) {
+    cause = errno;
+  }
   return cause;
 }
 
@@ -91,7 +101,9 @@ FileSaveResult SaveFileAtomically(const QString& path, const QByteArray& bytes,
     return Failed(errno);
   }
   int cause = FillTemporary(fd, target, bytes, calls);
-  if (cause == 0 && calls.rename(temporary.constData(), target.constData()) != 0) cause = errno;
+  if (cause == 0 && calls.rename(temporary.constData(), target.constData()) != 0) {
+    cause = errno;
+  }
   if (cause != 0) {
     ::unlink(temporary.constData());
     return Failed(cause);

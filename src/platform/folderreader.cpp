@@ -48,13 +48,19 @@ FolderContents ReadFolder(const QString& path) {
   const std::unique_ptr<DIR, CloseFolder> dir(fd < 0 ? nullptr : ::fdopendir(fd));
   if (!dir) {
     contents.problem = ProblemOf(errno);
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) {
+      ::close(fd);
+    }
     return contents;
   }
   while (const dirent* entry = ::readdir(dir.get())) {
-    if (entry->d_name[0] == '.') continue;  // hidden, and the folder itself and its parent
+    if (entry->d_name[0] == '.') {
+      continue;  // hidden, and the folder itself and its parent
+    }
     struct stat facts {};
-    if (::fstatat(fd, entry->d_name, &facts, 0) != 0) continue;
+    if (::fstatat(fd, entry->d_name, &facts, 0) != 0) {
+      continue;
+    }
     FolderItem item{FileNameFromBytes(QByteArray(entry->d_name)), 0, {}, {}};
     if (S_ISDIR(facts.st_mode)) {
       item.identity = IdentityOf(facts);
@@ -82,7 +88,11 @@ std::optional<FolderIdentity> IdentityOfFolder(const QString& path) {
 FolderProblem ProblemOfFolder(const QString& path) {
   const QByteArray name = FileNameBytes(path);
   struct stat facts {};
-  if (::stat(name.constData(), &facts) != 0) return ProblemOf(errno);
-  if (!S_ISDIR(facts.st_mode)) return FolderProblem::NotAFolder;
+  if (::stat(name.constData(), &facts) != 0) {
+    return ProblemOf(errno);
+  }
+  if (!S_ISDIR(facts.st_mode)) {
+    return FolderProblem::NotAFolder;
+  }
   return ::access(name.constData(), R_OK | X_OK) == 0 ? FolderProblem::None : FolderProblem::Denied;
 }

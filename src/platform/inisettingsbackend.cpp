@@ -17,11 +17,17 @@ QString GroupKey(const QString& section, const QString& key) { return section + 
 // be read.
 std::optional<QByteArray> FileContent(const QString& path, QString* error = nullptr) {
   QFile file(path);
-  if (!file.exists()) return QByteArray();
+  if (!file.exists()) {
+    return QByteArray();
+  }
   QByteArray content;
-  if (file.open(QIODevice::ReadOnly)) content = file.readAll();
+  if (file.open(QIODevice::ReadOnly)) {
+    content = file.readAll();
+  }
   if (file.error() != QFileDevice::NoError || !file.isOpen()) {
-    if (error) *error = file.errorString();
+    if (error) {
+      *error = file.errorString();
+    }
     return std::nullopt;
   }
   return content;

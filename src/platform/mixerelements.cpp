@@ -5,8 +5,12 @@
 namespace {
 
 std::int32_t KindOf(const QString& name) {
-  if (name.contains(QLatin1String("Bass"))) return MixerDevice::kBass;
-  if (name.contains(QLatin1String("Treble"))) return MixerDevice::kTreble;
+  if (name.contains(QLatin1String("Bass"))) {
+    return MixerDevice::kBass;
+  }
+  if (name.contains(QLatin1String("Treble"))) {
+    return MixerDevice::kTreble;
+  }
   return MixerDevice::kVolume;
 }
 
@@ -36,7 +40,9 @@ int MixerElements::Place(std::int32_t id) const {
 
 QString MixerElements::BindingText(std::int32_t id) const {
   const int place = Place(id);
-  if (place < 0) return QString::number(id);
+  if (place < 0) {
+    return QString::number(id);
+  }
   const MixerElementName& element = elements_[place];
   return QStringLiteral("'%1',%2").arg(element.name).arg(element.index);
 }
@@ -47,7 +53,9 @@ std::optional<std::int32_t> MixerElements::BindingId(const QString& text) const 
   if (!match.hasMatch()) {
     // A binding of an earlier run: a line or a control by its place among the elements.
     const std::optional<std::int32_t> id = MixerDevice::NumberedBinding(text);
-    if (!id) return std::nullopt;
+    if (!id) {
+      return std::nullopt;
+    }
     for (const std::int32_t base : {kLineIdBase, kControlIdBase}) {
       const std::int32_t place = *id - base;
       if (place >= 0 && place < static_cast<std::int32_t>(elements_.size())) {

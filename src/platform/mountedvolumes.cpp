@@ -24,10 +24,14 @@ MountedVolume Volume(const QString& root, const QString& label) {
 QVector<MountedVolume> MountedVolumes() {
   QVector<MountedVolume> volumes{Volume("/", QString())};
   const QString home = QDir::homePath();
-  if (home != "/") volumes.append(Volume(home, "Home"));
+  if (home != "/") {
+    volumes.append(Volume(home, "Home"));
+  }
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
     const QString root = volume.rootPath();
-    if (root == "/" || root == home || !IsMediaVolume(volume)) continue;
+    if (root == "/" || root == home || !IsMediaVolume(volume)) {
+      continue;
+    }
     volumes.append(Volume(root, volume.displayName() == root ? QString() : volume.displayName()));
   }
   return volumes;

@@ -47,22 +47,30 @@ const std::vector<PlayableFormat>& Table() {
 QStringList Extensions(FormatFamily family) {
   QStringList extensions;
   for (const PlayableFormat& format : Table()) {
-    if (format.family == family) extensions << QString::fromLatin1(format.extension);
+    if (format.family == family) {
+      extensions << QString::fromLatin1(format.extension);
+    }
   }
   return extensions;
 }
 
 QStringList AllExtensions() {
   QStringList extensions;
-  for (const PlayableFormat& format : Table()) extensions << QString::fromLatin1(format.extension);
+  for (const PlayableFormat& format : Table()) {
+    extensions << QString::fromLatin1(format.extension);
+  }
   return extensions;
 }
 
 bool IsPlayableFile(const QString& fileName) {
   const QString extension = QFileInfo(fileName).suffix().toLower();
-  if (extension.isEmpty()) return false;
+  if (extension.isEmpty()) {
+    return false;
+  }
   for (const PlayableFormat& format : Table()) {
-    if (extension == QLatin1String(format.extension)) return true;
+    if (extension == QLatin1String(format.extension)) {
+      return true;
+    }
   }
   return false;
 }

@@ -22,19 +22,25 @@ struct WorkerJob::Shared {
 };
 
 bool WorkerJob::Stopping() const {
-  if (stopped_) return true;
+  if (stopped_) {
+    return true;
+  }
   const QMutexLocker lock(&shared_->mutex);
   return shared_->owner == nullptr;
 }
 
 void WorkerJob::Deliver(std::function<void()> result) const {
   const QMutexLocker lock(&shared_->mutex);
-  if (shared_->owner == nullptr || stopped_) return;
+  if (shared_->owner == nullptr || stopped_) {
+    return;
+  }
   // The owner cannot go while the lock is held, and a call queued for it is dropped with it.
   QMetaObject::invokeMethod(
       shared_->owner,
       [job = shared_from_this(), result = std::move(result)] {
-        if (!job->stopped_) result();
+        if (!job->stopped_) {
+          result();
+        }
       },
       Qt::QueuedConnection);
 }
@@ -48,7 +54,9 @@ WorkerThreads::~WorkerThreads() {
   shared_->owner = nullptr;
   const QDeadlineTimer grace(kGraceMs);
   while (shared_->running > 0) {
-    if (!shared_->jobEnded.wait(&shared_->mutex, grace)) break;
+    if (!shared_->jobEnded.wait(&shared_->mutex, grace)) {
+      break;
+    }
   }
 }
 

@@ -95,11 +95,15 @@ void CueEditor::PlayPause() {
     return;
   }
   if (player_->State() == ServerPlayer::Running) {
-    if (!player_->Pause()) return;
+    if (!player_->Pause()) {
+      return;
+    }
     cuePosition_ = player_->Position();
     playShowsPause_ = false;
   } else {
-    if (!player_->Run()) return;
+    if (!player_->Run()) {
+      return;
+    }
     playShowsPause_ = true;
   }
   emit changed();
@@ -147,13 +151,17 @@ void CueEditor::DoKeyAction(KeyAction action) {
 
 // While the display shows an error there is no time to take, so the point buttons do nothing.
 void CueEditor::SetPunchIn() {
-  if (HasError()) return;
+  if (HasError()) {
+    return;
+  }
   points_.punchIn = FormatTime(shownSeconds_);
   emit changed();
 }
 
 void CueEditor::SetPunchOut() {
-  if (HasError()) return;
+  if (HasError()) {
+    return;
+  }
   points_.punchOut = FormatTime(shownSeconds_);
   emit changed();
 }

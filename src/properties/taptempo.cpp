@@ -64,7 +64,9 @@ void TapTempo::ScaleTempo(double factor) {
   if (numericEntry_) {
     typedText_ = boxText_ = TempoText(LeadingNumber(typedText_) * factor);
   } else {
-    for (double& slot : history_) slot *= factor;
+    for (double& slot : history_) {
+      slot *= factor;
+    }
     bpmSum_ *= factor;
   }
   ShowTempo();

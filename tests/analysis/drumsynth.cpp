@@ -59,12 +59,16 @@ void AddHit(std::vector<float>& mono, Drum drum, std::size_t start, float level,
 
 void AddLane(std::vector<float>& mono, Drum drum, const std::string& lane, double bpm,
              int sampleRate, Noise& noise) {
-  if (lane.empty()) return;
+  if (lane.empty()) {
+    return;
+  }
   const double stepSeconds = 60.0 / bpm / 4;
   const double totalSeconds = static_cast<double>(mono.size()) / sampleRate;
   for (long step = 0; step * stepSeconds < totalSeconds; ++step) {
     const char hit = lane[static_cast<std::size_t>(step) % lane.size()];
-    if (hit != 'x' && hit != 'o') continue;
+    if (hit != 'x' && hit != 'o') {
+      continue;
+    }
     const auto start = static_cast<std::size_t>(std::lround(step * stepSeconds * sampleRate));
     AddHit(mono, drum, start, hit == 'x' ? 1.0f : 0.5f, sampleRate, noise);
   }

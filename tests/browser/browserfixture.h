@@ -30,8 +30,9 @@ public:
 class BrowserTest : public ::testing::Test {
 protected:
   BrowserTest() : store(settings), library(songs, dir.filePath("Data")) {
-    for (int index : {0, 3, 4})
+    for (int index : {0, 3, 4}) {
       images.icons.insert({registry.systemFolder + "/shell32.dll", index});
+    }
     root = QDir(dir.filePath("tree")).absolutePath();
     QDir().mkpath(root);
   }
@@ -60,26 +61,34 @@ protected:
 
   QStringList EntryTexts() const {
     QStringList texts;
-    for (const BrowserEntry& entry : browser->Entries()) texts.append(entry.text);
+    for (const BrowserEntry& entry : browser->Entries()) {
+      texts.append(entry.text);
+    }
     return texts;
   }
   QStringList SelectedTexts() const {
     QStringList texts;
     for (int row = 0; row < browser->Entries().size(); ++row) {
-      if (browser->Selection()[row]) texts.append(browser->Entries()[row].text);
+      if (browser->Selection()[row]) {
+        texts.append(browser->Entries()[row].text);
+      }
     }
     return texts;
   }
   int Row(const QString& text) const {
     for (int row = 0; row < browser->Entries().size(); ++row) {
-      if (browser->Entries()[row].text == text) return row;
+      if (browser->Entries()[row].text == text) {
+        return row;
+      }
     }
     ADD_FAILURE() << "no entry " << text.toStdString();
     return -1;
   }
   void Select(const QStringList& texts) {
     QVector<int> rows;
-    for (const QString& text : texts) rows.append(Row(text));
+    for (const QString& text : texts) {
+      rows.append(Row(text));
+    }
     browser->SetSelection(rows);
   }
   // The playlist's songs as paths below the tree.

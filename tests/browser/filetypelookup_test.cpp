@@ -15,7 +15,9 @@ class FileTypeLookupTest : public ::testing::Test {
 protected:
   FileTypeLookupTest() : reader(registry), icons(reader, images) {
     // The standard images.
-    for (int index : {0, 3, 4}) images.icons.insert({kShell, index});
+    for (int index : {0, 3, 4}) {
+      images.icons.insert({kShell, index});
+    }
     // mp3: class with a description and an icon with an environment reference.
     registry.SetText(".mp3", "mp3file");
     registry.SetText("mp3file", "MP3 Format Sound");
@@ -127,7 +129,9 @@ TEST_F(FileTypeLookupTest, TypeNamesComeFromTheClassDescriptionOrFallBack) {
       {"a.XYZ", "XYZ File"},         {"b.xyz", "xyz File"},
       {"README", "README File"},     {"a.wav", "soundrec"},  // class without a description key
   };
-  for (const auto& [name, type] : cases) EXPECT_EQ(GetFileTypeName(reader, name), type) << name;
+  for (const auto& [name, type] : cases) {
+    EXPECT_EQ(GetFileTypeName(reader, name), type) << name;
+  }
 }
 
 TEST(IconLocationTest, SplitsAtTheFirstCommaAndReadsTheLeadingNumber) {

@@ -215,7 +215,9 @@ TEST_F(EnterTest, EachKindOfTextInTheNameBox) {
     browser->SetNameBox(c.text);
     browser->EnterInNameBox();
     Settle();
-    if (!c.entries.isEmpty()) EXPECT_EQ(EntryTexts(), c.entries) << c.text;
+    if (!c.entries.isEmpty()) {
+      EXPECT_EQ(EntryTexts(), c.entries) << c.text;
+    }
     EXPECT_EQ(PlaylistPaths(), c.playlist) << c.text;
     EXPECT_EQ(hides, c.hidden ? 1 : 0) << c.text;
   }
@@ -340,13 +342,19 @@ TEST_F(LoadTest, EachRealFolderIsWalkedOnceAndEveryNameIsLoaded) {
     EXPECT_EQ(PlaylistPaths(), c.loaded) << c.folder;
   }
   EXPECT_TRUE(messages.shown.empty());
-  for (const QByteArray& file : oddFiles) ::unlink(file.constData());
+  for (const QByteArray& file : oddFiles) {
+    ::unlink(file.constData());
+  }
   ::rmdir(oddFolder.constData());
 }
 
 TEST_F(LoadTest, AFullSongTableEndsTheLoadAndSaysHowManyWereLeftOut) {
-  for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"}) Write(name);
-  while (songs.SongCount() < SongTable::kCapacity - 2) songs.Create();
+  for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"}) {
+    Write(name);
+  }
+  while (songs.SongCount() < SongTable::kCapacity - 2) {
+    songs.Create();
+  }
   Open(root);
   browser->LoadSelection(LoadScope::All);
   Settle();
@@ -356,8 +364,9 @@ TEST_F(LoadTest, AFullSongTableEndsTheLoadAndSaysHowManyWereLeftOut) {
 }
 
 TEST_F(LoadTest, AStoppedLoadAddsNothingMore) {
-  for (int index = 0; index < 50; ++index)
+  for (int index = 0; index < 50; ++index) {
     Write(QStringLiteral("%1.mp3").arg(index, 2, 10, QChar('0')));
+  }
   Open(root);
   browser->LoadSelection(LoadScope::All);
   EXPECT_TRUE(browser->IsLoading());
@@ -370,13 +379,16 @@ TEST_F(LoadTest, AStoppedLoadAddsNothingMore) {
 }
 
 TEST_F(LoadTest, ALoadAskedForWhileOneRunsIsIgnored) {
-  for (int index = 0; index < 300; ++index)
+  for (int index = 0; index < 300; ++index) {
     Write(QStringLiteral("%1.mp3").arg(index, 3, 10, QChar('0')));
+  }
   Open(root);
   int progressReports = 0;
   // The status bar counts up while the load runs, when a second "Load" can arrive.
   QObject::connect(browser.get(), &MediaBrowser::statusChanged, [&] {
-    if (!browser->IsLoading()) return;
+    if (!browser->IsLoading()) {
+      return;
+    }
     ++progressReports;
     browser->LoadSelection(LoadScope::All);
     browser->UpOneLevel();
@@ -389,8 +401,9 @@ TEST_F(LoadTest, ALoadAskedForWhileOneRunsIsIgnored) {
 }
 
 TEST_F(LoadTest, AFolderOfMoreThan8192EntriesKeepsItsSelection) {
-  for (int index = 0; index < 8300; ++index)
+  for (int index = 0; index < 8300; ++index) {
     Write(QStringLiteral("many/%1.txt").arg(index, 5, 10, QChar('0')));
+  }
   Write("many/sub/s.mp3");
   Open(root + "/many");
   browser->ChooseType(11);

@@ -10,7 +10,9 @@ TEST(SizeTextTest, FileSizesInWholeKilobytes) {
   const std::pair<qint64, const char*> cases[] = {
       {0, "0KB"},    {1023, "0KB"},       {1024, "1KB"},
       {2047, "1KB"}, {1263616, "1234KB"}, {5'000'000'000LL, "4882812KB"}};
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(FileSizeText(bytes), text) << bytes;
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(FileSizeText(bytes), text) << bytes;
+  }
 }
 
 TEST(SizeTextTest, TotalsInKilobytesUntilTheyExceedAMegabyte) {
@@ -20,7 +22,9 @@ TEST(SizeTextTest, TotalsInKilobytesUntilTheyExceedAMegabyte) {
                                                  {1048576, "1024.00KB"},
                                                  {1048577, "1.00MB"},
                                                  {3.5f * 1048576, "3.50MB"}};
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(TotalSizeText(bytes), text) << bytes;
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(TotalSizeText(bytes), text) << bytes;
+  }
 }
 
 TEST(SizeTextTest, TotalsUseTheUsersDecimalSeparatorWithoutGrouping) {

@@ -14,7 +14,9 @@ public:
   void ApplyShape(const std::vector<TaggedShape>& shapes, const QString& tag) override {
     QStringList names;
     for (const TaggedShape& shape : shapes) {
-      if (shape.tag == tag) names.append(shape.name);
+      if (shape.tag == tag) {
+        names.append(shape.name);
+      }
     }
     applied.append(names);
     lastShapes = shapes;
@@ -51,7 +53,9 @@ TEST_F(WindowOutlineTest, ExplorerOpensTheTallPlaylistPanelAndClosesIt) {
                    [&](bool visible) { spectrum.push_back(visible); });
   panel.ExplorerPressed(Qt::NoModifier);
   EXPECT_TRUE(panel.ShowsPlaylist());
-  for (const QString& name : kPanelShapes) EXPECT_TRUE(outline().contains(name));
+  for (const QString& name : kPanelShapes) {
+    EXPECT_TRUE(outline().contains(name));
+  }
   EXPECT_EQ(panelHeight(), 5205);
   EXPECT_FALSE(spectrum.back());
 

@@ -17,7 +17,9 @@ struct AutomixRig : DeckRig {
   AutomixRig() {
     automix.ConnectPlayers();
     automix.SetRandomSource([this] {
-      if (draws.empty()) return 0.0;
+      if (draws.empty()) {
+        return 0.0;
+      }
       const double r = draws.front();
       draws.pop_front();
       return r;
@@ -38,7 +40,9 @@ struct AutomixRig : DeckRig {
     for (double at = from; at <= to; at += 0.5) {
       Player(deck).RaiseTimer(at);
       automix.Tick();
-      if (happened()) return at;
+      if (happened()) {
+        return at;
+      }
     }
     return std::nullopt;
   }
@@ -62,7 +66,9 @@ struct AutomixRig : DeckRig {
     for (double t = 0; t < seconds; t += 0.5) {
       for (int deck : {kDeckA, kDeckB}) {
         FakeServerPlayer& player = Player(deck);
-        if (player.State() != ServerPlayer::Running) continue;
+        if (player.State() != ServerPlayer::Running) {
+          continue;
+        }
         const double at = player.Position() + 0.5;
         at >= player.Duration() ? player.FinishPlaying() : player.RaiseTimer(at);
       }
@@ -270,7 +276,9 @@ TEST_F(AutomixTest, ShuffleKeepsArtistsApartAndPlaysEveryRowBeforeARepeat) {
 
 TEST_F(AutomixTest, ShuffleOverOneArtistStillPlaysEveryRowOnce) {
   std::vector<int> index;
-  for (const char* name : {"A", "B", "C"}) index.push_back(AddRow(name, "Same"));
+  for (const char* name : {"A", "B", "C"}) {
+    index.push_back(AddRow(name, "Same"));
+  }
   automix.SetMode(PlayMode::Shuffle);
   decks[kDeckA].DeckSong = static_cast<int16_t>(index[0]);
   draws = {0.9, 0.9};
@@ -318,32 +326,48 @@ TEST_F(AutomixTest, TheDJsHandsNeverMakeAutomixReplayOrLoseASong) {
   } cases[] = {
       {"the DJ plays the loaded song out before the start point",
        [](AutomixRig& t, double at) {
-         if (at == 186) t.console.Transport().PlayButton(kDeckB);
-         if (at == 187) t.playerB.FinishPlaying();
+         if (at == 186) {
+           t.console.Transport().PlayButton(kDeckB);
+         }
+         if (at == 187) {
+           t.playerB.FinishPlaying();
+         }
        },
        0, false, false, 1, 1},
       {"the DJ starts the loaded deck and stops the playing one",
        [](AutomixRig& t, double at) {
-         if (at == 186) t.console.Transport().PlayButton(kDeckB);
-         if (at == 187) t.console.Transport().PlayButton(kDeckA);
+         if (at == 186) {
+           t.console.Transport().PlayButton(kDeckB);
+         }
+         if (at == 187) {
+           t.console.Transport().PlayButton(kDeckA);
+         }
        },
        0, false, true, 1, 1},
       {"Single and back inside the window keeps the loaded song",
        [](AutomixRig& t, double at) {
-         if (at == 186) t.automix.SetMode(PlayMode::Single);
-         if (at == 189) t.automix.SetMode(PlayMode::Continue);
+         if (at == 186) {
+           t.automix.SetMode(PlayMode::Single);
+         }
+         if (at == 189) {
+           t.automix.SetMode(PlayMode::Continue);
+         }
        },
        0, false, true, 1, 1},
       {"the next song opens only after the start point", [](AutomixRig&, double) {}, 197, false,
        true, 1, 1},
       {"a song the DJ loaded onto the idle deck is kept",
        [](AutomixRig& t, double at) {
-         if (at == 180) t.LoadOpen(kDeckB, RowKey(t.third));
+         if (at == 180) {
+           t.LoadOpen(kDeckB, RowKey(t.third));
+         }
        },
        0, true, true, 1, 1},
       {"a song the DJ loads over automix's pick is the one started",
        [](AutomixRig& t, double at) {
-         if (at == 186) t.LoadOpen(kDeckB, RowKey(t.third));
+         if (at == 186) {
+           t.LoadOpen(kDeckB, RowKey(t.third));
+         }
        },
        0, true, true, 1, 2},
   };
@@ -354,9 +378,13 @@ TEST_F(AutomixTest, TheDJsHandsNeverMakeAutomixReplayOrLoseASong) {
     t.third = t.AddRow("Three", "Cid");
     for (double at = 180; at <= 200; at += 0.5) {
       c.act(t, at);
-      if (t.playerA.State() == ServerPlayer::Running) t.playerA.RaiseTimer(at);
+      if (t.playerA.State() == ServerPlayer::Running) {
+        t.playerA.RaiseTimer(at);
+      }
       t.automix.Tick();
-      if (t.playerB.Opening() && at >= c.opensAt) t.playerB.CompleteOpen(200);
+      if (t.playerB.Opening() && at >= c.opensAt) {
+        t.playerB.CompleteOpen(200);
+      }
     }
     EXPECT_EQ(t.decks[kDeckB].DeckSong, c.thirdOnB ? t.third : t.second);
     EXPECT_EQ(t.playerB.State() == ServerPlayer::Running, c.bRunsAtEnd);
@@ -392,9 +420,13 @@ TEST_F(AutomixTest, ASongThatFailsWhilePlayingEndsThereAndTheNextStarts) {
     AutomixRig t;
     t.ContinueFromFirstOfTwo();
     t.StepUntil(kDeckA, failsAt - 4, failsAt, [] { return false; });
-    if (t.playerB.Opening()) t.playerB.CompleteOpen(200);
+    if (t.playerB.Opening()) {
+      t.playerB.CompleteOpen(200);
+    }
     t.playerA.FailWhilePlaying(7, "damaged");
-    if (t.playerB.Opening()) t.playerB.CompleteOpen(200);
+    if (t.playerB.Opening()) {
+      t.playerB.CompleteOpen(200);
+    }
     EXPECT_EQ(t.decks[kDeckB].DeckSong, t.second);
     EXPECT_EQ(t.playerB.State(), ServerPlayer::Running);
   }

@@ -60,7 +60,9 @@ TEST(AnalysisProgress, CountsInEnglishWithThousandsSeparated) {
                     rig.console.Transport());
   EXPECT_EQ(feed.ProgressText(), "");
   QStringList paths;
-  for (int i = 0; i < 8192; ++i) paths << QString("/none/%1.mp3").arg(i);
+  for (int i = 0; i < 8192; ++i) {
+    paths << QString("/none/%1.mp3").arg(i);
+  }
   analysis.SetOrder(paths);
   EXPECT_EQ(feed.ProgressText(), "Analysing 1 of 8,192");
 }

@@ -58,7 +58,9 @@ TEST_F(SessionMixerTest, TheOwnMixersLevelsComeBackAtTheNextStart) {
   Session& session = Started();
   const std::map<std::int32_t, double> set = {{1, 0.25},  {3, 0.0},   {4, 0.6},
                                               {102, 0.8}, {104, 0.3}, {105, 1.0}};
-  for (const auto& [id, level] : set) ASSERT_TRUE(first->SetLevel(id, level));
+  for (const auto& [id, level] : set) {
+    ASSERT_TRUE(first->SetLevel(id, level));
+  }
   session.Shutdown();
   EXPECT_EQ(store.Read(prefs::LevelMaster), "250");
   store.Write(prefs::LevelPreview, "4000");  // out of range: held to the top
@@ -70,7 +72,9 @@ TEST_F(SessionMixerTest, TheOwnMixersLevelsComeBackAtTheNextStart) {
   Session next(store, std::move(nextFactory), std::move(mixers), folders, messages, QString());
   next.BeginStartUp();
   ASSERT_TRUE(WaitFor([&] { return next.IsStarted(); }));
-  for (const auto& [id, level] : set) EXPECT_DOUBLE_EQ(*second->Level(id), level) << id;
+  for (const auto& [id, level] : set) {
+    EXPECT_DOUBLE_EQ(*second->Level(id), level) << id;
+  }
   EXPECT_DOUBLE_EQ(*second->Level(2), 1.0);  // Deck A, never moved: full, as it started
   EXPECT_DOUBLE_EQ(*second->Level(5), 1.0);
   next.Shutdown();

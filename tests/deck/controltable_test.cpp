@@ -14,7 +14,9 @@ TEST(ControlTableTest, EveryControlHasOneRowAndItsNameFindsIt) {
   for (int value = 0; value <= static_cast<int>(Control::Browser); ++value) {
     const auto control = static_cast<Control>(value);
     int rows = 0;
-    for (const ControlSpec& spec : controltable::All()) rows += spec.control == control ? 1 : 0;
+    for (const ControlSpec& spec : controltable::All()) {
+      rows += spec.control == control ? 1 : 0;
+    }
     EXPECT_EQ(rows, 1) << value;
   }
   QSet<QString> names;

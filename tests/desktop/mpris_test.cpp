@@ -50,7 +50,9 @@ public:
 
 public slots:
   void Changed(const QString& interfaceName, const QVariantMap& changed, const QStringList&) {
-    if (interfaceName == kPlayer) changes << changed;
+    if (interfaceName == kPlayer) {
+      changes << changed;
+    }
   }
 };
 

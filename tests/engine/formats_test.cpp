@@ -33,13 +33,24 @@ QStringList ToneWithVideo(QStringList output) {
 
 QString MakeFixture(const QString& extension) {
   const QString name = "tone." + extension;
-  if (extension == "wav") return fixtures::Ffmpeg(name, Tone({"-f", "wav"}));
-  if (extension == "snd" || extension == "au") return fixtures::Ffmpeg(name, Tone({"-f", "au"}));
-  if (extension == "aif" || extension == "aiff")
+  if (extension == "wav") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "wav"}));
+  }
+  if (extension == "snd" || extension == "au") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "au"}));
+  }
+  if (extension == "aif" || extension == "aiff") {
     return fixtures::Ffmpeg(name, Tone({"-f", "aiff"}));
-  if (extension == "aifc") return fixtures::Ffmpeg(name, Tone({"-f", "aiff", "-c:a", "pcm_s24be"}));
-  if (extension == "mp3") return fixtures::Ffmpeg(name, Tone({"-f", "mp3", "-b:a", "128k"}));
-  if (extension == "mp2" || extension == "mpa") return fixtures::Ffmpeg(name, Tone({"-f", "mp2"}));
+  }
+  if (extension == "aifc") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "aiff", "-c:a", "pcm_s24be"}));
+  }
+  if (extension == "mp3") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "mp3", "-b:a", "128k"}));
+  }
+  if (extension == "mp2" || extension == "mpa") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "mp2"}));
+  }
   if (extension == "mpe" || extension == "mpeg") {
     return fixtures::Ffmpeg(name,
                             ToneWithVideo({"-f", "mpeg", "-c:v", "mpeg1video", "-c:a", "mp2"}));
@@ -54,26 +65,56 @@ QString MakeFixture(const QString& extension) {
   if (extension == "rm" || extension == "ra") {
     return fixtures::Ffmpeg(name, Tone({"-f", "rm", "-c:a", "ac3", "-ar", "44100"}));
   }
-  if (extension == "asf") return fixtures::Ffmpeg(name, Tone({"-f", "asf", "-c:a", "wmav2"}));
-  if (extension == "flac") return fixtures::Ffmpeg(name, Tone({"-f", "flac"}));
-  if (extension == "ogg") return fixtures::Ffmpeg(name, Tone({"-f", "ogg", "-c:a", "libvorbis"}));
-  if (extension == "oga") return fixtures::Ffmpeg(name, Tone({"-f", "ogg", "-c:a", "flac"}));
-  if (extension == "opus") return fixtures::Ffmpeg(name, Tone({"-f", "ogg", "-c:a", "libopus"}));
-  if (extension == "m4a") return fixtures::Ffmpeg(name, Tone({"-f", "ipod", "-c:a", "aac"}));
-  if (extension == "mp4") return fixtures::Ffmpeg(name, Tone({"-f", "mp4", "-c:a", "alac"}));
-  if (extension == "aac") return fixtures::Ffmpeg(name, Tone({"-f", "adts", "-c:a", "aac"}));
-  if (extension == "wma") return fixtures::Ffmpeg(name, Tone({"-f", "asf", "-c:a", "wmav2"}));
-  if (extension == "wv") return fixtures::Ffmpeg(name, Tone({"-f", "wv", "-c:a", "wavpack"}));
-  if (extension == "mka") return fixtures::Ffmpeg(name, Tone({"-f", "matroska", "-c:a", "flac"}));
-  if (extension == "webm") return fixtures::Ffmpeg(name, Tone({"-f", "webm", "-c:a", "libopus"}));
-  if (extension == "mid") return fixtures::Write(name, fixtures::OneNoteMidi());
+  if (extension == "asf") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "asf", "-c:a", "wmav2"}));
+  }
+  if (extension == "flac") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "flac"}));
+  }
+  if (extension == "ogg") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "ogg", "-c:a", "libvorbis"}));
+  }
+  if (extension == "oga") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "ogg", "-c:a", "flac"}));
+  }
+  if (extension == "opus") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "ogg", "-c:a", "libopus"}));
+  }
+  if (extension == "m4a") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "ipod", "-c:a", "aac"}));
+  }
+  if (extension == "mp4") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "mp4", "-c:a", "alac"}));
+  }
+  if (extension == "aac") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "adts", "-c:a", "aac"}));
+  }
+  if (extension == "wma") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "asf", "-c:a", "wmav2"}));
+  }
+  if (extension == "wv") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "wv", "-c:a", "wavpack"}));
+  }
+  if (extension == "mka") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "matroska", "-c:a", "flac"}));
+  }
+  if (extension == "webm") {
+    return fixtures::Ffmpeg(name, Tone({"-f", "webm", "-c:a", "libopus"}));
+  }
+  if (extension == "mid") {
+    return fixtures::Write(name, fixtures::OneNoteMidi());
+  }
   if (extension == "rmi") {
     const QByteArray smf = fixtures::OneNoteMidi();
     QByteArray riff = "RIFF" + QByteArray(4, '\0') + "RMID" + "data";
-    for (int shift : {0, 8, 16, 24}) riff += static_cast<char>((smf.size() >> shift) & 0xff);
+    for (int shift : {0, 8, 16, 24}) {
+      riff += static_cast<char>((smf.size() >> shift) & 0xff);
+    }
     riff += smf;
     const int length = riff.size() - 8;
-    for (int i = 0; i < 4; ++i) riff[4 + i] = static_cast<char>((length >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i) {
+      riff[4 + i] = static_cast<char>((length >> (8 * i)) & 0xff);
+    }
     return fixtures::Write(name, riff);
   }
   if (extension == "ram") {
@@ -134,7 +175,9 @@ TEST(PlayableFormats, DesktopEntryOffersEveryOne) {
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
   QStringList offered;
   for (const QString& line : QString::fromUtf8(entry.readAll()).split('\n')) {
-    if (line.startsWith("MimeType=")) offered = line.mid(9).split(';', Qt::SkipEmptyParts);
+    if (line.startsWith("MimeType=")) {
+      offered = line.mid(9).split(';', Qt::SkipEmptyParts);
+    }
   }
   for (const playableformats::PlayableFormat& format : playableformats::Table()) {
     EXPECT_TRUE(offered.contains(QString::fromLatin1(format.mimeType)))

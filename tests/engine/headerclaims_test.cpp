@@ -30,7 +30,9 @@ QByteArray ReadAll(const QString& path) {
 }
 
 void PutLittleEndian(QByteArray& bytes, int at, std::uint64_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+  for (int i = 0; i < size; ++i) {
+    bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+  }
 }
 
 QString Mp3(const QString& name, int seconds, const char* bitRate, QStringList more = {}) {
@@ -43,7 +45,9 @@ QString Mp3(const QString& name, int seconds, const char* bitRate, QStringList m
 
 QString Joined(const QString& name, const QStringList& parts) {
   QByteArray bytes;
-  for (const QString& part : parts) bytes += ReadAll(part);
+  for (const QString& part : parts) {
+    bytes += ReadAll(part);
+  }
   return fixtures::Write(name, bytes);
 }
 
@@ -59,7 +63,9 @@ QString DenseStartMp3() {
 QString XingClaimMp3() {
   QByteArray bytes = ReadAll(Mp3("xing-5s.mp3", 5, "128k"));
   int tag = bytes.indexOf("Xing");
-  if (tag < 0) tag = bytes.indexOf("Info");
+  if (tag < 0) {
+    tag = bytes.indexOf("Info");
+  }
   bytes[tag + 8] = '\x80';  // big-endian frame count, after the flags
   bytes[tag + 9] = bytes[tag + 10] = bytes[tag + 11] = '\0';
   return fixtures::Write("xing-claim.mp3", bytes);
@@ -152,7 +158,9 @@ TEST(HeaderClaim, AbsurdMidiPlaysAsTheLongestSound) {
       "803c00"
       "00ff2f00");
   QByteArray smf = QByteArray("MThd") + QByteArray::fromHex("00000006000000010001") + "MTrk";
-  for (int shift : {24, 16, 8, 0}) smf += static_cast<char>((track.size() >> shift) & 0xff);
+  for (int shift : {24, 16, 8, 0}) {
+    smf += static_cast<char>((track.size() >> shift) & 0xff);
+  }
   smf += track;
   ASSERT_EQ(smf.size(), 44);
   OfflineEngine offline;
@@ -237,7 +245,9 @@ public:
     return true;
   }
   std::optional<DecodeFailure> Failure() const override {
-    if (next_ >= failAfter_) return DecodeFailure{"the test decoder broke"};
+    if (next_ >= failAfter_) {
+      return DecodeFailure{"the test decoder broke"};
+    }
     return std::nullopt;
   }
 

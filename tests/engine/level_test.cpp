@@ -35,7 +35,9 @@ std::vector<float> Noise(float peak, int frames, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<float> sample(-peak, peak);
   std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
-  for (float& s : samples) s = sample(random);
+  for (float& s : samples) {
+    s = sample(random);
+  }
   return samples;
 }
 

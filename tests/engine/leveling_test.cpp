@@ -18,7 +18,9 @@ double DbToGain(double decibels) { return std::pow(10.0, decibels / 20.0); }
 
 double Peak(const std::vector<float>& samples, std::size_t from, std::size_t to) {
   float peak = 0;
-  for (std::size_t i = from; i < to; ++i) peak = std::max(peak, std::fabs(samples[i]));
+  for (std::size_t i = from; i < to; ++i) {
+    peak = std::max(peak, std::fabs(samples[i]));
+  }
   return peak;
 }
 

@@ -98,7 +98,9 @@ TEST(MidiTiming, ATempoOfZeroTakesTheShortestBeat) {
       "8360803c00"
       "00ff2f00");
   QByteArray smf = QByteArray("MThd") + QByteArray::fromHex("000000060000000101e0") + "MTrk";
-  for (int shift : {24, 16, 8, 0}) smf += static_cast<char>((track.size() >> shift) & 0xff);
+  for (int shift : {24, 16, 8, 0}) {
+    smf += static_cast<char>((track.size() >> shift) & 0xff);
+  }
   const std::optional<MidiTiming> timing = MidiTiming::Parse(smf + track);
   ASSERT_TRUE(timing);
   EXPECT_DOUBLE_EQ(timing->DurationSeconds(), 1e-6);  // one beat of a microsecond

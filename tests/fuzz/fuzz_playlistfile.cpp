@@ -12,7 +12,9 @@
 namespace {
 
 void Require(bool condition) {
-  if (!condition) std::abort();
+  if (!condition) {
+    std::abort();
+  }
 }
 
 void Check(const QByteArray& content, const QString& playlistPath) {
@@ -20,7 +22,9 @@ void Check(const QByteArray& content, const QString& playlistPath) {
   QStringList keepable;
   for (const QString& path : paths) {
     Require(path.startsWith(u'/'));  // relative entries are taken from the playlist's folder
-    if (!HoldsLineBreak(path)) keepable.append(path);
+    if (!HoldsLineBreak(path)) {
+      keepable.append(path);
+    }
   }
   Require(ParsePlaylistFile(FormatPls(keepable), playlistPath) == keepable);
 }

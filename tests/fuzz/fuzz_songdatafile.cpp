@@ -12,7 +12,9 @@
 namespace {
 
 void Require(bool condition) {
-  if (!condition) std::abort();
+  if (!condition) {
+    std::abort();
+  }
 }
 
 // The tempo is a 32-bit float written with 7 significant digits: a second pass may land on the

@@ -110,7 +110,9 @@ TEST_F(PlaylistFileTest, AnUnreadableFileAddsNothing) {
 TEST_F(PlaylistFileTest, AMillionLinesFillTheTableAndStop) {
   QByteArray lines;
   lines.reserve(1'000'000 * 12);
-  for (int i = 0; i < 1'000'000; ++i) lines += "/m/" + QByteArray::number(i) + ".ogg\n";
+  for (int i = 0; i < 1'000'000; ++i) {
+    lines += "/m/" + QByteArray::number(i) + ".ogg\n";
+  }
   const QString m3u = WriteFile("huge.m3u", lines);
   EXPECT_EQ(library.ReadPlaylistFile(m3u, false), SongTable::kCapacity);
   EXPECT_EQ(Song(SongTable::kCapacity).FilePath, "/m/8191.ogg");

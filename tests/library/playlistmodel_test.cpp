@@ -21,12 +21,16 @@ class PlaylistModelTest : public ::testing::Test {
 protected:
   QStringList Column(int c) {
     QStringList texts;
-    for (int r = 0; r < model.RowCount(); ++r) texts.append(model.RowAt(r).texts[c]);
+    for (int r = 0; r < model.RowCount(); ++r) {
+      texts.append(model.RowAt(r).texts[c]);
+    }
     return texts;
   }
   std::vector<int> Markers() {
     std::vector<int> all;
-    for (int c = 0; c < PlaylistModel::ColumnCount; ++c) all.push_back(model.SortMarkerAt(c));
+    for (int c = 0; c < PlaylistModel::ColumnCount; ++c) {
+      all.push_back(model.SortMarkerAt(c));
+    }
     return all;
   }
 
@@ -123,7 +127,9 @@ TEST_F(PlaylistModelTest, SelectionFollowsItsRowThroughASort) {
 }
 
 TEST_F(PlaylistModelTest, TheSelectedKeyFollowsItsRowAndGoesWithIt) {
-  for (int i = 1; i <= 4; ++i) model.AppendRow(row(i, QString::number(5 - i)));
+  for (int i = 1; i <= 4; ++i) {
+    model.AppendRow(row(i, QString::number(5 - i)));
+  }
   QStringList told;
   QObject::connect(&model, &PlaylistModel::selectionChanged,
                    [&told](const QString& key) { told.append(key); });
@@ -150,7 +156,9 @@ TEST_F(PlaylistModelTest, TheSelectedKeyFollowsItsRowAndGoesWithIt) {
 }
 
 TEST_F(PlaylistModelTest, RowsAreFoundRemovedMovedAndClearedByPosition) {
-  for (int i = 1; i <= 4; ++i) model.AppendRow(row(i, QString::number(i)));
+  for (int i = 1; i <= 4; ++i) {
+    model.AppendRow(row(i, QString::number(i)));
+  }
   EXPECT_EQ(model.RowOfKey(":3"), 2);
   EXPECT_EQ(model.RowOfKey(":9"), -1);
   EXPECT_EQ(model.RowOfKey(":0"), -1);

@@ -124,7 +124,9 @@ TEST_F(AddingSongsTest, SongsAddedInABatchFindTheirDataFilesAsSingleAddsDo) {
   WriteFile("Data/upper.DAT", "Not mine\r\n");  // a name Read would not find
   const QStringList files{WriteFile("a/kept.mp3"), WriteFile("b/.mp3"), WriteFile("c/folder.mp3"),
                           WriteFile("d/other.mp3"), WriteFile("e/upper.mp3")};
-  for (const QString& file : files) library.AddToPlayList(file, kNoDeckLoad, ColumnFit::Later);
+  for (const QString& file : files) {
+    library.AddToPlayList(file, kNoDeckLoad, ColumnFit::Later);
+  }
   library.AddFileList(files, kNoDeckLoad);
   for (int row = 0; row < files.size(); ++row) {
     SCOPED_TRACE(files[row].toStdString());
@@ -155,7 +157,9 @@ TEST_F(AddingSongsTest, AFullTableRefusesTheAddAndSaysSoOncePerRun) {
   QStringList told;
   QObject::connect(&library, &SongLibrary::songTableFull,
                    [&told](const QString& file) { told.append(file); });
-  for (int i = 0; i < SongTable::kCapacity; ++i) songs.Create();
+  for (int i = 0; i < SongTable::kCapacity; ++i) {
+    songs.Create();
+  }
   EXPECT_EQ(library.AddToPlayList("/m/late.mp3", 0, ColumnFit::Now), 0);
   EXPECT_EQ(library.AddToPlayList("/m/later.mp3", kNoDeckLoad, ColumnFit::Now), 0);
   EXPECT_EQ(library.Playlist().RowCount(), 0);
@@ -253,7 +257,9 @@ TEST_F(AddingSongsTest, ANameWithALineBreakIsRefusedWithOneNoticePerAdd) {
     }
     EXPECT_EQ(added, c.added);
     ASSERT_EQ(loader.loads.size(), c.loads);
-    if (c.loads) EXPECT_EQ(loader.loads[0].key, library.Playlist().KeyAt(0));
+    if (c.loads) {
+      EXPECT_EQ(loader.loads[0].key, library.Playlist().KeyAt(0));
+    }
   }
   // A refused name makes no song record.
   EXPECT_EQ(songs.SongCount(), 3);
@@ -355,8 +361,9 @@ TEST_F(DefaultPlaylistTest, AMissingFileOnlyFitsTheColumns) {
 
 TEST_F(DefaultPlaylistTest, AFailedSaveLeavesTheOldPlaylistWhole) {
   const QString kvldpl = WriteFile("kvldpl.dat", "/m/old.mp3\r\n");
-  for (int i = 0; i < 50; ++i)
+  for (int i = 0; i < 50; ++i) {
     library.AddToPlayList(QString("/m/new %1.mp3").arg(i), kNoDeckLoad, ColumnFit::Later);
+  }
   FileSaveResult result;
   {
     FileSizeLimit diskFull(100);
@@ -369,8 +376,9 @@ TEST_F(DefaultPlaylistTest, AFailedSaveLeavesTheOldPlaylistWhole) {
 
 TEST_F(DefaultPlaylistTest, LinesBeyondTheTableAreKeptAndWrittenBackAfterTheRows) {
   QByteArray lines;
-  for (int i = 0; i < SongTable::kCapacity; ++i)
+  for (int i = 0; i < SongTable::kCapacity; ++i) {
     lines += "/m/" + QByteArray::number(i) + ".wav\r\n";
+  }
   // The lines beyond keep their bytes exactly, whatever their line ends and code page.
   const QByteArray beyond = "/m/late one.mp3\n\r\n/m/caf\xE9.wav\r\n/m/last.ogg";
   const QString kvldpl = WriteFile("kvldpl.dat", lines + beyond);
@@ -444,7 +452,9 @@ TEST_F(DefaultPlaylistTest, AnUnreadableFileThatCannotBeSetAsideIsNeverReplaced)
   const QString kvldpl = dir.filePath("kvldpl.dat");
   ASSERT_EQ(mkfifo(QFile::encodeName(kvldpl).constData(), 0600), 0);
   WriteFile("kvldpl.dat.bak");
-  for (int taken = 2; taken <= 100; ++taken) WriteFile(QString("kvldpl.dat.bak%1").arg(taken));
+  for (int taken = 2; taken <= 100; ++taken) {
+    WriteFile(QString("kvldpl.dat.bak%1").arg(taken));
+  }
   QString keptAs = "unset";
   QObject::connect(
       &library, &SongLibrary::defaultPlaylistUnreadable,
@@ -512,8 +522,12 @@ TEST_F(CommandLineTest, ASwitchLoadsTheNamedFileOntoItsDeck) {
     library.HandleCommandLine(c.commandLine);
     ASSERT_EQ(library.Playlist().RowCount(), c.rows);
     ASSERT_EQ(static_cast<int>(loader.loads.size()), c.loads);
-    if (c.rows) EXPECT_EQ(Song(library.Playlist().RowAt(0).songIndex).FilePath, existing);
-    if (c.loads) EXPECT_EQ(loader.loads[0].deck, c.deck);
+    if (c.rows) {
+      EXPECT_EQ(Song(library.Playlist().RowAt(0).songIndex).FilePath, existing);
+    }
+    if (c.loads) {
+      EXPECT_EQ(loader.loads[0].deck, c.deck);
+    }
   }
 }
 

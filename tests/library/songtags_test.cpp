@@ -139,7 +139,9 @@ QByteArray BrokenTagFile(const char* kind) {
       {"flac block past the end", "fLaC" + QByteArray("\x04\xFF\xFF\xF0", 4) + "comment"},
   };
   for (const auto& entry : kinds) {
-    if (entry[0] == kind) return entry[1];
+    if (entry[0] == kind) {
+      return entry[1];
+    }
   }
   return {};
 }
@@ -162,14 +164,18 @@ TEST_F(SongTagsTest, BrokenTagsKeepTheFileNamesNames) {
   }
   AddAndWaitForTags(files);
   EXPECT_EQ(RowTitles(), QStringList({"Truncated", "Huge Frame", "Past The End"}));
-  for (int index = 1; index <= 3; ++index) EXPECT_EQ(Song(index).Artist, "Dj");
+  for (int index = 1; index <= 3; ++index) {
+    EXPECT_EQ(Song(index).Artist, "Dj");
+  }
 }
 
 // An ID3v2.4 tag holding one UTF-8 title frame, then zero bytes of padding.
 QByteArray Id3TitleTag(const QByteArray& title, qsizetype paddingBytes) {
   const auto synchsafe = [](qsizetype value) {
     QByteArray bytes(4, '\0');
-    for (int at = 3; at >= 0; --at, value >>= 7) bytes[at] = static_cast<char>(value & 0x7f);
+    for (int at = 3; at >= 0; --at, value >>= 7) {
+      bytes[at] = static_cast<char>(value & 0x7f);
+    }
     return bytes;
   };
   const QByteArray frame =

@@ -53,7 +53,9 @@ TEST(TextLinesTest, SplitsAtLineEndsOfEitherKind) {
   };
   for (const auto& c : cases) {
     QList<QByteArray> lines;
-    for (QByteArrayView line : SplitLines(c.bytes)) lines.append(line.toByteArray());
+    for (QByteArrayView line : SplitLines(c.bytes)) {
+      lines.append(line.toByteArray());
+    }
     EXPECT_EQ(lines, c.lines) << c.bytes.toStdString();
   }
 }

@@ -115,7 +115,9 @@ TEST_F(MixerStripsTest, ACardsBindingSurvivesAnElementAppearingBeforeIt) {
   Built();
   strips.MouseButton(1, 2);
   QStringList texts;
-  for (const auto& entry : strips.Entries()) texts << entry.text;
+  for (const auto& entry : strips.Entries()) {
+    texts << entry.text;
+  }
   // Each element once.
   EXPECT_EQ(texts, QStringList({"Volume Fader for the Master", "Volume Fader for the PCM",
                                 "Volume Fader for the PCM,1"}));
@@ -167,7 +169,9 @@ TEST_F(MixerStripsTest, TheChooserListsLinesAndOfferedControlsWithTheBindingTick
   QStringList ticked;
   for (const auto& entry : strips.Entries()) {
     texts << entry.text;
-    if (entry.ticked) ticked << entry.text;
+    if (entry.ticked) {
+      ticked << entry.text;
+    }
   }
   EXPECT_EQ(texts, QStringList({"Speakers", "Wave Out", "CD Audio", "Volume Fader for the Speakers",
                                 "Volume Fader for the Wave Out", "Bass Fader for the Speakers",
@@ -180,7 +184,9 @@ TEST_F(MixerStripsTest, TickingASecondEntryUnticksTheFirstAndDoneBindsIt) {
   strips.MouseButton(2, 2);
   strips.EntryTicked(2);  // CD Audio
   int tickedCount = 0;
-  for (const auto& entry : strips.Entries()) tickedCount += entry.ticked ? 1 : 0;
+  for (const auto& entry : strips.Entries()) {
+    tickedCount += entry.ticked ? 1 : 0;
+  }
   EXPECT_EQ(tickedCount, 1);
   EXPECT_TRUE(strips.Entries()[2].ticked);
   strips.Done();

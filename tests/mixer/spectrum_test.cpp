@@ -74,7 +74,9 @@ public:
   int SampleRate() const override { return 48000; }
   int ReadLatest(float* destination, int frames) const override {
     const std::vector<float> tone = Sine(1000, 48000, frames);
-    for (int i = 0; i < frames; ++i) destination[2 * i] = destination[2 * i + 1] = tone[i];
+    for (int i = 0; i < frames; ++i) {
+      destination[2 * i] = destination[2 * i + 1] = tone[i];
+    }
     return frames;
   }
   std::uint64_t FramesWritten() const override { return written; }

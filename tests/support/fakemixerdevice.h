@@ -11,12 +11,16 @@ public:
   std::vector<Line> Lines() const override { return lines; }
   std::vector<Control> Controls() const override { return controls; }
   std::optional<double> Level(std::int32_t id) const override {
-    if (!Knows(id)) return std::nullopt;
+    if (!Knows(id)) {
+      return std::nullopt;
+    }
     const auto found = levels.find(id);
     return found == levels.end() ? 0.5 : found->second;
   }
   bool SetLevel(std::int32_t id, double fraction) override {
-    if (!Knows(id)) return false;
+    if (!Knows(id)) {
+      return false;
+    }
     levels[id] = std::clamp(fraction, 0.0, 1.0);
     return true;
   }
@@ -27,10 +31,16 @@ public:
 
 private:
   bool Knows(std::int32_t id) const {
-    for (const Line& line : lines)
-      if (line.id == id) return true;
-    for (const Control& control : controls)
-      if (control.id == id) return true;
+    for (const Line& line : lines) {
+      if (line.id == id) {
+        return true;
+      }
+    }
+    for (const Control& control : controls) {
+      if (control.id == id) {
+        return true;
+      }
+    }
     return false;
   }
 };

@@ -15,7 +15,9 @@ public:
   std::optional<RegistryData> QueryValue(RegistryHive hive, const QString& keyPath,
                                          const QString& valueName) const override {
     const auto found = values_.find(Path(hive, keyPath, valueName));
-    if (found == values_.end()) return std::nullopt;
+    if (found == values_.end()) {
+      return std::nullopt;
+    }
     return *found;
   }
   QString WindowsFolder() const override { return windowsFolder; }
@@ -47,7 +49,9 @@ class RecordingIconImages : public IconImages {
 public:
   void Clear() override { appended.clear(); }
   bool Append(const QString& iconFile, int iconIndex) override {
-    if (!icons.contains({iconFile, iconIndex})) return false;
+    if (!icons.contains({iconFile, iconIndex})) {
+      return false;
+    }
     appended.append({iconFile, iconIndex});
     return true;
   }

@@ -23,7 +23,9 @@ protected:
     // The volume sliders are the ones with the 0..6000 range, deck A's left of deck B's.
     QList<QSlider*> sliders;
     for (QSlider* slider : window.findChildren<QSlider*>()) {
-      if (slider->maximum() == 6000) sliders.append(slider);
+      if (slider->maximum() == 6000) {
+        sliders.append(slider);
+      }
     }
     std::sort(sliders.begin(), sliders.end(),
               [](QSlider* a, QSlider* b) { return a->x() < b->x(); });

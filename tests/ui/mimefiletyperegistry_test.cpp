@@ -38,7 +38,9 @@ TEST(ThemeIconImagesTest, DrawsThemeIconsStandardImagesAndImageFilesOnly) {
   const MimeFileTypeRegistry registry;
   ThemeIconImages images(registry.SystemFolder());
   const QString module = registry.SystemFolder() + "/" + FileTypeRegistry::kStandardIconModule;
-  for (int index : {0, 3, 4}) EXPECT_TRUE(images.Append(module, index)) << index;
+  for (int index : {0, 3, 4}) {
+    EXPECT_TRUE(images.Append(module, index)) << index;
+  }
   EXPECT_FALSE(images.Append(module, 7));
   EXPECT_TRUE(images.Append("audio-x-generic", 0));
   EXPECT_FALSE(images.Append("%1", 0));

@@ -46,7 +46,9 @@ protected:
   }
 
   void Add(const QStringList& files) {
-    for (const QString& file : files) library.AddToPlayList(file, kNoDeckLoad, ColumnFit::Later);
+    for (const QString& file : files) {
+      library.AddToPlayList(file, kNoDeckLoad, ColumnFit::Later);
+    }
   }
 
   QStringList Titles() {
@@ -298,8 +300,9 @@ TEST_F(PlaylistViewTest, SaveWritesThePlsFileTheUserChoseAndReportsWhatWentWrong
 
 TEST_F(PlaylistViewTest, TheSavedPlaylistsNoticesSayWhatBecameOfItsLines) {
   QByteArray lines;
-  for (int i = 0; i < SongTable::kCapacity + 8; ++i)
+  for (int i = 0; i < SongTable::kCapacity + 8; ++i) {
     lines += "/m/" + QByteArray::number(i) + ".wav\n";
+  }
   library.LoadDefaultPlaylist(WriteTestFile(dir.filePath("kvldpl.dat"), lines));
   QApplication::processEvents();
   ASSERT_EQ(messages.shown.size(), 1u);
@@ -330,7 +333,9 @@ TEST_F(PlaylistViewTest, TheSaveDialogAsksBeforeReplacingAndAddsNoExtension) {
 }
 
 TEST_F(PlaylistViewTest, AFullSongTableIsToldOnce) {
-  for (int i = 0; i < SongTable::kCapacity; ++i) songs.Create();
+  for (int i = 0; i < SongTable::kCapacity; ++i) {
+    songs.Create();
+  }
   library.AddToPlayList("/m/one too many.mp3", kNoDeckLoad, ColumnFit::Now);
   library.AddToPlayList("/m/two too many.mp3", kNoDeckLoad, ColumnFit::Now);
   EXPECT_TRUE(messages.shown.empty());  // not in the middle of the add

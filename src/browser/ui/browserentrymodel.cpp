@@ -23,7 +23,9 @@ int BrowserEntryModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant BrowserEntryModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= browser_.Entries().size()) return QVariant();
+  if (!index.isValid() || index.row() >= browser_.Entries().size()) {
+    return QVariant();
+  }
   const BrowserEntry& entry = browser_.Entries()[index.row()];
   switch (role) {
     case Qt::DisplayRole:
@@ -52,8 +54,12 @@ QVariant BrowserEntryModel::data(const QModelIndex& index, int role) const {
 
 QVariant BrowserEntryModel::headerData(int section, Qt::Orientation orientation, int role) const {
   static const char* const kCaptions[] = {"Name", "Type", "Size", "Modified"};
-  if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return QVariant();
-  if (role == Qt::DisplayRole) return QString(kCaptions[section]);
+  if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) {
+    return QVariant();
+  }
+  if (role == Qt::DisplayRole) {
+    return QString(kCaptions[section]);
+  }
   if (role == Qt::TextAlignmentRole) {
     return section >= ColSize ? int(Qt::AlignRight | Qt::AlignVCenter)
                               : int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -62,7 +68,9 @@ QVariant BrowserEntryModel::headerData(int section, Qt::Orientation orientation,
 }
 
 Qt::ItemFlags BrowserEntryModel::flags(const QModelIndex& index) const {
-  if (!index.isValid()) return Qt::NoItemFlags;
+  if (!index.isValid()) {
+    return Qt::NoItemFlags;
+  }
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
@@ -70,7 +78,9 @@ QStringList BrowserEntryModel::mimeTypes() const { return {"text/plain"}; }
 
 QMimeData* BrowserEntryModel::mimeData(const QModelIndexList&) const {
   const QString path = browser_.DragText();
-  if (path.isEmpty()) return nullptr;
+  if (path.isEmpty()) {
+    return nullptr;
+  }
   auto* data = new QMimeData;
   data->setText(path);
   return data;

@@ -100,7 +100,9 @@ void frmBrowser::BuildControls() {
   cmbMediaTypes_ = new QComboBox(this);
   cmbMediaTypes_->setObjectName("cmbMediaTypes");
   cmbMediaTypes_->setFont(BrowserFont());
-  for (const MediaTypeRow& row : TypePatterns()) cmbMediaTypes_->addItem(row.text);
+  for (const MediaTypeRow& row : TypePatterns()) {
+    cmbMediaTypes_->addItem(row.text);
+  }
   cmdLoadFiles_ = new QPushButton("Load", this);
   cmdLoadFiles_->setObjectName("cmdLoadFiles");
   cmdClose_ = new QPushButton("C&lose", this);
@@ -127,7 +129,9 @@ void frmBrowser::BuildControls() {
   status->addWidget(pObjects_, 1);
   status->addWidget(pSize_, 1);
   // Ctrl+A and Esc belong to the window before any of its controls.
-  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  for (QWidget* child : findChildren<QWidget*>()) {
+    child->installEventFilter(this);
+  }
 }
 
 void frmBrowser::BuildToolbar() {
@@ -200,7 +204,9 @@ void frmBrowser::BuildEntryViews() {
           &frmBrowser::ViewSelectionChanged);
   connect(listView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) {
-            if (!showingSelection_) browser_->SetFocusedEntry(current.row());
+            if (!showingSelection_) {
+              browser_->SetFocusedEntry(current.row());
+            }
           });
 }
 
@@ -230,7 +236,9 @@ void frmBrowser::BindLogic() {
   connect(chkLoadRecursevly_, &QCheckBox::toggled, logic, &MediaBrowser::SetRecursive);
   connect(chkVerify_, &QCheckBox::toggled, logic, &MediaBrowser::SetVerifyFiles);
   connect(qApp, &QApplication::focusWindowChanged, this, [this](QWindow* window) {
-    if (window == nullptr) cameFromOutside_ = true;
+    if (window == nullptr) {
+      cameFromOutside_ = true;
+    }
   });
 }
 
@@ -242,7 +250,9 @@ bool frmBrowser::InDetailsView() const { return lvFiles_->currentWidget() == det
 
 void frmBrowser::ShowDrives() {
   drvDrives_->clear();
-  for (const MountedVolume& drive : browser_->Drives()) drvDrives_->addItem(drive.name);
+  for (const MountedVolume& drive : browser_->Drives()) {
+    drvDrives_->addItem(drive.name);
+  }
 }
 
 void frmBrowser::ShowLoading(bool on) { cmdLoadFiles_->setText(on ? "Stop" : "Load"); }
@@ -255,7 +265,9 @@ void frmBrowser::ShowListing() {
   if (browser_->FocusedEntry() >= 0) {
     EntryView()->scrollTo(model_->index(browser_->FocusedEntry(), 0));
   }
-  if (InDetailsView()) FitEntryColumns();
+  if (InDetailsView()) {
+    FitEntryColumns();
+  }
   ShowStatus();
   setWindowTitle(browser_->Caption());
 }
@@ -266,8 +278,9 @@ void frmBrowser::ShowSelection() {
   QItemSelection rows;
   const QVector<bool>& selected = browser_->Selection();
   for (int row = 0; row < selected.size(); ++row) {
-    if (selected[row])
+    if (selected[row]) {
       rows.select(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+    }
   }
   selection->select(rows, QItemSelectionModel::ClearAndSelect);
   if (browser_->FocusedEntry() >= 0) {
@@ -283,10 +296,13 @@ void frmBrowser::ShowStatus() {
 }
 
 void frmBrowser::ViewSelectionChanged() {
-  if (showingSelection_) return;
+  if (showingSelection_) {
+    return;
+  }
   QVector<int> rows;
-  for (const QModelIndex& index : listView_->selectionModel()->selectedRows())
+  for (const QModelIndex& index : listView_->selectionModel()->selectedRows()) {
     rows.append(index.row());
+  }
   browser_->SetSelection(rows);
 }
 
@@ -294,7 +310,9 @@ void frmBrowser::SetDetailsView(bool details) {
   lvFiles_->setCurrentWidget(details ? static_cast<QWidget*>(detailsView_) : listView_);
   tbList_->setChecked(!details);
   tbDetails_->setChecked(details);
-  if (details) FitEntryColumns();
+  if (details) {
+    FitEntryColumns();
+  }
 }
 
 void frmBrowser::FitEntryColumns() {
@@ -305,7 +323,9 @@ void frmBrowser::FitEntryColumns() {
 
 void frmBrowser::DropDownFavourites() {
   const FavouriteFolders& favourites = browser_->Favourites();
-  if (favourites.IsEmpty()) return;
+  if (favourites.IsEmpty()) {
+    return;
+  }
   mnuFavorites_->clear();
   for (int index = 0; index < favourites.Entries().size(); ++index) {
     const FavouriteFolders::Entry& entry = favourites.Entries()[index];
@@ -352,7 +372,9 @@ bool frmBrowser::eventFilter(QObject* watched, QEvent* event) {
     const bool windowKey = (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) ||
                            (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier);
     if (windowKey) {
-      if (type == QEvent::KeyPress) WindowKey(key);
+      if (type == QEvent::KeyPress) {
+        WindowKey(key);
+      }
       event->accept();
       return type == QEvent::KeyPress;
     }
@@ -368,14 +390,20 @@ bool frmBrowser::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmBrowser::keyPressEvent(QKeyEvent* event) {
-  if (!WindowKey(event)) QWidget::keyPressEvent(event);
+  if (!WindowKey(event)) {
+    QWidget::keyPressEvent(event);
+  }
 }
 
 void frmBrowser::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+  if (event->type() != QEvent::ActivationChange || !isActiveWindow()) {
+    return;
+  }
   // Coming back from another program is no reason to read the folder again.
-  if (!std::exchange(cameFromOutside_, false)) browser_->Activated();
+  if (!std::exchange(cameFromOutside_, false)) {
+    browser_->Activated();
+  }
 }
 
 void frmBrowser::resizeEvent(QResizeEvent* event) {

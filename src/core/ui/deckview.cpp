@@ -223,7 +223,9 @@ void DeckView::Bind(const Deck& deck) {
   };
   const auto forThisDeck = [this](auto refresh) {
     return [this, refresh](int changedDeck) {
-      if (changedDeck == deck_) refresh();
+      if (changedDeck == deck_) {
+        refresh();
+      }
     };
   };
   connect(&controls_, &ConsoleControls::deckLinesChanged, this, forThisDeck(refreshLines));

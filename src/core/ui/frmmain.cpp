@@ -188,7 +188,9 @@ void frmMain::BuildPlaylist() {
   connect(menus_, &frmMenus::playListAddClicked, this, &frmMain::OpenBrowser);
   connect(panel_.get(), &LowerPanel::playlistVisibleChanged, lvPlayList_, [this](bool visible) {
     lvPlayList_->setVisible(visible);
-    if (visible) lvPlayList_->raise();
+    if (visible) {
+      lvPlayList_->raise();
+    }
   });
 }
 
@@ -255,7 +257,9 @@ void frmMain::BindRecordButton() {
 void frmMain::ShowSaveNotice(int kind, const QString& text) {
   QPointer<QMessageBox>& notice = saveNotices_.at(static_cast<std::size_t>(kind));
   if (text.isEmpty()) {
-    if (notice) notice->close();
+    if (notice) {
+      notice->close();
+    }
     return;
   }
   if (!notice) {
@@ -285,7 +289,9 @@ void frmMain::BindSession() {
   // Start-up runs without returning to the event loop: each of its texts on the deck lines is
   // painted the moment it is set, so it is seen while its step runs.
   connect(&session_.Controls(), &ConsoleControls::deckLinesChanged, this, [this](int deck) {
-    if (startingUp_) imgPlayer1_[deck]->repaint();
+    if (startingUp_) {
+      imgPlayer1_[deck]->repaint();
+    }
   });
   connect(&session_, &Session::raiseRequested, this, [this] {
     raise();
@@ -368,7 +374,9 @@ void frmMain::BindAutomix() {
   connect(&automix, &Automix::playModeChanged, this, showMode);
   for (size_t mode = 0; mode < tbModes_.size(); ++mode) {
     connect(tbModes_[mode], &QToolButton::toggled, &automix, [&automix, mode](bool pressed) {
-      if (pressed) automix.SetMode(static_cast<PlayMode>(mode));
+      if (pressed) {
+        automix.SetMode(static_cast<PlayMode>(mode));
+      }
     });
   }
   chkAutoFocus_->setChecked(automix.AutoFocus());
@@ -538,7 +546,9 @@ void frmMain::OpenBrowser() {
 
 void frmMain::DestroyBrowser() {
   // Later, never from inside the browser's own menu or message box, which would return into it.
-  if (browser_) browser_->deleteLater();
+  if (browser_) {
+    browser_->deleteLater();
+  }
 }
 
 void frmMain::OpenConfiguration() {

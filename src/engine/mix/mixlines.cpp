@@ -15,8 +15,12 @@ MixLines::MixLines(int sampleRate)
     : channelRamps_(FullRamps(std::make_index_sequence<kMaxChannels>())),
       bass_(ShelfFilter::Kind::Low, kBassCornerHz, sampleRate),
       treble_(ShelfFilter::Kind::High, kTrebleCornerHz, sampleRate) {
-  for (auto& line : channelLine_) line.store(kNoLine, std::memory_order_relaxed);
-  for (auto& gain : lineGain_) gain.store(1.0f, std::memory_order_relaxed);
+  for (auto& line : channelLine_) {
+    line.store(kNoLine, std::memory_order_relaxed);
+  }
+  for (auto& gain : lineGain_) {
+    gain.store(1.0f, std::memory_order_relaxed);
+  }
 }
 
 void MixLines::ApplyRamp(GainRamp& ramp, float* stereo, int frames) {

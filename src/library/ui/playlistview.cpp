@@ -62,7 +62,9 @@ QStringList LocalFiles(const QList<QUrl>& urls) {
   QStringList files;
   for (const QUrl& url : urls) {
     // Only files of this machine: a dropped web or network address is never fetched.
-    if (url.isLocalFile()) files.append(url.toLocalFile());
+    if (url.isLocalFile()) {
+      files.append(url.toLocalFile());
+    }
   }
   return files;
 }

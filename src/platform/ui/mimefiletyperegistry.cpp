@@ -15,18 +15,24 @@ RegistryData TextValue(const QString& text) { return {RegistryType::Text, text, 
 MimeFileTypeRegistry::MimeFileTypeRegistry() { ChooseIconTheme(); }
 
 void MimeFileTypeRegistry::ChooseIconTheme() {
-  if (QIcon::hasThemeIcon("folder")) return;
+  if (QIcon::hasThemeIcon("folder")) {
+    return;
+  }
   // Without a desktop platform (offscreen, or a bare X server) Qt looks only at its own icons;
   // the freedesktop icon folders are those of the data folders.
   QStringList searchPaths = QIcon::themeSearchPaths();
   for (const QString& folder : QStandardPaths::locateAll(
            QStandardPaths::GenericDataLocation, "icons", QStandardPaths::LocateDirectory)) {
-    if (!searchPaths.contains(folder)) searchPaths.append(folder);
+    if (!searchPaths.contains(folder)) {
+      searchPaths.append(folder);
+    }
   }
   QIcon::setThemeSearchPaths(searchPaths);
   for (const char* theme : {"Adwaita", "hicolor"}) {
     QIcon::setThemeName(theme);
-    if (QIcon::hasThemeIcon("folder")) return;
+    if (QIcon::hasThemeIcon("folder")) {
+      return;
+    }
   }
 }
 
@@ -46,12 +52,18 @@ QString MimeFileTypeRegistry::StandardIconName(int iconIndex) {
 std::optional<RegistryData> MimeFileTypeRegistry::QueryValue(RegistryHive hive,
                                                              const QString& keyPath,
                                                              const QString& valueName) const {
-  if (hive != RegistryHive::ClassesRoot || !valueName.isEmpty()) return std::nullopt;
+  if (hive != RegistryHive::ClassesRoot || !valueName.isEmpty()) {
+    return std::nullopt;
+  }
   const QString key = keyPath.toLower();
   if (key.startsWith('.')) {
-    if (key.contains('\\')) return std::nullopt;  // an extension's own DefaultIcon: none here
+    if (key.contains('\\')) {
+      return std::nullopt;  // an extension's own DefaultIcon: none here
+    }
     const QList<QMimeType> types = mimeTypes_.mimeTypesForFileName("x" + key);
-    if (types.isEmpty()) return std::nullopt;
+    if (types.isEmpty()) {
+      return std::nullopt;
+    }
     return TextValue(types.first().name());
   }
   return ClassValue(key);
@@ -61,10 +73,16 @@ std::optional<RegistryData> MimeFileTypeRegistry::ClassValue(const QString& keyP
   const bool defaultIcon = keyPath.endsWith(kDefaultIconKey);
   const QString name = defaultIcon ? keyPath.chopped(int(qstrlen(kDefaultIconKey))) : keyPath;
   const QMimeType type = mimeTypes_.mimeTypeForName(name);
-  if (!type.isValid()) return std::nullopt;
-  if (!defaultIcon) return TextValue(type.comment());
+  if (!type.isValid()) {
+    return std::nullopt;
+  }
+  if (!defaultIcon) {
+    return TextValue(type.comment());
+  }
   for (const QString& icon : {type.iconName(), type.genericIconName()}) {
-    if (QIcon::hasThemeIcon(icon)) return TextValue(icon);
+    if (QIcon::hasThemeIcon(icon)) {
+      return TextValue(icon);
+    }
   }
   return std::nullopt;
 }

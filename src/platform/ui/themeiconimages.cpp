@@ -11,19 +11,25 @@ QIcon ThemeIconImages::Extract(const QString& iconFile, int iconIndex) const {
     const QString name = MimeFileTypeRegistry::StandardIconName(iconIndex);
     return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
   }
-  if (iconIndex != 0 || iconFile.isEmpty()) return QIcon();
-  if (!iconFile.contains('/'))
-    return QIcon::hasThemeIcon(iconFile) ? QIcon::fromTheme(iconFile) : QIcon();
-  // A path: an image file is its own icon; anything else holds none.
-  if (!QFileInfo(iconFile).isFile() || QImageReader::imageFormat(iconFile).isEmpty())
+  if (iconIndex != 0 || iconFile.isEmpty()) {
     return QIcon();
+  }
+  if (!iconFile.contains('/')) {
+    return QIcon::hasThemeIcon(iconFile) ? QIcon::fromTheme(iconFile) : QIcon();
+  }
+  // A path: an image file is its own icon; anything else holds none.
+  if (!QFileInfo(iconFile).isFile() || QImageReader::imageFormat(iconFile).isEmpty()) {
+    return QIcon();
+  }
   return QIcon(iconFile);
 }
 
 bool ThemeIconImages::Append(const QString& iconFile, int iconIndex) {
   const QIcon icon = Extract(iconFile, iconIndex);
   const QPixmap small = icon.pixmap(kIconPixels, kIconPixels);
-  if (small.isNull()) return false;
+  if (small.isNull()) {
+    return false;
+  }
   QPixmap surface(kIconPixels, kIconPixels);
   surface.fill(Qt::transparent);
   QPainter painter(&surface);

@@ -191,7 +191,9 @@ void frmBPM::SetNumericEntry(bool on) {
   meter_.SetTypedText(txtBPM_->text());
   txtBPM_->setEnabled(on);
   cmdBeat_->setEnabled(!on);
-  if (on) txtBPM_->setFocus();
+  if (on) {
+    txtBPM_->setFocus();
+  }
 }
 
 void frmBPM::Apply() {

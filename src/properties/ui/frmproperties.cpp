@@ -93,7 +93,9 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const QString& toolTi
   button->setObjectName(name);
   button->setToolTip(toolTip);
   button->setAutoRaise(true);
-  if (!icon.isNull()) button->setIcon(icon);
+  if (!icon.isNull()) {
+    button->setIcon(icon);
+  }
   if (!text.isEmpty()) {
     button->setText(text);
     button->setFont(ConsoleFont(7, true));
@@ -354,7 +356,9 @@ void frmProperties::ShowCues() {
   }
   for (int entry = 0; entry < static_cast<int>(cues.size()); ++entry) {
     QTreeWidgetItem* item = lvCP_->topLevelItem(entry);
-    if (!item) item = new QTreeWidgetItem(lvCP_);
+    if (!item) {
+      item = new QTreeWidgetItem(lvCP_);
+    }
     item->setText(0, cues[static_cast<size_t>(entry)].time);
     item->setToolTip(0, cues[static_cast<size_t>(entry)].description);
   }
