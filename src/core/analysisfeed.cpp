@@ -21,7 +21,7 @@ AnalysisFeed::AnalysisFeed(AnalysisService& analysis, SongTable& songs, Playlist
       transport_(transport) {
   orderTimer_.setSingleShot(true);
   orderTimer_.setInterval(kOrderDelayMs);
-  // A deck shows its new song's lines before it holds the song: the pictures wait for the tick.
+  // Changes come in bursts (rows added, a song loaded): the order is given once they settle.
   connect(&orderTimer_, &QTimer::timeout, this, [this] {
     analysis_.SetOrder(WantedPaths());
     TakeResultsOfRows();
@@ -37,7 +37,9 @@ AnalysisFeed::AnalysisFeed(AnalysisService& analysis, SongTable& songs, Playlist
   connect(&playlist_, &QAbstractItemModel::rowsMoved, this, reorder);
   connect(&playlist_, &QAbstractItemModel::modelReset, this, reorder);
   connect(&playlist_, &QAbstractItemModel::layoutChanged, this, reorder);
-  connect(&controls, &ConsoleControls::deckLinesChanged, this, reorder);
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    connect(&decks_[deck], &Deck::loaded, this, reorder);
+  }
   connect(&analysis_, &AnalysisService::analysed, this, &AnalysisFeed::Analysed);
   orderTimer_.start();
 }

@@ -10,14 +10,7 @@
 
 KeyHandler::KeyHandler(ControlSurface& surface, PlaylistModel& rows, Console& console,
                        QObject* parent)
-    : QObject(parent), surface_(surface), rows_(rows), console_(console) {
-  connect(&surface_, &ControlSurface::propertiesRequested, this, &KeyHandler::propertiesRequested);
-  connect(&surface_, &ControlSurface::mixerRequested, this, &KeyHandler::mixerRequested);
-  connect(&surface_, &ControlSurface::playlistPanelRequested, this,
-          &KeyHandler::playlistPanelRequested);
-  connect(&surface_, &ControlSurface::browserRequested, this, &KeyHandler::browserRequested);
-  connect(&surface_, &ControlSurface::bannerRequested, this, &KeyHandler::bannerRequested);
-}
+    : QObject(parent), surface_(surface), rows_(rows), console_(console) {}
 
 void KeyHandler::Form_KeyDown(int keyCode, int shift, KeyPress press) {
   if (shift == (ShiftBit | CtrlBit) && keyCode >= vk::k0) {

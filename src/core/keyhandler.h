@@ -14,8 +14,8 @@ class PlaylistModel;
 // only the controls that repeat (jumps, volume steps); Ctrl+Shift with a key is the search by
 // first letter.
 //
-// The requests of windows (properties, browser, mixer, playlist panel, banner) are the control
-// surface's, passed on as the keys' own.
+// Keys that ask a window for something (properties, browser, mixer, playlist panel, banner) set
+// controls whose requests the control surface signals.
 class KeyHandler : public QObject {
   Q_OBJECT
 public:
@@ -32,19 +32,6 @@ public:
   // column starts with letter (lower case), and scrolls it into view. False when no row is
   // selected; true otherwise, also when no row matches and nothing changes.
   bool JumpToLetter(const QString& letter);
-
-signals:
-  // Alt+Enter with a selected row.
-  void propertiesRequested(const QString& key);
-  // F5: as a click on "Mixer".
-  void mixerRequested();
-  // F6: as a press without Shift on "Explorer": the playlist panel opens or closes.
-  void playlistPanelRequested();
-  // F7: the media browser.
-  void browserRequested();
-  // The title banner with the selected row's title; savedItem: the row's song came from its
-  // song data file. The window shows it unless the playlist panel is open.
-  void bannerRequested(const QString& title, bool savedItem);
 
 private:
   // Sets the key's control; false when it refused, which ends the key.

@@ -42,7 +42,7 @@ Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> p
   connect(&console_.AutomixTimer(), &QTimer::timeout, &automix_, &Automix::Tick);
   surface_.AttachAutomix(automix_);
   surface_.AttachRecording(recording_);
-  ForwardKeyRequests();
+  ForwardRequests();
   WatchSaves();
   tmrInit_.setSingleShot(true);
   tmrInit_.setInterval(kStartUpDelayMs);
@@ -74,12 +74,13 @@ void Session::WatchSaves() {
   });
 }
 
-void Session::ForwardKeyRequests() {
-  connect(&keys_, &KeyHandler::propertiesRequested, this, &Session::propertiesRequested);
-  connect(&keys_, &KeyHandler::browserRequested, this, &Session::browserRequested);
-  connect(&keys_, &KeyHandler::mixerRequested, this, &Session::mixerRequested);
-  connect(&keys_, &KeyHandler::playlistPanelRequested, this, &Session::playlistPanelRequested);
-  connect(&keys_, &KeyHandler::bannerRequested, this, &Session::bannerRequested);
+void Session::ForwardRequests() {
+  connect(&surface_, &ControlSurface::propertiesRequested, this, &Session::propertiesRequested);
+  connect(&surface_, &ControlSurface::browserRequested, this, &Session::browserRequested);
+  connect(&surface_, &ControlSurface::mixerRequested, this, &Session::mixerRequested);
+  connect(&surface_, &ControlSurface::playlistPanelRequested, this,
+          &Session::playlistPanelRequested);
+  connect(&surface_, &ControlSurface::bannerRequested, this, &Session::bannerRequested);
 }
 
 void Session::BeginStartUp() {

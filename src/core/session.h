@@ -141,8 +141,8 @@ signals:
 private:
   // Every save of the playlist, the settings and a song's data goes to the save notices.
   void WatchSaves();
-  // The keys' requests of windows, passed on as the session's own.
-  void ForwardKeyRequests();
+  // The controls' requests of windows, passed on as the session's own.
+  void ForwardRequests();
   // Stops the fades, then closes and releases the three players.
   void ClosePlayers();
   // Steps of later parts of the program, called at their places in start-up and shutdown; the

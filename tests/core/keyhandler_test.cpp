@@ -33,15 +33,18 @@ protected:
     }
     rows.Select(RowKey(first));
     EXPECT_FALSE(decks[kDeckA].TrySetTimeMode(0));
-    QObject::connect(&keys, &KeyHandler::bannerRequested, [this](const QString& title, bool saved) {
-      banners.append({title, saved});
-    });
-    QObject::connect(&keys, &KeyHandler::propertiesRequested,
+    QObject::connect(&surface, &ControlSurface::bannerRequested,
+                     [this](const QString& title, bool saved) {
+                       banners.append({title, saved});
+                     });
+    QObject::connect(&surface, &ControlSurface::propertiesRequested,
                      [this](const QString& key) { requests.append("properties " + key); });
-    QObject::connect(&keys, &KeyHandler::mixerRequested, [this] { requests.append("mixer"); });
-    QObject::connect(&keys, &KeyHandler::playlistPanelRequested,
+    QObject::connect(&surface, &ControlSurface::mixerRequested,
+                     [this] { requests.append("mixer"); });
+    QObject::connect(&surface, &ControlSurface::playlistPanelRequested,
                      [this] { requests.append("panel"); });
-    QObject::connect(&keys, &KeyHandler::browserRequested, [this] { requests.append("browser"); });
+    QObject::connect(&surface, &ControlSurface::browserRequested,
+                     [this] { requests.append("browser"); });
   }
 
   void Press(int keyCode, int shift = kPlain) { keys.Form_KeyDown(keyCode, shift); }
