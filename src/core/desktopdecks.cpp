@@ -3,13 +3,13 @@
 #include "config/preferencekeys.h"
 #include "config/preferencesstore.h"
 #include "core/automix.h"
-#include "core/decktransport.h"
+#include "core/controlsurface.h"
 #include "library/songtable.h"
 #include "platform/serverplayer.h"
 
-DesktopDecks::DesktopDecks(const Decks& decks, const SongTable& songs, DeckTransport& transport,
+DesktopDecks::DesktopDecks(const Decks& decks, const SongTable& songs, ControlSurface& surface,
                            Automix& automix, const PreferencesStore& store)
-    : decks_(decks), songs_(songs), transport_(transport), automix_(automix), store_(store) {
+    : decks_(decks), songs_(songs), surface_(surface), automix_(automix), store_(store) {
   for (int deck = 0; deck < kDeckCount; ++deck) {
     const Deck& one = decks_[deck];
     for (auto event : {&Deck::loaded, &Deck::opened, &Deck::started, &Deck::paused, &Deck::stopped,
@@ -84,11 +84,11 @@ void DesktopDecks::Play() {
   const int deck = HeardDeck();
   if (MayControl() && deck >= 0 && !IsRunning(kDeckA) && !IsRunning(kDeckB) &&
       decks_[deck].DeckOpen) {
-    transport_.PlayButton(deck);
+    Press(deck, Control::Play);
   }
 }
 
-void DesktopDecks::Pause() { PressOnRunningDecks(&DeckTransport::PlayButton); }
+void DesktopDecks::Pause() { PressOnRunningDecks(Control::Play); }
 
 void DesktopDecks::PlayPause() {
   if (IsRunning(kDeckA) || IsRunning(kDeckB)) {
@@ -98,17 +98,22 @@ void DesktopDecks::PlayPause() {
   }
 }
 
-void DesktopDecks::Stop() { PressOnRunningDecks(&DeckTransport::CueButton); }
+void DesktopDecks::Stop() { PressOnRunningDecks(Control::Cue); }
 
-void DesktopDecks::PressOnRunningDecks(void (DeckTransport::*button)(int)) {
+void DesktopDecks::PressOnRunningDecks(Control button) {
   if (!MayControl()) {
     return;
   }
   for (int deck = 0; deck < kDeckCount; ++deck) {
     if (IsRunning(deck)) {
-      (transport_.*button)(deck);
+      Press(deck, button);
     }
   }
+}
+
+void DesktopDecks::Press(int deck, Control button) {
+  // A deck that cannot take the press is left as it stands; the desktop sees it unchanged.
+  [[maybe_unused]] const auto refused = surface_.TryPress({deck, button});
 }
 
 void DesktopDecks::Next() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "deck/controltable.h"
 #include "deck/decks.h"
 #include "desktop/desktopplayer.h"
 
@@ -7,7 +8,7 @@
 #include <cstdint>
 
 class Automix;
-class DeckTransport;
+class ControlSurface;
 class PreferencesStore;
 class SongTable;
 
@@ -22,7 +23,7 @@ class SongTable;
 //  - Next starts on the other deck the song automix takes after the heard one.
 class DesktopDecks : public DesktopPlayer {
 public:
-  DesktopDecks(const Decks& decks, const SongTable& songs, DeckTransport& transport,
+  DesktopDecks(const Decks& decks, const SongTable& songs, ControlSurface& surface,
                Automix& automix, const PreferencesStore& store);
 
   Status PlaybackStatus() const override;
@@ -45,11 +46,13 @@ private:
   // The deck heard now, or last; -1 when it holds no song.
   int HeardDeck() const;
   // Pause and Stop: the deck's Play (which pauses) or Cue button on every running deck.
-  void PressOnRunningDecks(void (DeckTransport::*button)(int));
+  void PressOnRunningDecks(Control button);
+  // The deck's Play or Cue button, as the console's would be pressed.
+  void Press(int deck, Control button);
 
   const Decks& decks_;
   const SongTable& songs_;
-  DeckTransport& transport_;
+  ControlSurface& surface_;
   Automix& automix_;
   const PreferencesStore& store_;
   mutable int lastHeard_ = -1;  // followed as the desktop looks

@@ -175,11 +175,11 @@ private:
   bool shutDown_ = false;
   MixerStrips mixerStrips_{*mixers_};
   LevelMeter levelMeter_;
+  ControlSurface surface_{decks_, songs_, controls_, library_.Playlist(), console_, presets_};
+  KeyHandler keys_{surface_, library_.Playlist(), console_};
   SetRecording recording_{decks_, songs_, store_, saveNotices_, folders_.recordingsFolder};
-  DesktopDecks desktop_{decks_, songs_, console_.Transport(), automix_, store_};
+  DesktopDecks desktop_{decks_, songs_, surface_, automix_, store_};
   AnalysisService* analysis_ = nullptr;
   std::unique_ptr<AnalysisFeed> analysisFeed_;
   SongLeveling leveling_{decks_, songs_};
-  ControlSurface surface_{decks_, songs_, controls_, library_.Playlist(), console_, presets_};
-  KeyHandler keys_{surface_, library_.Playlist(), console_};
 };
