@@ -24,7 +24,8 @@ Console::Console(Decks& decks, SongTable& songs, ConsoleControls& controls, Play
       controls_(controls),
       transport_(decks, songs, controls, playlist, tmrTimer_),
       timeDisplay_(decks, songs, controls),
-      faders_(decks, songs, controls) {
+      faders_(decks, songs, controls),
+      headphones_(decks) {
   // Whether a deck is heard in the room follows its volume slider and its mute.
   const auto followHeard = [this](int deck) {
     decks_[deck].FollowHeard(decks_[deck].VolumePosition(), controls_.MuteLamp(deck));

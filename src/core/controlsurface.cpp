@@ -57,8 +57,6 @@ void ControlSurface::TellChanges() {
   connect(&controls_, &ConsoleControls::volumeLockChanged, this,
           [this] { Tell(ControlAddress::kNoDeck, Control::VolumeLock); });
   connect(&console_.Headphones(), &HeadphoneCue::changed, this, [this] {
-    Tell(kDeckA, Control::Headphones);
-    Tell(kDeckB, Control::Headphones);
     Tell(ControlAddress::kNoDeck, Control::HeadphoneMix);
     Tell(ControlAddress::kNoDeck, Control::HeadphoneLevel);
   });
@@ -75,6 +73,7 @@ void ControlSurface::TellChanges() {
             [this, deck] { Tell(deck, Control::Volume); });
     connect(&one, &Deck::keyLockChanged, this, [this, deck] { Tell(deck, Control::KeyLock); });
     connect(&one, &Deck::timeModeChanged, this, [this, deck] { Tell(deck, Control::TimeMode); });
+    connect(&one, &Deck::cueChanged, this, [this, deck] { Tell(deck, Control::Headphones); });
   }
 }
 
@@ -134,7 +133,7 @@ double ControlSurface::Value(const ControlAddress& address) const {
     case Control::KeyLock:
       return onDeck && decks_[deck].KeyLocked() ? 1 : 0;
     case Control::Headphones:
-      return onDeck && headphones.Cued(deck) ? 1 : 0;
+      return onDeck && decks_[deck].Cued() ? 1 : 0;
     case Control::Mute:
       return onDeck && controls_.MuteLamp(deck) ? 1 : 0;
     case Control::TimeMode:

@@ -27,8 +27,8 @@ void HeadphoneCue::ToggleCue(int deck) {
   if (!Available()) {
     return;
   }
-  cued_[deck] = !cued_[deck];
-  bus_->SetCue(kDeckSources[deck], cued_[deck]);
+  decks_[deck].SetCued(!Cued(deck));
+  bus_->SetCue(kDeckSources[deck], Cued(deck));
   emit changed();
 }
 
@@ -50,7 +50,7 @@ void HeadphoneCue::SetLevelThousandths(int thousandths) {
 
 void HeadphoneCue::Restore(const PreferencesStore& store) {
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    cued_[deck] = ReadInRange(store, *kCueKeys[deck]) != 0;
+    decks_[deck].SetCued(ReadInRange(store, *kCueKeys[deck]) != 0);
   }
   mix_ = ReadInRange(store, prefs::HeadphoneMix);
   level_ = ReadInRange(store, prefs::HeadphoneLevel);
@@ -60,7 +60,7 @@ void HeadphoneCue::Restore(const PreferencesStore& store) {
 int HeadphoneCue::Save(PreferencesStore& store) const {
   int failures = 0;
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    failures += store.Write(*kCueKeys[deck], cued_[deck] ? "1" : "0") ? 0 : 1;
+    failures += store.Write(*kCueKeys[deck], Cued(deck) ? "1" : "0") ? 0 : 1;
   }
   failures += store.Write(prefs::HeadphoneMix, QString::number(mix_)) ? 0 : 1;
   failures += store.Write(prefs::HeadphoneLevel, QString::number(level_)) ? 0 : 1;
@@ -73,7 +73,7 @@ void HeadphoneCue::Refresh() {
   if (bus_) {
     const bool available = bus_->Available();
     for (int deck = 0; deck < kDeckCount; ++deck) {
-      bus_->SetCue(kDeckSources[deck], available && cued_[deck]);
+      bus_->SetCue(kDeckSources[deck], available && Cued(deck));
     }
     bus_->SetCue(HeadphoneBus::Source::Preview, available);
     bus_->SetMix(static_cast<double>(mix_) / kKnobMax);

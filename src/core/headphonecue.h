@@ -1,8 +1,9 @@
 #pragma once
 
+#include "deck/decks.h"
+
 #include <QObject>
 
-#include <array>
 #include <memory>
 
 class HeadphoneBus;
@@ -18,11 +19,14 @@ class HeadphoneCue : public QObject {
 public:
   static constexpr int kKnobMax = 1000;  // the mix and the level, in thousandths of the travel
 
+  // The decks whose headphone buttons these are.
+  explicit HeadphoneCue(Decks& decks, QObject* parent = nullptr) : QObject(parent), decks_(decks) {}
+
   // The bus comes with the players; until then (and without one) nothing is heard.
   void SetBus(std::shared_ptr<HeadphoneBus> bus);
   bool Available() const;
 
-  bool Cued(int deck) const { return cued_[deck]; }
+  bool Cued(int deck) const { return decks_[deck].Cued(); }
   void ToggleCue(int deck);
   int MixThousandths() const { return mix_; }
   void SetMixThousandths(int thousandths);
@@ -40,8 +44,8 @@ signals:
   void changed();
 
 private:
+  Decks& decks_;
   std::shared_ptr<HeadphoneBus> bus_;
-  std::array<bool, 2> cued_{};
   int mix_ = 0;
   int level_ = kKnobMax;
 };

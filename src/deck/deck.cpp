@@ -32,6 +32,13 @@ void Deck::SetKeyLocked(bool on) {
   }
 }
 
+void Deck::SetCued(bool on) {
+  if (on != cued_) {
+    cued_ = on;
+    emit cueChanged(on);
+  }
+}
+
 std::optional<SettingError> Deck::TrySetFaderIntervalMs(int intervalMs) {
   // A timer takes any non-negative interval; the faders run a stored 0 at 1 ms.
   if (intervalMs < 0) {

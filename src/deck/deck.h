@@ -56,6 +56,9 @@ public:
   // Key lock: on, the pitch slider changes the tempo and keeps the key.
   bool KeyLocked() const { return keyLocked_; }
   void SetKeyLocked(bool on);
+  // The deck is heard in the headphones (when there are headphones).
+  bool Cued() const { return cued_; }
+  void SetCued(bool on);
   // The deck's fader timer interval.
   int FaderIntervalMs() const { return faderIntervalMs_; }
   [[nodiscard]] std::optional<SettingError> TrySetFaderIntervalMs(int intervalMs);
@@ -94,6 +97,7 @@ signals:
   void volumePositionChanged(int position);
   void timeModeChanged(int mode);
   void keyLockChanged(bool on);
+  void cueChanged(bool on);
   void faderIntervalChanged(int intervalMs);
   // The deck's player took a new file, before it can play it.
   void loaded();
@@ -121,6 +125,7 @@ private:
   int volumePosition_ = kVolumeStart;
   int timeMode_;
   bool keyLocked_ = false;
+  bool cued_ = false;
   int faderIntervalMs_ = kFaderIntervalStartMs;
   bool heard_ = false;
 };

@@ -78,7 +78,8 @@ TEST_F(HeadphoneCueTest, ButtonsMixAndLevelComeBackAtTheNextRun) {
   EXPECT_EQ(bus->level, 1.0);
   EXPECT_EQ(Cue().Save(store), 0);
 
-  HeadphoneCue next;
+  Decks nextDecks;
+  HeadphoneCue next{nextDecks};
   auto nextBus = std::make_shared<FakeHeadphoneBus>();
   next.SetBus(nextBus);
   next.Restore(store);
