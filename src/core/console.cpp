@@ -26,19 +26,12 @@ Console::Console(Decks& decks, SongTable& songs, ConsoleControls& controls, Play
       timeDisplay_(decks, songs, controls),
       faders_(decks, songs, controls),
       headphones_(decks) {
-  // Whether a deck is heard in the room follows its volume slider and its mute.
-  const auto followHeard = [this](int deck) {
-    decks_[deck].FollowHeard(decks_[deck].VolumePosition(), controls_.MuteLamp(deck));
-  };
-  connect(&controls_, &ConsoleControls::statusChanged, this, followHeard);
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    // The level lines beside the volume slider show where it stands.
+    // The level lines beside the volume slider show where it stands; the mute lamp, the mute.
     connect(&decks_[deck], &Deck::volumePositionChanged, this,
-            [this, followHeard, deck](int position) {
-              controls_.ShowVolumeLevel(deck, position);
-              followHeard(deck);
-            });
-    followHeard(deck);
+            [this, deck](int position) { controls_.ShowVolumeLevel(deck, position); });
+    connect(&decks_[deck], &Deck::muteChanged, this,
+            [this, deck](bool on) { controls_.SetMuteLamp(deck, on); });
   }
   tmrTimer_.setInterval(kAutomixTickMs);
   connect(&tmrTimer_, &QTimer::timeout, this, &Console::AutomixTick);

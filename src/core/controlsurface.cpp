@@ -52,8 +52,6 @@ void ControlSurface::AttachRecording(SetRecording& recording) {
 }
 
 void ControlSurface::TellChanges() {
-  connect(&controls_, &ConsoleControls::statusChanged, this,
-          [this](int deck) { Tell(deck, Control::Mute); });
   connect(&controls_, &ConsoleControls::volumeLockChanged, this,
           [this] { Tell(ControlAddress::kNoDeck, Control::VolumeLock); });
   connect(&console_.Headphones(), &HeadphoneCue::changed, this, [this] {
@@ -74,6 +72,7 @@ void ControlSurface::TellChanges() {
     connect(&one, &Deck::keyLockChanged, this, [this, deck] { Tell(deck, Control::KeyLock); });
     connect(&one, &Deck::timeModeChanged, this, [this, deck] { Tell(deck, Control::TimeMode); });
     connect(&one, &Deck::cueChanged, this, [this, deck] { Tell(deck, Control::Headphones); });
+    connect(&one, &Deck::muteChanged, this, [this, deck] { Tell(deck, Control::Mute); });
   }
 }
 
@@ -135,7 +134,7 @@ double ControlSurface::Value(const ControlAddress& address) const {
     case Control::Headphones:
       return onDeck && decks_[deck].Cued() ? 1 : 0;
     case Control::Mute:
-      return onDeck && controls_.MuteLamp(deck) ? 1 : 0;
+      return onDeck && decks_[deck].Muted() ? 1 : 0;
     case Control::TimeMode:
       return onDeck ? decks_[deck].TimeMode() : 0;
     case Control::VolumeLock:
@@ -201,7 +200,7 @@ bool ControlSurface::ActOnDeck(int deck, Control control, double value) {
       }
       return true;
     case Control::Mute:
-      if (controls_.MuteLamp(deck) != On(value)) {
+      if (decks_[deck].Muted() != On(value)) {
         faders.FaderClicked(FaderButton(deck, 1));
       }
       return true;

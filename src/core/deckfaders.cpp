@@ -64,7 +64,7 @@ void DeckFaders::FaderClicked(int button) {
     case 1:  // mute: toggle, then show what the player reads back
       if (ServerPlayer* player = decks_[deck].DeckPlayer) {
         if (player->SetMute(!player->Mute())) {
-          controls_.SetMuteLamp(deck, player->Mute());
+          decks_[deck].SetMuted(player->Mute());
         }
       }
       break;

@@ -8,8 +8,10 @@ std::optional<SettingError> Deck::TrySetVolumePosition(int position) {
     return kInvalidPropertyValue;
   }
   if (position != volumePosition_) {
+    const bool heard = Heard();
     volumePosition_ = position;
     emit volumePositionChanged(position);
+    TellHeard(heard);
   }
   return std::nullopt;
 }
@@ -29,6 +31,21 @@ void Deck::SetKeyLocked(bool on) {
   if (on != keyLocked_) {
     keyLocked_ = on;
     emit keyLockChanged(on);
+  }
+}
+
+void Deck::SetMuted(bool on) {
+  if (on != muted_) {
+    const bool heard = Heard();
+    muted_ = on;
+    emit muteChanged(on);
+    TellHeard(heard);
+  }
+}
+
+void Deck::TellHeard(bool heardBefore) {
+  if (Heard() != heardBefore) {
+    emit heardChanged(Heard());
   }
 }
 

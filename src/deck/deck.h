@@ -56,6 +56,9 @@ public:
   // Key lock: on, the pitch slider changes the tempo and keeps the key.
   bool KeyLocked() const { return keyLocked_; }
   void SetKeyLocked(bool on);
+  // The deck's player is muted.
+  bool Muted() const { return muted_; }
+  void SetMuted(bool on);
   // The deck is heard in the headphones (when there are headphones).
   bool Cued() const { return cued_; }
   void SetCued(bool on);
@@ -64,15 +67,7 @@ public:
   [[nodiscard]] std::optional<SettingError> TrySetFaderIntervalMs(int intervalMs);
 
   // Whether the deck can be heard in the room: its volume above silence and not muted.
-  bool Heard() const { return heard_; }
-  // Tells heardChanged when the deck's volume or mute makes it heard or silent.
-  void FollowHeard(int volumePosition, bool muted) {
-    const bool heard = volumePosition > 0 && !muted;
-    if (heard != heard_) {
-      heard_ = heard;
-      emit heardChanged(heard);
-    }
-  }
+  bool Heard() const { return VolumePosition() > kVolumeMin && !Muted(); }
 
   ServerPlayer* DeckPlayer = nullptr;
   int16_t DeckSong = 0;  // song table index of the deck's song; 0 none
@@ -98,6 +93,7 @@ signals:
   void timeModeChanged(int mode);
   void keyLockChanged(bool on);
   void cueChanged(bool on);
+  void muteChanged(bool on);
   void faderIntervalChanged(int intervalMs);
   // The deck's player took a new file, before it can play it.
   void loaded();
@@ -121,11 +117,14 @@ signals:
   void heardChanged(bool heard);
 
 private:
+  // Tells heardChanged when a change of volume or mute made the deck heard or silent.
+  void TellHeard(bool heardBefore);
+
   const int deck_;
   int volumePosition_ = kVolumeStart;
   int timeMode_;
   bool keyLocked_ = false;
   bool cued_ = false;
+  bool muted_ = false;
   int faderIntervalMs_ = kFaderIntervalStartMs;
-  bool heard_ = false;
 };
