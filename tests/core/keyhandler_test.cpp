@@ -107,6 +107,19 @@ TEST_F(KeyHandlerTest, SeekKeysMoveTheirDeckAndItsCuePosition) {
   }
 }
 
+// A held key repeats what moves by steps; what switches or starts acts once per press.
+TEST_F(KeyHandlerTest, AHeldKeyRepeatsOnlyWhatMovesBySteps) {
+  Press('W');
+  keys.Form_KeyDown('W', kPlain, KeyHandler::KeyPress::Repeat);
+  EXPECT_NEAR(Player(kDeckA).Position(), 102, 1e-6);
+  Press('X');
+  keys.Form_KeyDown('X', kPlain, KeyHandler::KeyPress::Repeat);
+  EXPECT_EQ(Player(kDeckA).State(), ServerPlayer::Running);
+  Press('V');
+  keys.Form_KeyDown('V', kPlain, KeyHandler::KeyPress::Repeat);
+  EXPECT_TRUE(decks[kDeckA].KeyLocked());
+}
+
 TEST_F(KeyHandlerTest, ASeekPastTheEndIsHeldByThePlayerAndTheDisplayIsRefreshed) {
   Press('Y', kPlain);
   Press('Y', kPlain);
