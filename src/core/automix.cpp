@@ -22,7 +22,13 @@ Automix::Automix(Decks& decks, const SongTable& songs, const PlaylistModel& rows
       rows_(rows),
       transport_(transport),
       faders_(faders),
-      random_([] { return QRandomGenerator::global()->generateDouble(); }) {}
+      random_([] { return QRandomGenerator::global()->generateDouble(); }) {
+  // The decks tell automix of the songs it follows once they have handled the players' answers.
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    connect(&decks_[deck], &Deck::opened, this, [this, deck] { OpenComplete(deck); });
+    connect(&decks_[deck], &Deck::failed, this, [this, deck] { Error(deck); });
+  }
+}
 
 void Automix::SetMode(PlayMode mode) {
   if (mode_ == mode) {
@@ -39,17 +45,6 @@ void Automix::SetAutoFocus(bool pressed) {
   if (autoFocus_ != pressed) {
     autoFocus_ = pressed;
     emit autoFocusChanged(pressed);
-  }
-}
-
-void Automix::ConnectPlayers() {
-  for (int deck = 0; deck < kDeckCount; ++deck) {
-    ServerPlayer* player = decks_[deck].DeckPlayer;
-    if (!player) {
-      continue;
-    }
-    connect(player, &ServerPlayer::OpenComplete, this, [this, deck] { OpenComplete(deck); });
-    connect(player, &ServerPlayer::Error, this, [this, deck] { Error(deck); });
   }
 }
 

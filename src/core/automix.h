@@ -71,8 +71,6 @@ public:
   void SetAutoFocus(bool pressed);
   void SetRandomSource(RandomSource random) { random_ = std::move(random); }
 
-  // Connects the deck players' OpenComplete and Error, to follow the songs automix loads.
-  void ConnectPlayers();
   // The tmrTimer tick: deck A, then deck B; a deck without a player ends the decks' work.
   void Tick();
   // The song index to load after the song of the ending deck; 0 when there is none (past the
@@ -91,9 +89,6 @@ public:
   // featured artists ("feat.", "ft.", "featuring").
   static QString ArtistKey(const QString& artist);
 
-  // Events of the deck players, called after the decks have handled them.
-  void OpenComplete(int deck);
-  void Error(int deck);
 
 signals:
   void playModeChanged(PlayMode mode);
@@ -102,6 +97,9 @@ signals:
   void focusRequested();
 
 private:
+  // The decks opened a song or failed on one (their opened and failed events).
+  void OpenComplete(int deck);
+  void Error(int deck);
   // Arms or starts for one deck; false when the deck has no player.
   bool TickDeck(int deck);
   bool IsRunning(int deck) const;

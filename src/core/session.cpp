@@ -113,7 +113,6 @@ void Session::StartUp() {
   recording_.SetFeed(playerFactory_->MasterFeed());
   console_.ConnectPlayers();
   console_.Headphones().SetBus(playerFactory_->Headphones());
-  automix_.ConnectPlayers();
   presets_.ConnectPlayer();
   RestoreSettings(store_, controls_, decks_, messages_);
   console_.Headphones().Restore(store_);

@@ -15,7 +15,6 @@ namespace {
 // step moves the playing deck's player to a position and runs one tick of tmrTimer.
 struct AutomixRig : DeckRig {
   AutomixRig() {
-    automix.ConnectPlayers();
     automix.SetRandomSource([this] {
       if (draws.empty()) {
         return 0.0;
