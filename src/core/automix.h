@@ -89,7 +89,6 @@ public:
   // featured artists ("feat.", "ft.", "featuring").
   static QString ArtistKey(const QString& artist);
 
-
 signals:
   void playModeChanged(PlayMode mode);
   void autoFocusChanged(bool pressed);
