@@ -81,14 +81,14 @@ bool Automix::TickDeck(int deck) {
   const int armLow = std::max(kArmLowSeconds, crossfade);
   const int armHigh = std::max(kArmHighSeconds, crossfade + kArmHighSeconds - kArmLowSeconds);
   const bool mayArm = decks_[deck].NextArmed == 0 &&
-                      follow_[deck].armedAt != decks_[deck].DeckLoadedAt &&
+                      decks_[deck].Followed.armedAt != decks_[deck].DeckLoadedAt &&
                       failedLoads_ < kMaxFailedLoads;
   if (mayArm && IsRunning(other)) {
     // A song that has played kept from its window by the other deck: it arms once that deck
     // stops.
-    follow_[deck].armLate =
-        follow_[deck].armLate || (secondsLeft <= armHigh && decks_[deck].DeckStartedAt != 0);
-  } else if (mayArm && (follow_[deck].armLate ||
+    decks_[deck].Followed.armLate = decks_[deck].Followed.armLate ||
+                                    (secondsLeft <= armHigh && decks_[deck].DeckStartedAt != 0);
+  } else if (mayArm && (decks_[deck].Followed.armLate ||
                         (secondsLeft > armLow && secondsLeft <= armHigh && position < end))) {
     Arm(deck);
   }
@@ -105,13 +105,13 @@ bool Automix::IsRunning(int deck) const {
 }
 
 void Automix::FollowNewSong(int deck) {
-  if (follow_[deck].seenAt == decks_[deck].DeckLoadedAt) {
+  if (decks_[deck].Followed.seenAt == decks_[deck].DeckLoadedAt) {
     return;
   }
-  follow_[deck].seenAt = decks_[deck].DeckLoadedAt;
+  decks_[deck].Followed.seenAt = decks_[deck].DeckLoadedAt;
   decks_[deck].NextArmed = 0;
-  follow_[deck].armLate = false;
-  follow_[1 - deck].startWhenOpen = false;
+  decks_[deck].Followed.armLate = false;
+  decks_[1 - deck].Followed.startWhenOpen = false;
 }
 
 double Automix::SongEnd(int deck) const {
@@ -133,23 +133,23 @@ bool Automix::Arm(int deck) {
     transport_.LoadSong(RowKey(next), other, DeckLoad::SongAndFile);
     if (decks_[other].DeckLoadedAt == before) {
       // The player did not take the file: a failed load, tried again on the next tick.
-      follow_[deck].failedSong = next;
+      decks_[deck].Followed.failedSong = next;
       ++failedLoads_;
-      follow_[deck].armLate = true;
+      decks_[deck].Followed.armLate = true;
       return false;
     }
-    follow_[other].automixLoadAt = decks_[other].DeckLoadedAt;
-    follow_[other].automixSong = next;
+    decks_[other].Followed.automixLoadAt = decks_[other].DeckLoadedAt;
+    decks_[other].Followed.automixSong = next;
   }
   decks_[deck].NextArmed = 1;
-  follow_[deck].armedAt = decks_[deck].DeckLoadedAt;
-  follow_[deck].armLate = false;
+  decks_[deck].Followed.armedAt = decks_[deck].DeckLoadedAt;
+  decks_[deck].Followed.armLate = false;
   return true;
 }
 
 bool Automix::HoldsNextSong(int deck, int ending) const {
   const uint32_t loadedAt = decks_[deck].DeckLoadedAt;
-  const bool opening = follow_[deck].answeredAt != loadedAt;
+  const bool opening = decks_[deck].Followed.answeredAt != loadedAt;
   return loadedAt > decks_[ending].DeckLoadedAt && decks_[deck].DeckStartedAt == 0 &&
          (decks_[deck].DeckOpen || opening);
 }
@@ -165,12 +165,12 @@ bool Automix::StartNextNow(int deck) {
 
 void Automix::StartNext(int ending) {
   const int next = 1 - ending;
-  follow_[next].startWhenOpen = false;
+  decks_[next].Followed.startWhenOpen = false;
   if (!HoldsNextSong(next, ending)) {
     return;  // the DJ has played or replaced it: nothing of it is started again
   }
   if (!decks_[next].DeckOpen) {
-    follow_[next].startWhenOpen = true;
+    decks_[next].Followed.startWhenOpen = true;
     return;
   }
   FadeAcross(ending, next);
@@ -189,23 +189,22 @@ void Automix::FadeAcross(int ending, int next) {
 void Automix::LoadFailed(int deck) {
   const int ending = 1 - deck;
   decks_[ending].NextArmed = 0;
-  follow_[ending].armedAt = 0;
-  follow_[ending].armLate = true;
+  decks_[ending].Followed.armedAt = 0;
+  decks_[ending].Followed.armLate = true;
 }
 
 void Automix::Disarm() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
     decks_[deck].NextArmed = 0;
-  }
-  for (DeckFollow& deck : follow_) {
-    deck.armedAt = 0;
-    deck.startWhenOpen = false;
-    deck.armLate = false;
+    decks_[deck].Followed.armedAt = 0;
+    decks_[deck].Followed.startWhenOpen = false;
+    decks_[deck].Followed.armLate = false;
   }
 }
 
 int Automix::ContinueAfterRow(int deck) const {
-  const int song = follow_[deck].failedSong != 0 ? follow_[deck].failedSong : decks_[deck].DeckSong;
+  const int song = decks_[deck].Followed.failedSong != 0 ? decks_[deck].Followed.failedSong
+                                                         : decks_[deck].DeckSong;
   return rows_.RowOfKey(RowKey(song));
 }
 
@@ -302,30 +301,30 @@ QString Automix::ArtistKey(const QString& artist) {
 }
 
 void Automix::OpenComplete(int deck) {
-  follow_[deck].answeredAt = decks_[deck].DeckLoadedAt;
+  decks_[deck].Followed.answeredAt = decks_[deck].DeckLoadedAt;
   failedLoads_ = 0;
-  follow_[deck].failedSong = 0;
-  if (follow_[deck].automixLoadAt == decks_[deck].DeckLoadedAt) {
-    follow_[1 - deck].failedSong = 0;
+  decks_[deck].Followed.failedSong = 0;
+  if (decks_[deck].Followed.automixLoadAt == decks_[deck].DeckLoadedAt) {
+    decks_[1 - deck].Followed.failedSong = 0;
   }
   FollowNewSong(1 - deck);  // a new song on the ending deck ends the waiting start
-  if (follow_[deck].startWhenOpen) {
+  if (decks_[deck].Followed.startWhenOpen) {
     StartNext(1 - deck);
   }
 }
 
 void Automix::Error(int deck) {
-  follow_[deck].answeredAt = decks_[deck].DeckLoadedAt;
-  const bool waitedToStart = std::exchange(follow_[deck].startWhenOpen, false);
+  decks_[deck].Followed.answeredAt = decks_[deck].DeckLoadedAt;
+  const bool waitedToStart = std::exchange(decks_[deck].Followed.startWhenOpen, false);
   if (decks_[deck].DeckStartedAt != 0) {
     SongFailed(deck);
     return;
   }
   const int ending = 1 - deck;
-  const bool ownLoad = follow_[deck].automixLoadAt == decks_[deck].DeckLoadedAt;
+  const bool ownLoad = decks_[deck].Followed.automixLoadAt == decks_[deck].DeckLoadedAt;
   if (ownLoad) {
     // The ending deck picks again on its next tick, past the song that failed.
-    follow_[ending].failedSong = follow_[deck].automixSong;
+    decks_[ending].Followed.failedSong = decks_[deck].Followed.automixSong;
     ++failedLoads_;
   }
   if (ownLoad || waitedToStart || decks_[ending].NextArmed == 1) {
@@ -339,8 +338,8 @@ void Automix::SongFailed(int deck) {
     return;
   }
   const bool armed = decks_[deck].NextArmed == 1 ||
-                     (follow_[deck].armedAt != decks_[deck].DeckLoadedAt && !IsRunning(1 - deck) &&
-                      failedLoads_ < kMaxFailedLoads && Arm(deck));
+                     (decks_[deck].Followed.armedAt != decks_[deck].DeckLoadedAt &&
+                      !IsRunning(1 - deck) && failedLoads_ < kMaxFailedLoads && Arm(deck));
   if (armed) {
     decks_[deck].NextArmed = 0;
     StartNext(deck);

@@ -4,7 +4,6 @@
 
 #include <QObject>
 
-#include <array>
 #include <deque>
 #include <functional>
 #include <set>
@@ -138,24 +137,5 @@ private:
   std::set<int> lvPlayed_;
   // The last songs picked or played, newest last, whose artists Shuffle keeps apart.
   std::deque<int> recentSongs_;
-  // What automix follows of one deck.
-  struct DeckFollow {
-    // The load automix last made onto the deck (its DeckLoadedAt) and that song; 0 none.
-    uint32_t automixLoadAt = 0;
-    int automixSong = 0;
-    // The load whose OpenComplete or Error has come, the load automix last saw, and the load the
-    // deck armed for (it arms once per song).
-    uint32_t answeredAt = 0;
-    uint32_t seenAt = 0;
-    uint32_t armedAt = 0;
-    // Start the deck as soon as its song opens.
-    bool startWhenOpen = false;
-    // The deck missed its window because the other deck ran, or its next song failed to load:
-    // it arms at the first chance, below the window too.
-    bool armLate = false;
-    // As the ending deck: the song that failed to load, which Continue steps past; 0 none.
-    int failedSong = 0;
-  };
-  std::array<DeckFollow, kDeckCount> follow_;
   int failedLoads_ = 0;
 };

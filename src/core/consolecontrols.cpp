@@ -21,7 +21,7 @@ ConsoleControls::ConsoleControls(QObject* parent) : QObject(parent) {}
 void ConsoleControls::ShowVolumeLevel(int deck, int position) {
   constexpr int kPositionPerLine = (kVolumeMax - kVolumeMin) / kLevelLines;
   const int lit = std::min(position / kPositionPerLine + 1, kLevelLines);
-  if (ChangeTo(shown_[deck].litLines, lit)) {
+  if (ChangeTo(Shown(deck).litLines, lit)) {
     emit levelLinesChanged(deck, lit);
   }
 }
@@ -33,76 +33,76 @@ void ConsoleControls::SetVolumeLocked(bool pressed) {
 }
 
 void ConsoleControls::SetTransportPicture(int deck, TransportImage image, int resourceNumber) {
-  if (ChangeTo(shown_[deck].pictures[image], resourceNumber)) {
+  if (ChangeTo(Shown(deck).pictures[image], resourceNumber)) {
     emit transportPictureChanged(deck, image, resourceNumber);
   }
 }
 
 void ConsoleControls::SetSongLine(int deck, const QString& text) {
-  shown_[deck].song = text;
+  Shown(deck).song = text;
   emit deckLinesChanged(deck);
 }
 
 void ConsoleControls::SetArtistLine(int deck, const QString& text) {
-  shown_[deck].artist = text;
+  Shown(deck).artist = text;
   emit deckLinesChanged(deck);
 }
 
 void ConsoleControls::SetThirdLine(int deck, const QString& text) {
-  shown_[deck].third = text;
+  Shown(deck).third = text;
   emit deckLinesChanged(deck);
 }
 
 void ConsoleControls::SetTransportLamps(int deck, bool cueLit, bool playLit) {
-  if (shown_[deck].cueLamp != cueLit || shown_[deck].playLamp != playLit) {
-    shown_[deck].cueLamp = cueLit;
-    shown_[deck].playLamp = playLit;
+  if (Shown(deck).cueLamp != cueLit || Shown(deck).playLamp != playLit) {
+    Shown(deck).cueLamp = cueLit;
+    Shown(deck).playLamp = playLit;
     emit lampsChanged(deck);
   }
 }
 
 void ConsoleControls::SetMuteLamp(int deck, bool lit) {
-  if (ChangeTo(shown_[deck].muteLamp, lit)) {
+  if (ChangeTo(Shown(deck).muteLamp, lit)) {
     emit statusChanged(deck);
   }
 }
 
 void ConsoleControls::SetStatusWord(int deck, const QString& word) {
-  if (ChangeTo(shown_[deck].statusWord, word)) {
+  if (ChangeTo(Shown(deck).statusWord, word)) {
     emit statusChanged(deck);
   }
 }
 
 void ConsoleControls::SetWaveform(int deck, std::shared_ptr<const WaveformOverview> overview) {
-  const bool same = overview && shown_[deck].waveform ? *overview == *shown_[deck].waveform
-                                                      : overview == shown_[deck].waveform;
+  const bool same = overview && Shown(deck).waveform ? *overview == *Shown(deck).waveform
+                                                     : overview == Shown(deck).waveform;
   if (!same) {
-    shown_[deck].waveform = std::move(overview);
+    Shown(deck).waveform = std::move(overview);
     emit waveformChanged(deck);
   }
 }
 
 void ConsoleControls::SetTempoText(int deck, const QString& text) {
-  if (ChangeTo(shown_[deck].tempo, text)) {
+  if (ChangeTo(Shown(deck).tempo, text)) {
     emit statusChanged(deck);
   }
 }
 
 void ConsoleControls::SetTimeText(int deck, const QString& text) {
-  if (ChangeTo(shown_[deck].time, text)) {
+  if (ChangeTo(Shown(deck).time, text)) {
     emit timeTextChanged(deck);
   }
 }
 
 void ConsoleControls::SetTimeBar(int deck, const TimeBarFill& fill) {
-  if (ChangeTo(shown_[deck].timeBar, fill)) {
+  if (ChangeTo(Shown(deck).timeBar, fill)) {
     emit timeBarChanged(deck);
   }
 }
 
 void ConsoleControls::SetMarks(int deck, std::vector<StripMark> marks) {
   // The automix tick redraws the strips twice a second; the view repaints only what changed.
-  if (ChangeTo(shown_[deck].marks, marks)) {
+  if (ChangeTo(Shown(deck).marks, marks)) {
     emit marksChanged(deck);
   }
 }

@@ -35,37 +35,35 @@ public:
 
   // Ten level lines per deck; line i is lit when position / 600 >= i.
   static constexpr int kLevelLines = 10;
-  int LitLevelLines(int deck) const { return shown_[deck].litLines; }
+  int LitLevelLines(int deck) const { return Shown(deck).litLines; }
   // Lights the deck's level lines from its volume slider's position.
   void ShowVolumeLevel(int deck, int position);
 
-  int TransportPicture(int deck, TransportImage image) const {
-    return shown_[deck].pictures[image];
-  }
+  int TransportPicture(int deck, TransportImage image) const { return Shown(deck).pictures[image]; }
   void SetTransportPicture(int deck, TransportImage image, int resourceNumber);
 
-  QString SongLine(int deck) const { return shown_[deck].song; }
-  QString ArtistLine(int deck) const { return shown_[deck].artist; }
-  QString ThirdLine(int deck) const { return shown_[deck].third; }
+  QString SongLine(int deck) const { return Shown(deck).song; }
+  QString ArtistLine(int deck) const { return Shown(deck).artist; }
+  QString ThirdLine(int deck) const { return Shown(deck).third; }
   void SetSongLine(int deck, const QString& text);
   void SetArtistLine(int deck, const QString& text);
   void SetThirdLine(int deck, const QString& text);
 
   // Lamps: the cue lamp "Q" starts lit, the play lamp "P" unlit; the mute lamp starts unlit.
-  bool CueLamp(int deck) const { return shown_[deck].cueLamp; }
-  bool PlayLamp(int deck) const { return shown_[deck].playLamp; }
+  bool CueLamp(int deck) const { return Shown(deck).cueLamp; }
+  bool PlayLamp(int deck) const { return Shown(deck).playLamp; }
   void SetTransportLamps(int deck, bool cueLit, bool playLit);
-  bool MuteLamp(int deck) const { return shown_[deck].muteLamp; }
+  bool MuteLamp(int deck) const { return Shown(deck).muteLamp; }
   void SetMuteLamp(int deck, bool lit);
 
   // The status word "BUSY" or "ERROR" (always drawn unlit) and the whole tempo, "000" at first.
-  QString StatusWord(int deck) const { return shown_[deck].statusWord; }
+  QString StatusWord(int deck) const { return Shown(deck).statusWord; }
   void SetStatusWord(int deck, const QString& word);
-  QString TempoText(int deck) const { return shown_[deck].tempo; }
+  QString TempoText(int deck) const { return Shown(deck).tempo; }
   void SetTempoText(int deck, const QString& text);
 
   // The large digits, "00:00:00" at first.
-  QString TimeText(int deck) const { return shown_[deck].time; }
+  QString TimeText(int deck) const { return Shown(deck).time; }
   void SetTimeText(int deck, const QString& text);
 
   // The progress bar picTime: its grey background, and once a time was shown one dark filled
@@ -79,11 +77,11 @@ public:
       return painted == other.painted && fromTwips == other.fromTwips && toTwips == other.toTwips;
     }
   };
-  TimeBarFill TimeBar(int deck) const { return shown_[deck].timeBar; }
+  TimeBarFill TimeBar(int deck) const { return Shown(deck).timeBar; }
   void SetTimeBar(int deck, const TimeBarFill& fill);
   // The picture of the deck's song drawn behind its progress bar; null while none is known.
   const std::shared_ptr<const WaveformOverview>& Waveform(int deck) const {
-    return shown_[deck].waveform;
+    return Shown(deck).waveform;
   }
   void SetWaveform(int deck, std::shared_ptr<const WaveformOverview> overview);
 
@@ -96,7 +94,7 @@ public:
       return kind == other.kind && leftTwips == other.leftTwips && rightTwips == other.rightTwips;
     }
   };
-  const std::vector<StripMark>& Marks(int deck) const { return shown_[deck].marks; }
+  const std::vector<StripMark>& Marks(int deck) const { return Shown(deck).marks; }
   void SetMarks(int deck, std::vector<StripMark> marks);
 
   // The window: minimized or not (told by the view), and the caption the logic writes while
@@ -135,7 +133,11 @@ private:
     std::shared_ptr<const WaveformOverview> waveform;
     std::vector<StripMark> marks;
   };
-  std::array<DeckDisplay, kDeckCount> shown_;
+  // Each deck's own record, as the decks themselves are held (deck/decks.h).
+  DeckDisplay& Shown(int deck) { return deck == kDeckA ? shownA_ : shownB_; }
+  const DeckDisplay& Shown(int deck) const { return deck == kDeckA ? shownA_ : shownB_; }
+  DeckDisplay shownA_;
+  DeckDisplay shownB_;
   bool volLock_ = false;
   bool minimized_ = false;
   QString caption_ = QStringLiteral("Korvel");

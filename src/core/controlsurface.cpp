@@ -104,10 +104,6 @@ std::optional<QString> ControlSurface::TrySet(const ControlAddress& address, dou
   if (!done) {
     return QStringLiteral("%1 could not be set").arg(controltable::Name(address));
   }
-  if (spec.kind == ControlKind::Toggle || spec.kind == ControlKind::Range) {
-    held_[{address.deck, address.control}] = spec.kind == ControlKind::Toggle ? On(value) : value;
-    Tell(address.deck, address.control);
-  }
   return std::nullopt;
 }
 
@@ -149,12 +145,8 @@ double ControlSurface::Value(const ControlAddress& address) const {
       return automix_ && automix_->AutoFocus() ? 1 : 0;
     case Control::Record:
       return recording_ && recording_->IsRecording() ? 1 : 0;
-    default: {
-      // A toggle or range whose effect keeps no state of its own stands where it was set last.
-      const ControlSpec& spec = controltable::Spec(address.control);
-      const auto held = held_.find({deck, address.control});
-      return held != held_.end() ? held->second : spec.defaultValue;
-    }
+    default:
+      return 0;  // buttons and steps stand nowhere
   }
 }
 

@@ -95,5 +95,4 @@ private:
   Automix* automix_ = nullptr;
   SetRecording* recording_ = nullptr;
   std::map<std::pair<int, Control>, double> told_;  // the value last told of each control
-  std::map<std::pair<int, Control>, double> held_;  // the value last set of each toggle and range
 };

@@ -14,7 +14,7 @@ DeckFaders::DeckFaders(Decks& decks, const SongTable& songs, ConsoleControls& co
     : QObject(parent), decks_(decks), songs_(songs), controls_(controls) {
   for (int deck = 0; deck < kDeckCount; ++deck) {
     SetFaderInterval(deck, decks_[deck].FaderIntervalMs());
-    connect(&tmrVolFader_[deck], &QTimer::timeout, this, [this, deck] { FaderTick(deck); });
+    connect(&decks_[deck].tmrVolFader, &QTimer::timeout, this, [this, deck] { FaderTick(deck); });
     Deck& one = decks_[deck];
     connect(&one, &Deck::faderIntervalChanged, this,
             [this, deck](int intervalMs) { SetFaderInterval(deck, intervalMs); });
@@ -31,7 +31,7 @@ DeckFaders::DeckFaders(Decks& decks, const SongTable& songs, ConsoleControls& co
 void DeckFaders::SetFaderInterval(int deck, int intervalMs) {
   // A stored 0 would make a zero timer that ticks whenever the event loop is idle; 1 ms is the
   // fastest fade the setting can mean.
-  tmrVolFader_[deck].setInterval(std::max(1, intervalMs));
+  decks_[deck].tmrVolFader.setInterval(std::max(1, intervalMs));
 }
 
 bool DeckFaders::VolumeScrolled(int deck, int position) {
@@ -59,7 +59,7 @@ void DeckFaders::FaderClicked(int button) {
       fade.FadeSaved = position;
       fade.FadeTarget = 0;
       fade.FadeStep = -kFadeStep;
-      tmrVolFader_[deck].start();
+      decks_[deck].tmrVolFader.start();
       break;
     case 1:  // mute: toggle, then show what the player reads back
       if (ServerPlayer* player = decks_[deck].DeckPlayer) {
@@ -73,7 +73,7 @@ void DeckFaders::FaderClicked(int button) {
       if (position < fade.FadeSaved) {
         fade.FadeTarget = fade.FadeSaved;
         fade.FadeStep = kFadeStep;
-        tmrVolFader_[deck].start();
+        decks_[deck].tmrVolFader.start();
       }
       break;
   }
@@ -97,19 +97,19 @@ void DeckFaders::FaderTick(int deck) {
   if (passed && fade.FadeLands && level != fade.FadeTarget) {
     fade.FadeLevel = fade.FadeTarget;  // one more tick lands on the target
   } else if (passed) {
-    tmrVolFader_[deck].stop();
+    decks_[deck].tmrVolFader.stop();
   }
 }
 
 void DeckFaders::FadeOver(int deck, int from, int to, int durationMs) {
   FadeRecord& fade = decks_[deck].FadeState;
-  const int ticks = std::max(1, durationMs / tmrVolFader_[deck].interval());
+  const int ticks = std::max(1, durationMs / decks_[deck].tmrVolFader.interval());
   const int step = std::max(1, (std::abs(to - from) + ticks - 1) / ticks);
   fade.FadeLevel = static_cast<int16_t>(from);
   fade.FadeTarget = static_cast<int16_t>(to);
   fade.FadeStep = static_cast<int16_t>(to < from ? -step : step);
   fade.FadeLands = true;
-  tmrVolFader_[deck].start();
+  decks_[deck].tmrVolFader.start();
   FaderTick(deck);  // stops the timer when `from` already is the target
 }
 
@@ -151,7 +151,7 @@ void DeckFaders::SetRate(int deck, ServerPlayer& player, double rate) {
 }
 
 void DeckFaders::StopFades() {
-  for (QTimer& timer : tmrVolFader_) {
-    timer.stop();
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    decks_[deck].tmrVolFader.stop();
   }
 }

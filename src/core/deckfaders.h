@@ -3,9 +3,6 @@
 #include "deck/decks.h"
 
 #include <QObject>
-#include <QTimer>
-
-#include <array>
 
 class ConsoleControls;
 class SongTable;
@@ -44,8 +41,8 @@ public:
   // The deck's rate follows the other deck's tempo: deck A's button matches deck A to B.
   void MatchTempo(int deck);
 
-  bool IsFading(int deck) const { return tmrVolFader_[deck].isActive(); }
-  int FaderIntervalMs(int deck) const { return tmrVolFader_[deck].interval(); }
+  bool IsFading(int deck) const { return decks_[deck].tmrVolFader.isActive(); }
+  int FaderIntervalMs(int deck) const { return decks_[deck].tmrVolFader.interval(); }
   void StopFades();
 
 private:
@@ -60,5 +57,4 @@ private:
   Decks& decks_;
   const SongTable& songs_;
   ConsoleControls& controls_;
-  std::array<QTimer, kDeckCount> tmrVolFader_;
 };

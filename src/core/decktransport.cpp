@@ -127,6 +127,7 @@ void DeckTransport::PlayButton(int deck) {
   if (!deckPlayer) {
     return;
   }
+  bool firstRun = false;
   if (deckPlayer->State() == ServerPlayer::Running) {
     if (!deckPlayer->Pause()) {
       return;
@@ -137,6 +138,7 @@ void DeckTransport::PlayButton(int deck) {
     return;
   } else if (decks_[deck].DeckStartedAt == 0) {
     decks_[deck].DeckStartedAt = ++decks_.DeckEvents;
+    firstRun = true;
   }
   controls_.SetTransportLamps(deck, false, true);
 
@@ -144,6 +146,9 @@ void DeckTransport::PlayButton(int deck) {
   const QString once =
       song ? song->Artist + QStringLiteral(" - ") + song->Title : QStringLiteral(" - ");
   decks_.MarqueeText = once + kMarqueeGap + once;
+  if (firstRun) {
+    emit decks_[deck].songStarted();
+  }
   if (deckPlayer->State() == ServerPlayer::Running) {
     emit decks_[deck].started();
   } else {

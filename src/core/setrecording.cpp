@@ -21,7 +21,12 @@ SetRecording::SetRecording(const Decks& decks, const SongTable& songs,
   look_.setInterval(kLookMs);
   connect(&look_, &QTimer::timeout, this, &SetRecording::Look);
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    connect(&decks_[deck], &Deck::started, this, [this, deck] { FollowStart(deck); });
+    // A deck run again after a pause goes on with its song's track.
+    connect(&decks_[deck], &Deck::songStarted, this, [this, deck] {
+      if (IsRecording()) {
+        NoteSong(deck);
+      }
+    });
   }
 }
 
@@ -56,9 +61,6 @@ void SetRecording::Start() {
     if (player && player->State() == ServerPlayer::Running) {
       NoteSong(deck);
     }
-  }
-  for (int deck = 0; deck < kDeckCount; ++deck) {
-    startSeen_[deck] = decks_[deck].DeckStartedAt;
   }
   look_.start();
   emit recordingChanged(true);
@@ -104,15 +106,6 @@ void SetRecording::Look() {
     lastTimeText_ = text;
     emit timeTextChanged(text);
   }
-}
-
-void SetRecording::FollowStart(int deck) {
-  // A deck run again after a pause goes on with its song's track.
-  const std::uint32_t startedAt = decks_[deck].DeckStartedAt;
-  if (IsRecording() && startedAt != startSeen_[deck]) {
-    NoteSong(deck);
-  }
-  startSeen_[deck] = startedAt;
 }
 
 std::array<int, kDeckCount> SetRecording::DecksInOrderOfStart() const {

@@ -61,8 +61,6 @@ signals:
 private:
   void Start();
   void Look();
-  // The first run of a deck's song while recording begins a track.
-  void FollowStart(int deck);
   void NoteSong(int deck);
   // Both decks running when the recording starts: the earlier start is the earlier track.
   std::array<int, kDeckCount> DecksInOrderOfStart() const;
@@ -75,7 +73,6 @@ private:
   QString folder_;
   Clock clock_;
   std::unique_ptr<SetRecorder> recorder_;
-  std::array<std::uint32_t, kDeckCount> startSeen_{};  // DeckStartedAt of the song last noted
   QString lastTimeText_;
   QString lastPath_;
   QTimer look_;

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,25 @@ struct FadeRecord {
   int16_t FadeStep = 0;    // change per tick: -50 or +50
   int16_t FadeSaved = 0;   // slider position remembered by the last fade-out; 0 until the first
   bool FadeLands = false;  // the fade ends exactly on its target (automix's fades)
+};
+
+// What automix follows of one deck's songs, to tell its own loads from the DJ's.
+struct AutomixFollow {
+  // The load automix last made onto the deck (its DeckLoadedAt) and that song; 0 none.
+  uint32_t automixLoadAt = 0;
+  int automixSong = 0;
+  // The load whose OpenComplete or Error has come, the load automix last saw, and the load the
+  // deck armed for (it arms once per song).
+  uint32_t answeredAt = 0;
+  uint32_t seenAt = 0;
+  uint32_t armedAt = 0;
+  // Start the deck as soon as its song opens.
+  bool startWhenOpen = false;
+  // The deck missed its window because the other deck ran, or its next song failed to load: it
+  // arms at the first chance, below the window too.
+  bool armLate = false;
+  // As the ending deck: the song that failed to load, which Continue steps past; 0 none.
+  int failedSong = 0;
 };
 
 // One deck: what the deck procedures read back as truth about it (its player, song, length,
@@ -79,8 +99,10 @@ public:
   double PlayerDuration = 0;  // the player's Duration the deck last took
   double TimerPosition = 0;   // the position of the player's last Timer
   int16_t NextArmed = 0;      // automix state
-  int16_t DeckCueIndex = 0;   // cue point (1 to 10) last jumped to
+  AutomixFollow Followed;
+  int16_t DeckCueIndex = 0;  // cue point (1 to 10) last jumped to
   FadeRecord FadeState;
+  QTimer tmrVolFader;  // steps FadeState; runs only while the deck fades
   // The order of the decks' loads and starts (see Decks::DeckEvents): the deck's last load and
   // the first run of that song; 0 none or not yet.
   uint32_t DeckLoadedAt = 0;
@@ -100,7 +122,8 @@ signals:
   // The file opened: the deck stands at its start (or punch-in), ready to play.
   void opened();
   // The deck began to run, or stopped running: paused where it was, or returned to its cue
-  // position (stopped).
+  // position (stopped). songStarted comes first at the first run of each song the deck loads.
+  void songStarted();
   void started();
   void paused();
   void stopped();
