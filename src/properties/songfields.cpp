@@ -30,7 +30,7 @@ void SplitArtistFromTitle(SongTexts& texts) {
 SongTexts TextsForSong(const SongRecord& song) {
   SongTexts texts{song.Title, song.Artist, song.Album, song.Genre,
                   song.Year != 0 ? QString::number(song.Year) : QString(),
-                  // A detected tempo is offered; OK keeps it as the song's own.
+                  // A detected tempo is offered; it becomes the song's own only when changed.
                   BpmText(song.TempoInUse()), song.Comments};
   SplitArtistFromTitle(texts);
   return texts;
@@ -72,13 +72,20 @@ float BpmValue(double bpm) {
 
 float BpmFromText(const QString& text) { return BpmValue(LeadingNumber(text)); }
 
+float StoredBpm(const QString& bpmText, const SongRecord& song) {
+  if (song.TempoIsDetected() && bpmText == BpmText(song.TempoInUse())) {
+    return song.BPM;
+  }
+  return BpmFromText(bpmText);
+}
+
 void StoreFields(const SongTexts& texts, const SongPoints& points, SongRecord& song) {
   song.Title = texts.title;
   song.Artist = texts.artist;
   song.Album = texts.album;
   song.Genre = texts.genre;
   song.Year = YearFromText(texts.year);
-  song.BPM = BpmFromText(texts.bpm);
+  song.BPM = StoredBpm(texts.bpm, song);
   song.Comments = texts.comments;
   song.Volume = points.volumePosition - kVolumeSliderMax;
   song.PunchIn = ParseTime(points.punchIn);

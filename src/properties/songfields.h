@@ -59,6 +59,11 @@ float BpmValue(double bpm);
 // not fit.
 float BpmFromText(const QString& text);
 
-// Stores the dialog's values into the record: texts, year, tempo, volume, punch points, and cue
-// slots 1 to 10 from the list in its order (slots past the list emptied).
+// The song's own tempo after the BPM box holds `bpmText`: a detected tempo the box still offers
+// as it was shown stays detected, the song keeping no tempo of its own; any other text is the
+// song's tempo, as BpmFromText.
+float StoredBpm(const QString& bpmText, const SongRecord& song);
+
+// Stores the dialog's values into the record: texts, year, tempo (see StoredBpm), volume, punch
+// points, and cue slots 1 to 10 from the list in its order (slots past the list emptied).
 void StoreFields(const SongTexts& texts, const SongPoints& points, SongRecord& song);

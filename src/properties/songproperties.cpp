@@ -95,7 +95,7 @@ FileSaveResult SongProperties::Save(const SongTexts& texts) {
     return written;
   }
   *song = saved;
-  RefreshRow(texts);
+  RefreshRow(texts, *song);
   if (context_.display) {
     context_.display->FitColumns();
   }
@@ -105,13 +105,15 @@ FileSaveResult SongProperties::Save(const SongTexts& texts) {
   return written;
 }
 
-void SongProperties::RefreshRow(const SongTexts& texts) {
+void SongProperties::RefreshRow(const SongTexts& texts, const SongRecord& song) {
   PlaylistModel& playlist = context_.library.Playlist();
   const int row = playlist.RowOfKey(RowKey(songIndex_));
   if (row < 0) {
     return;
   }
-  playlist.SetRowTexts(row, {texts.title, texts.artist, texts.album, texts.genre, texts.bpm});
+  // A tempo still detected keeps its mark; one the user set shows as typed.
+  const QString tempo = song.TempoIsDetected() ? PlaylistModel::TempoColumnText(song) : texts.bpm;
+  playlist.SetRowTexts(row, {texts.title, texts.artist, texts.album, texts.genre, tempo});
   // Only rows that carry a song icon (mp3 songs) change it: the song now has its data file.
   if (playlist.RowAt(row).picture == PlaylistModel::NewSongPicture) {
     playlist.SetRowPicture(row, PlaylistModel::SavedSongPicture);

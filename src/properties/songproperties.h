@@ -50,7 +50,7 @@ public:
 private:
   void PreviewOpened();
   void FollowPreviewDuration();
-  void RefreshRow(const SongTexts& texts);
+  void RefreshRow(const SongTexts& texts, const SongRecord& song);
 
   SongContext context_;
   int songIndex_;

@@ -49,7 +49,7 @@ TEST(SongFieldsTest, OffersADetectedTempoAndShowsTheFoundLoudness) {
   song.LoudnessKnown = true;
   song.LoudnessLufs = -9.24f;
   song.TruePeakDbtp = -0.31f;
-  EXPECT_EQ(TextsForSong(song).bpm, "86.04");  // OK keeps it as the song's own
+  EXPECT_EQ(TextsForSong(song).bpm, "86.04");
   EXPECT_EQ(LoudnessText(song), "Loudness -9.2 LUFS, true peak -0.3 dBTP");
 }
 

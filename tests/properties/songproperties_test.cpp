@@ -102,6 +102,39 @@ TEST_F(SongPropertiesTest, OkRefreshesTheSongsRowAsTypedTheColumnsAndTheDecks) {
   EXPECT_EQ(refreshed, std::vector<int>{index});
 }
 
+TEST_F(SongPropertiesTest, OkKeepsADetectedTempoDetectedUnlessTheBpmBoxWasChanged) {
+  // The song's own and detected tempo, the BPM box as OK finds it (empty: as it was opened), and
+  // then the song's own tempo and its playlist column.
+  const struct {
+    float bpm;
+    float detectedBpm;
+    QString box;
+    float savedBpm;
+    QString column;
+  } cases[] = {
+      {0, 86.04f, "", 0, "~86.04"},          {0, 86.04f, "128", 128, "128"},
+      {0, 86.04f, "86.05", 86.05f, "86.05"}, {120, 86.04f, "", 120, "120.00"},
+      {120, 0, "", 120, "120.00"},           {0, 0, "", 0, "0.00"},
+  };
+  for (const auto& c : cases) {
+    const int index = AddSong(QStringLiteral("music/song %1.mp3").arg(&c - cases));
+    songs.Find(index)->BPM = c.bpm;
+    songs.Find(index)->DetectedBPM = c.detectedBpm;
+    auto properties = Open(index);
+    SongTexts texts = properties->OpenedTexts();
+    texts.title = "Edited";
+    if (!c.box.isEmpty()) {
+      texts.bpm = c.box;
+    }
+    ASSERT_TRUE(properties->Save(texts).saved);
+    EXPECT_EQ(Song(index).BPM, c.savedBpm)
+        << c.bpm << " " << c.detectedBpm << " " << c.box.toStdString();
+    const int row = library.Playlist().RowOfKey(RowKey(index));
+    EXPECT_EQ(library.Playlist().RowAt(row).texts[PlaylistModel::ColBPM], c.column)
+        << c.bpm << " " << c.detectedBpm << " " << c.box.toStdString();
+  }
+}
+
 TEST_F(SongPropertiesTest, ADataFileThatCannotBeWrittenChangesNothingAndSaysWhy) {
   const int index = AddSong("music/song.mp3");
   auto properties = Open(index);
