@@ -1,36 +1,138 @@
 #include "analysis/analysiscache.h"
 
+#include "platform/audiodecoder.h"
+#include "platform/localpath.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <limits>
 
 namespace {
 
 // Entries of another layout are ignored and made again.
-constexpr int kLayoutVersion = 1;
-// An entry is a few kilobytes; anything far larger is no entry of ours.
-constexpr qint64 kLargestEntryBytes = 1 << 20;
+constexpr int kLayoutVersion = 2;
+// An entry is a few kilobytes (two columns of 1000 bytes in base64); anything far larger is no
+// entry of ours.
+constexpr qint64 kLargestEntryBytes = 64 * 1024;
+// Bounds no analysis oversteps: a tempo a song record holds, the loudness gate of EBU R128
+// (-70 LUFS) and the loudest a clipped square wave measures, and true peaks well beyond both.
+constexpr double kHighestTempoBpm = 1000;
+constexpr double kQuietestLufs = -75;
+constexpr double kLoudestLufs = 10;
+constexpr double kLowestTruePeakDbtp = -100;
+constexpr double kHighestTruePeakDbtp = 20;
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
-QByteArray Encode(const std::vector<std::uint8_t>& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                    static_cast<qsizetype>(bytes.size()))
-      .toBase64();
+bool Within(double value, double lowest, double highest) {
+  return std::isfinite(value) && value >= lowest && value <= highest;
 }
 
-std::vector<std::uint8_t> Decode(const QJsonValue& value) {
-  const QByteArray bytes = QByteArray::fromBase64(value.toString().toLatin1());
-  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+// Reads from fd until its end or until `bytes` is full, which it then fits; false on an error.
+bool ReadAll(int fd, QByteArray& bytes) {
+  qsizetype filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got =
+        ::read(fd, bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return false;
+    }
+    if (got == 0) {
+      break;
+    }
+    filled += got;
+  }
+  bytes.truncate(filled);
+  return true;
 }
 
-QJsonObject ToJson(const QString& path, const FileStamp& stamp, const AnalysisResult& result) {
-  QJsonObject entry;
-  entry["version"] = kLayoutVersion;
-  entry["path"] = path;
-  entry["size"] = static_cast<double>(stamp.sizeBytes);
-  entry["modified"] = static_cast<double>(stamp.modifiedMs);
+// The whole of a small regular file, read without following a link, waiting on a pipe or
+// reading a device without end; nothing when it is anything else or larger than maxBytes.
+std::optional<QByteArray> ReadSmallFile(const QString& path, qint64 maxBytes) {
+  const int fd =
+      ::open(FileNameBytes(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return std::nullopt;
+  }
+  struct stat facts {};
+  std::optional<QByteArray> bytes;
+  if (::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_size <= maxBytes) {
+    // One byte more than allowed tells a file that grew since it was measured.
+    QByteArray read(static_cast<qsizetype>(maxBytes) + 1, Qt::Uninitialized);
+    if (ReadAll(fd, read) && read.size() <= maxBytes) {
+      bytes = std::move(read);
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::optional<QJsonObject> ReadJson(const QString& path) {
+  const std::optional<QByteArray> bytes = ReadSmallFile(path, kLargestEntryBytes);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+  if (!document.isObject()) {
+    return std::nullopt;
+  }
+  return document.object();
+}
+
+QString Encode(const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()); }
+
+std::optional<QByteArray> Decode(const QJsonValue& value) {
+  if (!value.isString()) {
+    return std::nullopt;
+  }
+  auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(),
+                                                QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) {
+    return std::nullopt;
+  }
+  return *decoded;
+}
+
+QString EncodeLevels(const std::vector<std::uint8_t>& levels) {
+  return Encode(QByteArray(reinterpret_cast<const char*>(levels.data()),
+                           static_cast<qsizetype>(levels.size())));
+}
+
+// A column of the overview; nothing when it is not one.
+std::optional<std::vector<std::uint8_t>> DecodeLevels(const QJsonValue& value) {
+  const std::optional<QByteArray> bytes = Decode(value);
+  if (!bytes || bytes->size() > WaveformOverview::kColumns) {
+    return std::nullopt;
+  }
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+}
+
+// What names one version of one file: its path's bytes and its stamp.
+void PutFile(QJsonObject& json, const QString& path, const FileStamp& stamp) {
+  json["path"] = Encode(FileNameBytes(path));
+  json["size"] = static_cast<double>(stamp.sizeBytes);
+  json["modified"] = static_cast<double>(stamp.modifiedMs);
+}
+
+bool NamesFile(const QJsonObject& json, const QString& path, const FileStamp& stamp) {
+  return Decode(json["path"]) == FileNameBytes(path) &&
+         json["size"].toDouble(-1) == static_cast<double>(stamp.sizeBytes) &&
+         json["modified"].toDouble(-1) == static_cast<double>(stamp.modifiedMs);
+}
+
+void PutResult(QJsonObject& entry, const AnalysisResult& result) {
   entry["tempo"] = result.tempoBpm;
   entry["firstBeat"] = result.firstBeatSeconds;
   entry["length"] = result.lengthSeconds;
@@ -38,66 +140,147 @@ QJsonObject ToJson(const QString& path, const FileStamp& stamp, const AnalysisRe
     entry["loudness"] = result.loudnessLufs;
     entry["truePeak"] = result.truePeakDbtp;
   }
-  entry["peak"] = QString::fromLatin1(Encode(result.overview.peak));
-  entry["rms"] = QString::fromLatin1(Encode(result.overview.rms));
-  return entry;
+  entry["peak"] = EncodeLevels(result.overview.peak);
+  entry["rms"] = EncodeLevels(result.overview.rms);
 }
 
-AnalysisResult FromJson(const QJsonObject& entry) {
+bool Plausible(const AnalysisResult& result) {
+  const bool tempo =
+      result.tempoBpm == 0 || (result.tempoBpm > 0 && Within(result.tempoBpm, 0, kHighestTempoBpm));
+  const bool length = Within(result.lengthSeconds, 0, static_cast<double>(kMaxSoundSeconds)) &&
+                      Within(result.firstBeatSeconds, 0, result.lengthSeconds);
+  const bool loudness = !result.hasLoudness ||
+                        (Within(result.loudnessLufs, kQuietestLufs, kLoudestLufs) &&
+                         Within(result.truePeakDbtp, kLowestTruePeakDbtp, kHighestTruePeakDbtp));
+  return tempo && length && loudness && result.overview.peak.size() == result.overview.rms.size();
+}
+
+// The result an entry holds; nothing when any of it is missing or out of bounds.
+std::optional<AnalysisResult> TakeResult(const QJsonObject& entry) {
   AnalysisResult result;
-  result.tempoBpm = entry["tempo"].toDouble();
-  result.firstBeatSeconds = entry["firstBeat"].toDouble();
-  result.lengthSeconds = entry["length"].toDouble();
+  result.tempoBpm = entry["tempo"].toDouble(kNotANumber);
+  result.firstBeatSeconds = entry["firstBeat"].toDouble(kNotANumber);
+  result.lengthSeconds = entry["length"].toDouble(kNotANumber);
   result.hasLoudness = entry.contains("loudness");
-  result.loudnessLufs = entry["loudness"].toDouble();
-  result.truePeakDbtp = entry["truePeak"].toDouble();
-  result.overview.peak = Decode(entry["peak"]);
-  result.overview.rms = Decode(entry["rms"]);
-  if (result.overview.rms.size() != result.overview.peak.size()) {
-    result.overview = {};
+  if (result.hasLoudness) {
+    result.loudnessLufs = entry["loudness"].toDouble(kNotANumber);
+    result.truePeakDbtp = entry["truePeak"].toDouble(kNotANumber);
+  }
+  auto peak = DecodeLevels(entry["peak"]);
+  auto rms = DecodeLevels(entry["rms"]);
+  if (!peak || !rms) {
+    return std::nullopt;
+  }
+  result.overview.peak = std::move(*peak);
+  result.overview.rms = std::move(*rms);
+  if (!Plausible(result)) {
+    return std::nullopt;
   }
   return result;
 }
 
 }  // namespace
 
-AnalysisCache::AnalysisCache(QString folder) : folder_(std::move(folder)) {}
+AnalysisCache::AnalysisCache(QString folder, int analyserVersion)
+    : folder_(std::move(folder)), analyserVersion_(analyserVersion) {}
 
 std::optional<FileStamp> AnalysisCache::StampOf(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.isFile()) {
+  struct stat facts {};
+  if (path.isEmpty() || ::stat(FileNameBytes(path).constData(), &facts) != 0 ||
+      !S_ISREG(facts.st_mode)) {
     return std::nullopt;
   }
-  return FileStamp{info.size(), info.lastModified().toMSecsSinceEpoch()};
+  const qint64 modifiedMs =
+      static_cast<qint64>(facts.st_mtim.tv_sec) * 1000 + facts.st_mtim.tv_nsec / 1000000;
+  return FileStamp{static_cast<qint64>(facts.st_size), modifiedMs};
 }
 
 QString AnalysisCache::EntryPath(const QString& path) const {
-  const QByteArray hash =
-      QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha1);
+  // The name's own bytes: a name that is not UTF-8 must not share a hash with another.
+  const QByteArray hash = QCryptographicHash::hash(FileNameBytes(path), QCryptographicHash::Sha1);
   return folder_ + "/" + QString::fromLatin1(hash.toHex()) + ".json";
 }
 
-std::optional<AnalysisResult> AnalysisCache::Load(const QString& path,
-                                                  const FileStamp& stamp) const {
-  QFile file(EntryPath(path));
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestEntryBytes) {
+QString AnalysisCache::MarkPath() const { return folder_ + "/decoding.mark"; }
+
+std::optional<CacheEntry> AnalysisCache::Load(const QString& path, const FileStamp& stamp) const {
+  const std::optional<QJsonObject> entry = ReadJson(EntryPath(path));
+  if (!entry || (*entry)["version"].toInt() != kLayoutVersion ||
+      (*entry)["analyser"].toInt() != analyserVersion_ || !NamesFile(*entry, path, stamp)) {
     return std::nullopt;
   }
-  const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object();
-  const FileStamp stored{static_cast<qint64>(entry["size"].toDouble()),
-                         static_cast<qint64>(entry["modified"].toDouble())};
-  if (entry["version"].toInt() != kLayoutVersion || entry["path"].toString() != path ||
-      !(stored == stamp)) {
+  if ((*entry)["endedKorvel"].toBool()) {
+    return CacheEntry{CacheEntry::Kind::EndedKorvel, {}};
+  }
+  std::optional<AnalysisResult> result = TakeResult(*entry);
+  if (!result) {
     return std::nullopt;
   }
-  return FromJson(entry);
+  return CacheEntry{CacheEntry::Kind::Analysed, std::move(*result)};
 }
 
 FileSaveResult AnalysisCache::Store(const QString& path, const FileStamp& stamp,
                                     const AnalysisResult& result) const {
+  QJsonObject entry;
+  entry["version"] = kLayoutVersion;
+  entry["analyser"] = analyserVersion_;
+  PutFile(entry, path, stamp);
+  PutResult(entry, result);
+  return Write(EntryPath(path), QJsonDocument(entry).toJson(QJsonDocument::Compact));
+}
+
+void AnalysisCache::MarkDecoding(const QString& path, const FileStamp& stamp) const {
+  QJsonObject mark;
+  PutFile(mark, path, stamp);
+  // Without a mark the song is decoded all the same; only a crash in it goes unnoticed.
+  (void)Write(MarkPath(), QJsonDocument(mark).toJson(QJsonDocument::Compact));
+}
+
+void AnalysisCache::ClearDecodingMark() const {
+  (void)::unlink(FileNameBytes(MarkPath()).constData());
+}
+
+std::optional<QString> AnalysisCache::TakeSurvivingMark() const {
+  const std::optional<QJsonObject> mark = ReadJson(MarkPath());
+  ClearDecodingMark();
+  const std::optional<QByteArray> pathBytes = mark ? Decode((*mark)["path"]) : std::nullopt;
+  if (!pathBytes || pathBytes->isEmpty()) {
+    return std::nullopt;
+  }
+  QJsonObject entry = *mark;
+  entry["version"] = kLayoutVersion;
+  entry["analyser"] = analyserVersion_;
+  entry["endedKorvel"] = true;
+  const QString path = FileNameFromBytes(*pathBytes);
+  (void)Write(EntryPath(path), QJsonDocument(entry).toJson(QJsonDocument::Compact));
+  return path;
+}
+
+FileSaveResult AnalysisCache::Write(const QString& target, const QByteArray& bytes) const {
   if (!QDir().mkpath(folder_)) {
     return {false, QString("The folder %1 could not be made").arg(folder_)};
   }
-  return SaveFileAtomically(
-      EntryPath(path), QJsonDocument(ToJson(path, stamp, result)).toJson(QJsonDocument::Compact));
+  const QByteArray name = FileNameBytes(target);
+  const QByteArray temporary = name + ".part";
+  // A link or a pipe left in the temporary's place is neither followed nor waited on.
+  const int fd = ::open(temporary.constData(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return {false, qt_error_string(errno)};
+  }
+  QFile file;
+  if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return {false, file.errorString()};
+  }
+  const bool written = file.write(bytes) == bytes.size() && file.flush();
+  const QString error = file.errorString();
+  file.close();
+  // The rename replaces whatever had the entry's name, a link included, never what it names.
+  if (!written || ::rename(temporary.constData(), name.constData()) != 0) {
+    const QString cause = written ? qt_error_string(errno) : error;
+    ::unlink(temporary.constData());
+    return {false, cause};
+  }
+  return {true, QString()};
 }

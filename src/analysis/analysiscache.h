@@ -15,27 +15,55 @@ struct FileStamp {
   bool operator==(const FileStamp& other) const {
     return sizeBytes == other.sizeBytes && modifiedMs == other.modifiedMs;
   }
+  bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+
+// What the cache holds for one version of a song file.
+struct CacheEntry {
+  enum class Kind {
+    Analysed,     // `result` is what the analysis found
+    EndedKorvel,  // Korvel ended while decoding it: it is not decoded again
+  };
+  Kind kind = Kind::Analysed;
+  AnalysisResult result;
 };
 
 // What was found in songs, kept between runs in a folder of its own (one small file per song,
-// named after a hash of its path), never in the song's data file. An entry holds the path and
-// stamp of the file it was made from, so a changed or renamed file never takes an old result.
+// named after a hash of its path's bytes), never in the song's data file. An entry holds the
+// path and stamp of the file it was made from and the version of the analysis that made it, so
+// a changed or renamed file never takes an old result and a better analysis reaches songs
+// analysed before. Nothing read from the folder is trusted: only small regular files are read
+// (never through a link, never a device or a pipe), and an entry with a value no analysis
+// gives is no entry. Paths are names as FileNameFromBytes gives them, odd bytes and all.
 class AnalysisCache {
 public:
-  explicit AnalysisCache(QString folder);
+  AnalysisCache(QString folder, int analyserVersion);
 
-  // The stamp of the file at path now; nothing when it is not there.
+  // The stamp of the regular file at path now; nothing when it is not there.
   static std::optional<FileStamp> StampOf(const QString& path);
 
-  // The stored result for the file at path with this stamp; nothing when there is none, it was
-  // made from another version of the file, or it cannot be read.
-  std::optional<AnalysisResult> Load(const QString& path, const FileStamp& stamp) const;
-  // Stores a result, replacing the entry whole; the folder is made when missing.
+  // The stored entry for the file at path with this stamp; nothing when there is none, it was
+  // made from another version of the file or by another analysis, or it cannot be trusted.
+  std::optional<CacheEntry> Load(const QString& path, const FileStamp& stamp) const;
+  // Stores a result, replacing the entry whole (a temporary file renamed over it, unflushed: a
+  // lost entry only costs an analysis); the folder is made when missing.
   FileSaveResult Store(const QString& path, const FileStamp& stamp,
                        const AnalysisResult& result) const;
 
+  // The mark left while a song is decoded, so that a song whose decoding ends Korvel is known
+  // at the next start. One song is decoded at a time.
+  void MarkDecoding(const QString& path, const FileStamp& stamp) const;
+  void ClearDecodingMark() const;
+  // When a mark survived (Korvel ended while decoding): the song it names gets an entry that
+  // keeps it from being decoded again while its file is unchanged, the mark goes, and the
+  // song's path is returned.
+  std::optional<QString> TakeSurvivingMark() const;
+
 private:
   QString EntryPath(const QString& path) const;
+  QString MarkPath() const;
+  FileSaveResult Write(const QString& target, const QByteArray& bytes) const;
 
   QString folder_;
+  int analyserVersion_;
 };

@@ -1,8 +1,24 @@
 #include "analysis/analysisqueue.h"
 
-bool AnalysisQueue::Replace(const QStringList& paths) {
+bool AnalysisQueue::Replace(const QStringList& paths, int deckSongCount, Clock::time_point now) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  waiting_.assign(paths.begin(), paths.end());
+  const bool deckSongsWaitedBefore = deckSongsWaiting_ > 0;
+  waiting_.clear();
+  deckSongsWaiting_ = 0;
+  currentIsDeckSong_ = false;
+  for (int i = 0; i < paths.size(); ++i) {
+    const bool deckSong = i < deckSongCount;
+    if (paths[i] == current_) {
+      currentIsDeckSong_ = deckSong;
+      continue;
+    }
+    waiting_.push_back(paths[i]);
+    deckSongsWaiting_ += deckSong ? 1 : 0;
+  }
+  // A deck's song that waited already keeps its wait: a new order does not lengthen it.
+  if (deckSongsWaiting_ > 0 && !deckSongsWaitedBefore) {
+    deckSongWaitsFrom_ = now;
+  }
   if (taking_ || waiting_.empty()) {
     return false;
   }
@@ -12,11 +28,29 @@ bool AnalysisQueue::Replace(const QStringList& paths) {
 
 std::optional<QString> AnalysisQueue::TakeNext() {
   const std::lock_guard<std::mutex> lock(mutex_);
+  current_.reset();
   if (waiting_.empty()) {
     taking_ = false;
     return std::nullopt;
   }
-  QString next = std::move(waiting_.front());
+  current_ = std::move(waiting_.front());
   waiting_.pop_front();
-  return next;
+  currentIsDeckSong_ = deckSongsWaiting_ > 0;
+  deckSongsWaiting_ -= currentIsDeckSong_ ? 1 : 0;
+  return current_;
+}
+
+bool AnalysisQueue::ShouldYield(Clock::time_point now) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return current_ && !currentIsDeckSong_ && deckSongsWaiting_ > 0 &&
+         now - deckSongWaitsFrom_ >= deckSongWait_;
+}
+
+void AnalysisQueue::PutBack() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!current_) {
+    return;
+  }
+  waiting_.insert(waiting_.begin() + deckSongsWaiting_, std::move(*current_));
+  current_.reset();
 }

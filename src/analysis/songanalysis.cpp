@@ -36,7 +36,7 @@ int MonoForTempo(const float* stereo, int frames, int decimation, float* mono) {
 std::optional<AnalysisResult> AnalyseSound(AudioDecoder& decoder,
                                            const std::function<bool()>& stopping) {
   const int sampleRate = decoder.Info().sampleRate;
-  if (sampleRate <= 0) {
+  if (sampleRate <= 0 || sampleRate > kMaxSampleRate) {
     return std::nullopt;
   }
   const int decimation = sampleRate >= kHalvedTempoRateFrom ? 2 : 1;
@@ -51,6 +51,9 @@ std::optional<AnalysisResult> AnalyseSound(AudioDecoder& decoder,
       return std::nullopt;
     }
     const int frames = decoder.Read(stereo.data(), kBlockFrames);
+    if (frames < kBlockFrames && decoder.Failure()) {
+      return std::nullopt;
+    }
     if (frames <= 0) {
       break;
     }

@@ -7,8 +7,14 @@
 
 class AudioDecoder;
 
+// Raised whenever what AnalyseSound finds changes (the tempo rule, the loudness meter, the
+// overview), so that songs analysed before are analysed again by the better analysis.
+constexpr int kAnalyserVersion = 2;
+
 // One pass over an opened song's sound, from where the decoder stands to its end, feeding the
-// tempo detector, the loudness meter and the overview builder block by block. Nothing when
-// `stopping` answered true between two blocks: what was read so far is dropped.
+// tempo detector, the loudness meter and the overview builder block by block. Nothing, and
+// what was read so far dropped, when `stopping` answered true between two blocks, when the
+// sound broke off before its end (the decoder's Failure() says why: a song read in part is no
+// result), or when the decoder gives no usable sample rate.
 std::optional<AnalysisResult> AnalyseSound(AudioDecoder& decoder,
                                            const std::function<bool()>& stopping);

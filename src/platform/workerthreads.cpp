@@ -5,12 +5,27 @@
 #include <QMutexLocker>
 #include <QWaitCondition>
 
+#include <QtGlobal>
+
+#include <exception>
 #include <thread>
 
 namespace {
 
 // How long the owner, when it goes, waits for its jobs to see that they are stopped.
 constexpr qint64 kGraceMs = 250;
+
+// Runs the work; what it throws ends the job, never the program (an exception leaving a
+// thread's function would end Korvel).
+void RunCaught(const std::function<void(const WorkerJob&)>& work, const WorkerJob& job) {
+  try {
+    work(job);
+  } catch (const std::exception& error) {
+    qWarning("Korvel: a background job ended early: %s", error.what());
+  } catch (...) {
+    qWarning("Korvel: a background job ended early");
+  }
+}
 
 }  // namespace
 
@@ -67,7 +82,7 @@ std::shared_ptr<WorkerJob> WorkerThreads::Start(std::function<void(const WorkerJ
     ++shared_->running;
   }
   std::thread([job, shared = shared_, work = std::move(work)] {
-    work(*job);
+    RunCaught(work, *job);
     const QMutexLocker lock(&shared->mutex);
     --shared->running;
     shared->jobEnded.wakeAll();

@@ -40,6 +40,7 @@ public:
   WorkerThreads& operator=(const WorkerThreads&) = delete;
 
   // Starts work on a new thread. The work must hold nothing of the owner: it may outlive it.
+  // What the work throws ends it early, with a warning in the log, and nothing else.
   std::shared_ptr<WorkerJob> Start(std::function<void(const WorkerJob&)> work);
 
 private:
