@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,19 @@ constexpr auto kCloseWaitAtExit = std::chrono::seconds(2);
 // hangs takes longer.
 constexpr std::int64_t kReopenWaitSeconds = 10;
 
+// Lets go of `held` on a thread of its own, counted with the outputs being closed: letting go
+// of the sound system may wait for it.
+void LetGoAway(std::shared_ptr<void> held) {
+  if (!held) {
+    return;
+  }
+  OutputsClosing().fetch_add(1);
+  std::thread([held = std::move(held)]() mutable {
+    held.reset();
+    OutputsClosing().fetch_sub(1);
+  }).detach();
+}
+
 }  // namespace
 
 std::unique_ptr<DeviceOutput> OpenDeviceOutput(std::shared_ptr<Mixer> mixer, int outputId,
@@ -56,6 +70,8 @@ std::unique_ptr<DeviceOutput> OpenDeviceOutput(std::shared_ptr<Mixer> mixer, int
   }
   return std::make_unique<PortAudioOutput>(std::move(mixer), outputId, device, bufferMs, layout);
 }
+
+std::future<std::shared_ptr<void>> HoldDeviceList() { return PortAudioOutput::HoldLibrary(); }
 
 struct AudioEngine::OpenWake {
   const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -75,6 +91,10 @@ struct AudioEngine::Reopening {
   CueLayout layout = CueLayout::None;
   std::int64_t deadlineNs = 0;
   ReopenDone done;
+  // The device in use reopened: it plays on until the device list is held.
+  std::future<std::shared_ptr<void>> holding;
+  std::shared_ptr<void> held;
+  ~Reopening() { LetGoAway(std::move(held)); }
 };
 
 AudioEngine::AudioEngine(const EngineOptions& options, QObject* parent)
@@ -112,6 +132,7 @@ AudioEngine::~AudioEngine() {
   ReapDevice();
   if (reopening_) {
     Reap(std::move(reopening_->device));  // no one is left to tell
+    reopening_.reset();
   }
   const auto deadline = std::chrono::steady_clock::now() + kCloseWaitAtExit;
   while (OutputsClosing().load() > 0 && std::chrono::steady_clock::now() < deadline) {
@@ -204,6 +225,7 @@ void AudioEngine::Tick() {
   ReleaseRetiredTracks();
   WatchOutput();
   WatchReopen();
+  GiveHeldNotice();
   RestQuietOutput();
   DeliverDeviceLists();
   PaceTicks();
@@ -246,7 +268,8 @@ void AudioEngine::PaceTicks() {
 }
 
 void AudioEngine::StartNullOutput() {
-  null_ = std::make_unique<NullOutput>(mixer_, ++lastOutputId_, options_.nullPeriodFrames);
+  null_ = std::make_unique<NullOutput>(mixer_, ++lastOutputId_, options_.nullPeriodFrames,
+                                       options_.cueLayout);
   mixer_->SetActiveOutput(null_->Id());
 }
 
@@ -266,10 +289,13 @@ std::unique_ptr<DeviceOutput> AudioEngine::OpenDevice(bool serverFirst, const QS
 }
 
 // No sound server answers: PortAudio looks for a device of its own. True when it was asked to.
-// `device` does not play yet.
+// `device` does not play yet. A server that answered but whose device lacks what was asked is
+// not asked again through ALSA's plugin, which would say yes and fold channels 3/4 into the
+// room.
 bool AudioEngine::TryPortAudioAfterServer(std::unique_ptr<DeviceOutput>& device, bool& serverFirst,
                                           const QString& name, int bufferMs, CueLayout layout) {
-  if (!serverFirst || device->CurrentStatus() != DeviceOutput::Status::Failed) {
+  if (!serverFirst || device->CurrentStatus() != DeviceOutput::Status::Failed ||
+      device->Refused()) {
     return false;
   }
   Reap(std::move(device));
@@ -390,9 +416,19 @@ void AudioEngine::Notify(const QString& text) {
   if (noticeGiven_) {
     return;
   }
+  if (reopening_) {
+    heldNotice_ = text;  // the device being opened may take over in a moment
+    return;
+  }
   noticeGiven_ = true;
   qWarning().noquote() << "Korvel:" << text;
   emit OutputNotice(text);
+}
+
+void AudioEngine::GiveHeldNotice() {
+  if (!reopening_ && !heldNotice_.isEmpty()) {
+    Notify(std::exchange(heldNotice_, QString()));
+  }
 }
 
 QString AudioEngine::OutputDescription() const {
@@ -432,14 +468,18 @@ void AudioEngine::Reopen(const QString& device, int bufferMs, CueLayout layout, 
   }
   EndReopen(QString("another sound device was chosen"));
   WakeTicks();
-  reopening_.reset(new Reopening{nullptr, nullptr, SpeaksToServer(device), device, bufferMs, layout,
+  reopening_.reset(new Reopening{nullptr,
+                                 nullptr,
+                                 SpeaksToServer(device),
+                                 device,
+                                 bufferMs,
+                                 layout,
                                  DeviceOutput::NowNs() + kReopenWaitSeconds * 1'000'000'000,
-                                 std::move(done)});
+                                 std::move(done),
+                                 {},
+                                 nullptr});
   if (device_ && device == options_.device && !reopening_->serverFirst) {
-    if (!null_) {
-      StartNullOutput();  // time goes on while the device closes and opens again
-    }
-    reopening_->closing = ReapDevice();
+    reopening_->holding = options_.holdDevices();
   } else {
     reopening_->device = OpenDevice(reopening_->serverFirst, device, bufferMs, layout);
   }
@@ -452,6 +492,20 @@ void AudioEngine::WatchReopen() {
   }
   Reopening& chosen = *reopening_;
   const bool late = DeviceOutput::NowNs() >= chosen.deadlineNs;
+  if (chosen.holding.valid()) {
+    if (chosen.holding.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      if (late) {
+        EndReopen(
+            QString("the sound system did not answer within %1 seconds").arg(kReopenWaitSeconds));
+      }
+      return;
+    }
+    chosen.held = chosen.holding.get();
+    if (!null_) {
+      StartNullOutput();  // time goes on for the instant the device closes and opens again
+    }
+    chosen.closing = ReapDevice();
+  }
   if (!chosen.device && chosen.closing && !chosen.closing->load()) {
     if (late) {
       EndReopen(QString("the sound device in use did not close within %1 seconds")
@@ -481,6 +535,7 @@ void AudioEngine::WatchReopen() {
     options_.cueLayout = done->layout;
     TakeOver();
     nullReason_.clear();
+    heldNotice_.clear();   // the device lost meanwhile was replaced: nothing was lost
     noticeGiven_ = false;  // a later loss of this device is told again
     done->done(QString());
   } else if (status == DeviceOutput::Status::Failed) {

@@ -31,6 +31,10 @@ using DeviceOpener = std::function<std::unique_ptr<DeviceOutput>(
 std::unique_ptr<DeviceOutput> OpenDeviceOutput(std::shared_ptr<Mixer> mixer, int outputId,
                                                const QString& device, int bufferMs, bool server,
                                                CueLayout layout);
+// Keeps what the sound system found of its devices while a device of its own closes and opens
+// again, so the open takes an instant; ready once held, let go with the value.
+using DeviceListHolder = std::function<std::future<std::shared_ptr<void>>()>;
+std::future<std::shared_ptr<void>> HoldDeviceList();
 
 struct EngineOptions {
   enum class Output {
@@ -41,7 +45,8 @@ struct EngineOptions {
   Output output = Output::Device;
   QString device;    // PortAudio device name; empty picks one
   int bufferMs = 0;  // 0 picks one for the device
-  // Where the headphones play on the device; the null output carries the master alone.
+  // Where the headphones play on the device. The null output renders the same layout, so a line
+  // for the headphones only never reaches the master while it stands in for the device.
   CueLayout cueLayout = CueLayout::None;
   int sampleRate = 48000;
   int nullPeriodFrames = 480;  // 10 ms at 48 kHz
@@ -50,6 +55,8 @@ struct EngineOptions {
   Track::MediaOpener openMedia = OpenMedia;
   // Opens the sound device (tests put a device of their own in).
   DeviceOpener openDevice = OpenDeviceOutput;
+  // Holds the device list across a reopen of the device in use (tests put one of their own in).
+  DeviceListHolder holdDevices = HoldDeviceList;
 };
 
 // The one playback engine of the process: one output stream into which every player is mixed.
@@ -116,8 +123,9 @@ public:
   // where it plays, and switches to it
   // only once it plays (both are then kept for later reopens); a device that fails or does not
   // start within a few seconds is closed and the sound stays where it was. A device of its own
-  // cannot be opened twice: a new buffer size for the device in use closes it first (the null
-  // output keeps time meanwhile) and opens it again as it was when the new size fails. `done`
+  // cannot be opened twice: a new buffer size or layout for the device in use plays on there
+  // until the device list is held, then closes it and opens it again at once (the null output
+  // keeps time for that instant), and opens it as it was when the new choice fails. `done`
   // is called from a later tick with why the device does not play, or nothing when it took
   // over. A new choice ends one still opening, which is told so.
   using ReopenDone = std::function<void(const QString& why)>;
@@ -128,7 +136,8 @@ public:
   void FindDevices(DevicesFound found);
 
 signals:
-  // The sound device is missing or was lost; the engine goes on silently. Raised once.
+  // The sound device is missing or was lost; the engine goes on silently. Raised once; while a
+  // chosen device opens, only once it is known not to take over.
   void OutputNotice(const QString& text);
   // After each tick, once every player has raised its Timer event.
   void ticked();
@@ -157,6 +166,7 @@ private:
   Closed ReapDevice();
   static Closed Reap(std::unique_ptr<DeviceOutput> device);
   void Notify(const QString& text);
+  void GiveHeldNotice();
 
   EngineOptions options_;
   std::shared_ptr<Mixer> mixer_;
@@ -171,6 +181,7 @@ private:
   std::uint64_t deviceFramesSeen_ = 0;
   std::int64_t deviceCheckNs_ = 0;
   bool noticeGiven_ = false;
+  QString heldNotice_;  // the loss told only if the device being opened does not take over
   std::int64_t quietSinceNs_ = 0;  // 0: the mixer was not quiet at the last tick
   std::int64_t idleSinceNs_ = 0;   // 0: something needed the display's pace at the last tick
 

@@ -18,7 +18,8 @@ int LineOf(HeadphoneBus::Source source) {
 
 bool EngineHeadphones::Available() const { return engine_->Options().cueLayout != CueLayout::None; }
 
-// The preview is for the one who prepares a song: cued, it leaves the room.
+// The preview is for the one who prepares a song: cued, it leaves the room and plays in the
+// headphones at the volume its dialog sets.
 void EngineHeadphones::SetCue(Source source, bool cued) {
   CueBus& cue = engine_->GetMixer().Cue();
   cue.SetCue(LineOf(source), cued);

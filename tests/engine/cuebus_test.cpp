@@ -124,7 +124,7 @@ TEST_F(CueBusTest, WithoutHeadphonesTheOutputIsTheMasterAlone) {
 }
 
 // A line heard in the headphones only (the preview's) leaves the master while there are
-// headphones, and only then.
+// headphones, and only then; in the headphones it plays at its own volume.
 TEST_F(CueBusTest, ALineForTheHeadphonesOnlyLeavesTheMaster) {
   Mix().Lines().AssignChannel(deckB->Channel(), MixLines::Preview);
   Mix().Cue().SetCue(MixLines::Preview, true);
@@ -134,10 +134,48 @@ TEST_F(CueBusTest, ALineForTheHeadphonesOnlyLeavesTheMaster) {
   const std::vector<float> headphones = ChannelOf(out, 2, 4);
   EXPECT_NEAR(ToneAmplitude(master, kDeckAHz), kMasterAmplitude, 0.01);
   EXPECT_LT(ToneAmplitude(master, kDeckBHz), 1e-4);
-  EXPECT_NEAR(ToneAmplitude(headphones, kDeckBHz), kToneAmplitude, 0.01);
+  EXPECT_NEAR(ToneAmplitude(headphones, kDeckBHz), kMasterAmplitude, 0.01);
   const std::vector<float> withoutHeadphones = LeftOf(Settled(CueLayout::None));
   EXPECT_NEAR(ToneAmplitude(withoutHeadphones, kDeckBHz), kMasterAmplitude, 0.01);
 }
+
+// Having no master to be faded on, a line for the headphones only is heard there after its own
+// volume, mute and line level: they are how loud it plays.
+struct OwnFader {
+  const char* name;
+  std::function<void(EnginePlayer&, ::Mixer&)> set;
+  double gain;  // of the tone as it leaves the player
+};
+
+class HeadphonesOnlyAfterFaders : public CueBusTest,
+                                  public ::testing::WithParamInterface<OwnFader> {};
+
+TEST_P(HeadphonesOnlyAfterFaders, PlaysAtItsOwnLevel) {
+  Mix().Lines().AssignChannel(deckB->Channel(), MixLines::Preview);
+  Mix().Cue().SetCue(MixLines::Preview, true);
+  Mix().Cue().SetHeadphonesOnly(MixLines::Preview, true);
+  GetParam().set(*deckB, Mix());
+  const std::vector<float> out = Settled(CueLayout::Channels34);
+  for (const int channel : {2, 3}) {
+    EXPECT_NEAR(ToneAmplitude(ChannelOf(out, channel, 4), kDeckBHz),
+                GetParam().gain * kToneAmplitude, 0.005)
+        << GetParam().name;
+  }
+  EXPECT_LT(ToneAmplitude(ChannelOf(out, 0, 4), kDeckBHz), 1e-4) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faders, HeadphonesOnlyAfterFaders,
+    ::testing::Values(OwnFader{"volume at the middle",
+                               [](EnginePlayer& p, ::Mixer&) { p.SetVolume(-3000); }, 0.25},
+                      OwnFader{"volume at the bottom",
+                               [](EnginePlayer& p, ::Mixer&) { p.SetVolume(-6000); }, 0.0},
+                      OwnFader{"muted", [](EnginePlayer& p, ::Mixer&) { p.SetMute(true); }, 0.0},
+                      OwnFader{"line at half",
+                               [](EnginePlayer&, ::Mixer& m) {
+                                 m.Lines().SetLineGain(MixLines::Preview, 0.5f);
+                               },
+                               0.5 * 0.64}));
 
 // Deck A plays on the master only, deck B in the headphones only.
 struct Blend {

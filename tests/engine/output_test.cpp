@@ -4,6 +4,7 @@
 #include "audiofixtures.h"
 
 #include "engine/audioengine.h"
+#include "engine/engineheadphones.h"
 #include "engine/engineplayer.h"
 #include "engine/output/deviceoutput.h"
 #include "engine/output/portaudiooutput.h"
@@ -16,7 +17,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -49,9 +52,19 @@ QString ReopenAndWait(AudioEngine& engine, const QString& device, int bufferMs,
 // A sound device of the test's own, which one output at a time may hold, as a sound card's
 // own device: one whose name starts with "broken", one held by another output or one asked
 // for a buffer of 999 ms or one whose name starts with "stereo" asked for four channels fails to
-// open; any other plays at once, asking for 5 ms of sound every 5 ms.
+// open; one whose name starts with "gated" opens (or fails) when the test opens the gate; one
+// whose name starts with "fragile" is lost when the test says so. Once open, a device asks for
+// 5 ms of sound every 5 ms.
 class FakeDevice : public DeviceOutput {
 public:
+  enum class Gate { Closed, Plays, Fails };
+  static void Reset() {
+    GateState().store(Gate::Closed);
+    Lost().store(false);
+  }
+  static void OpenGate(Gate gate) { GateState().store(gate); }
+  static void LoseFragile() { Lost().store(true); }
+
   FakeDevice(std::shared_ptr<Mixer> mixer, int outputId, const QString& name, int bufferMs,
              CueLayout layout = CueLayout::None)
       : DeviceOutput(std::move(mixer), outputId, layout), name_(name) {
@@ -71,14 +84,7 @@ public:
       }
     }
     holds_ = true;
-    MarkRunning(name);
-    thread_ = std::thread([this] {
-      float period[4 * 240];
-      while (!stop_.load()) {
-        Render(period, 240);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    });
+    thread_ = std::thread([this] { Play(); });
   }
   ~FakeDevice() override {
     stop_.store(true);
@@ -94,6 +100,44 @@ public:
   void Resume() override { SetSuspended(false); }
 
 private:
+  static std::atomic<Gate>& GateState() {
+    static std::atomic<Gate> gate{Gate::Closed};
+    return gate;
+  }
+  static std::atomic<bool>& Lost() {
+    static std::atomic<bool> lost{false};
+    return lost;
+  }
+  // False when the device does not open.
+  bool WaitForGate() {
+    while (GateState().load() == Gate::Closed) {
+      if (stop_.load()) {
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (GateState().load() == Gate::Fails) {
+      Fail(QString("the sound device \"%1\" could not be opened (gone)").arg(name_));
+      return false;
+    }
+    return true;
+  }
+  void Play() {
+    if (name_.startsWith("gated") && !WaitForGate()) {
+      return;
+    }
+    MarkRunning(name_);
+    float period[4 * 240];
+    while (!stop_.load()) {
+      if (name_.startsWith("fragile") && Lost().load()) {
+        MarkEnded();
+        return;
+      }
+      Render(period, 240);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
   static std::mutex& HeldMutex() {
     static std::mutex mutex;
     return mutex;
@@ -109,16 +153,31 @@ private:
   std::thread thread_;
 };
 
-// A device chosen that does not open leaves the sound on the one that plays; one that opens
-// takes over; a new buffer size for the device in use closes it first, and opens it again as
-// it was when the size is refused. The player goes on through all of it.
-TEST(Output, AChosenDeviceThatFailsKeepsTheOneThatPlays) {
+std::future<std::shared_ptr<void>> HeldAtOnce() {
+  std::promise<std::shared_ptr<void>> held;
+  held.set_value(std::make_shared<int>(0));
+  return held.get_future();
+}
+
+// An engine on the test's own devices, starting on `device`.
+EngineOptions FakeDeviceOptions(const QString& device, CueLayout layout = CueLayout::None) {
+  FakeDevice::Reset();
   EngineOptions options;
-  options.device = "first";
+  options.device = device;
+  options.cueLayout = layout;
   options.openDevice = [](std::shared_ptr<Mixer> mixer, int id, const QString& name, int bufferMs,
                           bool, CueLayout layout) {
     return std::make_unique<FakeDevice>(std::move(mixer), id, name, bufferMs, layout);
   };
+  options.holdDevices = HeldAtOnce;
+  return options;
+}
+
+// A device chosen that does not open leaves the sound on the one that plays; one that opens
+// takes over; a new buffer size for the device in use closes it first, and opens it again as
+// it was when the size is refused. The player goes on through all of it.
+TEST(Output, AChosenDeviceThatFailsKeepsTheOneThatPlays) {
+  const EngineOptions options = FakeDeviceOptions("first");
   auto engine = std::make_shared<AudioEngine>(options);
   ASSERT_TRUE(WaitFor([&] { return !engine->OnNullOutput(); }, 5000));
   EnginePlayer player(engine);
@@ -163,6 +222,148 @@ TEST(Output, AChosenDeviceThatFailsKeepsTheOneThatPlays) {
   EXPECT_EQ(engine->Options().device, "stereo");
   const double afterLayouts = player.Position();
   ASSERT_TRUE(WaitFor([&] { return player.Position() > afterLayouts + 0.3; }, 5000));
+}
+
+// The device in use, reopened with a new buffer size and layout, plays on until the device list
+// is held, so that closing it and opening it again follow each other at once; the hold is let go
+// once the device plays again.
+TEST(Output, TheDeviceInUsePlaysOnUntilTheDeviceListIsHeld) {
+  EngineOptions options = FakeDeviceOptions("first");
+  std::promise<std::shared_ptr<void>> hold;
+  options.holdDevices = [&hold] { return hold.get_future(); };
+  auto engine = std::make_shared<AudioEngine>(options);
+  ASSERT_TRUE(WaitFor([&] { return !engine->OnNullOutput(); }, 5000));
+
+  std::optional<QString> outcome;
+  engine->Reopen("first", 40, CueLayout::Split, [&](const QString& why) { outcome = why; });
+  WaitFor([] { return false; }, 300);
+  EXPECT_FALSE(engine->OnNullOutput());
+  EXPECT_EQ(engine->OutputDescription(), "first");
+  EXPECT_FALSE(outcome.has_value());
+
+  auto held = std::make_shared<int>(0);
+  const std::weak_ptr<int> heldWatch = held;
+  hold.set_value(std::move(held));
+  ASSERT_TRUE(WaitFor([&] { return outcome.has_value(); }, 5000));
+  EXPECT_EQ(*outcome, "");
+  EXPECT_EQ(engine->Options().bufferMs, 40);
+  EXPECT_EQ(engine->Options().cueLayout, CueLayout::Split);
+  EXPECT_FALSE(engine->OnNullOutput());
+  EXPECT_TRUE(WaitFor([&] { return heldWatch.expired(); }, 5000));
+}
+
+// The engine on a device the test takes away while a chosen one opens, with the headphones on
+// channels 3/4 and the preview playing a tone cued to them.
+class LostDuringReopen : public ::testing::Test {
+protected:
+  void SetUp() override {
+    engine = std::make_shared<AudioEngine>(FakeDeviceOptions("fragile", CueLayout::Channels34));
+    QObject::connect(engine.get(), &AudioEngine::OutputNotice,
+                     [this](const QString& text) { notices << text; });
+    ASSERT_TRUE(WaitFor([&] { return !engine->OnNullOutput(); }, 5000));
+    preview = std::make_unique<EnginePlayer>(engine);
+    engine->GetMixer().Lines().AssignChannel(preview->Channel(), MixLines::Preview);
+    EngineHeadphones(engine).SetCue(HeadphoneBus::Source::Preview, true);
+    PlayerEvents events(*preview);
+    preview->SetFileName(fixtures::Sine(1000, 30));
+    ASSERT_TRUE(WaitFor([&] { return events.opened > 0; }, 20000));
+    ASSERT_TRUE(preview->Run());
+  }
+
+  // The null output plays from here until the test opens the gate.
+  void LoseTheDeviceWhileAnotherOpens() {
+    engine->Reopen("gated", 0, CueLayout::Channels34,
+                   [this](const QString& why) { outcome = why; });
+    FakeDevice::LoseFragile();
+    ASSERT_TRUE(WaitFor([&] { return engine->OnNullOutput(); }, 5000));
+  }
+
+  std::shared_ptr<AudioEngine> engine;
+  std::unique_ptr<EnginePlayer> preview;
+  QStringList notices;
+  std::optional<QString> outcome;
+};
+
+// What is for the headphones only stays off the master while the null output stands in for the
+// device: the room's recording and the level meter never hear the preview.
+TEST_F(LostDuringReopen, TheNullOutputKeepsTheHeadphonesOffTheMasterAndTheRecording) {
+  RecordRing ring(1 << 17);
+  engine->GetMixer().AttachRecordRing(&ring);
+  LoseTheDeviceWhileAnotherOpens();
+  const std::uint64_t atLoss = ring.StreamFrames();
+  const double positionAtLoss = preview->Position();
+  ASSERT_TRUE(WaitFor([&] { return ring.StreamFrames() > atLoss + 24000; }, 5000));
+  EXPECT_GT(preview->Position(), positionAtLoss + 0.3);
+  std::vector<float> tap(2 * 2048);
+  ASSERT_EQ(engine->Tap().ReadLatest(tap.data(), 2048), 2048);
+  engine->GetMixer().AttachRecordRing(nullptr);
+
+  std::vector<float> recorded(2 * 4096);
+  float loudest = 0;
+  std::uint64_t gapFrames = 0;
+  int frames = 0;
+  while ((frames = ring.ReadNext(recorded.data(), 4096, gapFrames)) > 0 || gapFrames > 0) {
+    for (int i = 0; i < 2 * frames; ++i) {
+      loudest = std::max(loudest, std::fabs(recorded[i]));
+    }
+  }
+  EXPECT_LT(loudest, 1e-4f) << "the recording carries the preview";
+  for (const float sample : tap) {
+    ASSERT_LT(std::fabs(sample), 1e-4f) << "the master carries the preview";
+  }
+  FakeDevice::OpenGate(FakeDevice::Gate::Plays);
+  EXPECT_TRUE(WaitFor([&] { return outcome.has_value(); }, 5000));
+}
+
+// The device in use lost while a chosen one opens: the loss is told only when the chosen one
+// does not take over, and then once.
+struct ChosenOutcome {
+  FakeDevice::Gate gate;
+  QStringList notices;
+};
+
+class LossDuringReopenNotice : public LostDuringReopen,
+                               public ::testing::WithParamInterface<ChosenOutcome> {};
+
+TEST_P(LossDuringReopenNotice, IsToldOnlyWhenTheChosenDeviceDoesNotTakeOver) {
+  LoseTheDeviceWhileAnotherOpens();
+  WaitFor([] { return false; }, 300);
+  EXPECT_TRUE(notices.isEmpty()) << notices.join("; ").toStdString();
+  FakeDevice::OpenGate(GetParam().gate);
+  ASSERT_TRUE(WaitFor([&] { return outcome.has_value(); }, 5000));
+  WaitFor([] { return false; }, 300);
+  EXPECT_EQ(notices, GetParam().notices);
+  EXPECT_EQ(engine->OnNullOutput(), GetParam().gate == FakeDevice::Gate::Fails);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chosen, LossDuringReopenNotice,
+    ::testing::Values(ChosenOutcome{FakeDevice::Gate::Plays, {}},
+                      ChosenOutcome{FakeDevice::Gate::Fails,
+                                    {"No sound: the sound device stopped. Korvel plays on "
+                                     "silently."}}));
+
+// Channels 3/4 play only where the device has them: the sound server is asked what its device
+// has, and ALSA's plugins, which would fold them into the room, are refused. The test's sound
+// server plays into a stereo null sink. The sound stays where it was.
+TEST(Output, ChannelsThreeAndFourAreRefusedWhereTheDeviceHasNone) {
+  if (!qEnvironmentVariableIsSet("PULSE_SERVER")) {
+    GTEST_SKIP() << "no sound server";
+  }
+  auto engine = std::make_shared<AudioEngine>(EngineOptions{});
+  ASSERT_TRUE(WaitFor([&] { return !engine->OnNullOutput(); }, 20000));
+  struct Refusal {
+    const char* device;
+    const char* reason;
+  };
+  for (const Refusal& refusal : {Refusal{"", "has no channels 3/4 for the headphones"},
+                                 Refusal{"default", "is one of ALSA's plugins"}}) {
+    const QString why = ReopenAndWait(*engine, refusal.device, 0, CueLayout::Channels34);
+    EXPECT_TRUE(why.contains(refusal.reason)) << refusal.device << ": " << why.toStdString();
+    EXPECT_EQ(engine->Options().cueLayout, CueLayout::None);
+    EXPECT_TRUE(engine->OutputDescription().startsWith("sound server"))
+        << engine->OutputDescription().toStdString();
+  }
 }
 
 TEST(Output, MissingDeviceFallsBackToSilenceAndSaysSoOnce) {

@@ -30,14 +30,21 @@ void AddRamped(GainRamp& ramp, const float* from, float* to, int frames) {
 
 CueBus::CueBus(int sampleRate)
     : sends_(Ramps(0.0f, std::make_index_sequence<kMaxChannels>())),
+      postFaderSends_(Ramps(0.0f, std::make_index_sequence<kMaxChannels>())),
       masterSends_(Ramps(1.0f, std::make_index_sequence<kMaxChannels>())),
       limiter_(sampleRate) {}
 
 void CueBus::BeginBlock(int frames) { std::fill(headphones_, headphones_ + 2 * frames, 0.0f); }
 
+bool CueBus::IsHeadphonesOnlyLine(int line) const {
+  return line != MixLines::kNoLine && IsHeadphonesOnly(line);
+}
+
+bool CueBus::IsCuedLine(int line) const { return line != MixLines::kNoLine && IsCued(line); }
+
 float* CueBus::PreFaderFor(int channel, int line, int frames) {
   GainRamp& send = sends_[channel];
-  send.SetTarget(line != MixLines::kNoLine && IsCued(line) ? 1.0f : 0.0f);
+  send.SetTarget(IsCuedLine(line) && !IsHeadphonesOnlyLine(line) ? 1.0f : 0.0f);
   if (send.IsSteady() && send.Current() == 0.0f) {
     return nullptr;
   }
@@ -49,19 +56,23 @@ void CueBus::AddSend(int channel, int frames) {
   AddRamped(sends_[channel], preFader_, headphones_, frames);
 }
 
-float* CueBus::MasterFor(int channel, int line, float* master, int frames) {
-  GainRamp& send = masterSends_[channel];
-  const bool only = line != MixLines::kNoLine && lineOnly_[line].load(std::memory_order_relaxed);
-  send.SetTarget(only ? 0.0f : 1.0f);
-  if (send.IsSteady() && send.Current() == 1.0f) {
+float* CueBus::PostFaderFor(int channel, int line, float* master, int frames) {
+  GainRamp& toMaster = masterSends_[channel];
+  GainRamp& toHeadphones = postFaderSends_[channel];
+  const bool only = IsHeadphonesOnlyLine(line);
+  toMaster.SetTarget(only ? 0.0f : 1.0f);
+  toHeadphones.SetTarget(only && IsCuedLine(line) ? 1.0f : 0.0f);
+  if (toMaster.IsSteady() && toMaster.Current() == 1.0f && toHeadphones.IsSteady() &&
+      toHeadphones.Current() == 0.0f) {
     return master;
   }
-  std::fill(leaving_, leaving_ + 2 * frames, 0.0f);
-  return leaving_;
+  std::fill(postFader_, postFader_ + 2 * frames, 0.0f);
+  return postFader_;
 }
 
-void CueBus::AddMaster(int channel, float* master, int frames) {
-  AddRamped(masterSends_[channel], leaving_, master, frames);
+void CueBus::AddPostFader(int channel, float* master, int frames) {
+  AddRamped(masterSends_[channel], postFader_, master, frames);
+  AddRamped(postFaderSends_[channel], postFader_, headphones_, frames);
 }
 
 const float* CueBus::FinishBlock(const float* master, int frames) {

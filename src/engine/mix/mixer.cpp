@@ -108,10 +108,10 @@ const float* Mixer::MixBlock(float* master, int frames, bool cue) {
     }
     const int line = lines_.LineOf(channel);
     float* preFader = cue_.PreFaderFor(channel, line, frames);
-    float* toMaster = cue_.MasterFor(channel, line, master, frames);
-    lines_.MixChannel(channel, *channels_[channel], toMaster, frames, preFader);
-    if (toMaster != master) {
-      cue_.AddMaster(channel, master, frames);
+    float* postFader = cue_.PostFaderFor(channel, line, master, frames);
+    lines_.MixChannel(channel, *channels_[channel], postFader, frames, preFader);
+    if (postFader != master) {
+      cue_.AddPostFader(channel, master, frames);
     }
     if (preFader) {
       cue_.AddSend(channel, frames);

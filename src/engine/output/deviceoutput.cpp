@@ -30,6 +30,11 @@ void DeviceOutput::Render(float* interleaved, int frames) {
 
 void DeviceOutput::Fail(const QString& why) { Publish(Status::Failed, why); }
 
+void DeviceOutput::Refuse(const QString& why) {
+  refused_.store(true, std::memory_order_release);
+  Fail(why);
+}
+
 void DeviceOutput::MarkRunning(const QString& description) {
   Publish(Status::Running, description);
 }

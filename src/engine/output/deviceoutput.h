@@ -30,6 +30,9 @@ public:
   int Channels() const { return OutputChannels(layout_); }
   Status CurrentStatus() const { return status_.load(std::memory_order_acquire); }
   QString Description() const;  // the device and its buffer, or why it failed
+  // It failed because the device itself lacks what was asked (channels 3/4): another way to the
+  // same device would do no better.
+  bool Refused() const { return refused_.load(std::memory_order_acquire); }
   std::uint64_t FramesRendered() const { return frames_.load(std::memory_order_relaxed); }
   std::int64_t LastCallbackNs() const { return lastCallbackNs_.load(std::memory_order_relaxed); }
 
@@ -49,6 +52,7 @@ protected:
   // Audio thread: the device asks for `frames` frames of Channels() samples each.
   void Render(float* interleaved, int frames);
   void Fail(const QString& why);
+  void Refuse(const QString& why);
   void MarkRunning(const QString& description);
   // The stream ended without being told to: the device went away.
   void MarkEnded();
@@ -66,6 +70,7 @@ private:
   std::atomic<std::uint64_t> frames_{0};
   std::atomic<std::int64_t> lastCallbackNs_{0};
   std::atomic<bool> suspended_{false};
+  std::atomic<bool> refused_{false};
   mutable std::mutex descriptionMutex_;
   QString description_;  // guarded by descriptionMutex_
 };

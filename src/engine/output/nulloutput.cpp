@@ -5,11 +5,13 @@
 
 #include <chrono>
 
-NullOutput::NullOutput(std::shared_ptr<Mixer> mixer, int outputId, int periodFrames)
+NullOutput::NullOutput(std::shared_ptr<Mixer> mixer, int outputId, int periodFrames,
+                       CueLayout layout)
     : mixer_(std::move(mixer)),
       outputId_(outputId),
       periodFrames_(periodFrames),
-      buffer_(static_cast<std::size_t>(periodFrames) * 2) {
+      layout_(layout),
+      buffer_(static_cast<std::size_t>(periodFrames) * OutputChannels(layout)) {
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -66,7 +68,7 @@ void NullOutput::Run() {
     }
     {
       realtime::Scope audioThread;
-      mixer_->Render(outputId_, buffer_.data(), periodFrames_);
+      mixer_->Render(outputId_, buffer_.data(), periodFrames_, layout_);
     }
     due += period;
     std::this_thread::sleep_until(due);

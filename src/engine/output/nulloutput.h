@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/mix/cuelayout.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -12,10 +14,12 @@ class Mixer;
 
 // Plays into nothing, clocked in real time, so positions, events and automix go on without a
 // sound device. Renders one period at a time on its own thread, which sleeps without waking
-// while the output rests.
+// while the output rests. It renders with the headphones' layout of the device it stands in
+// for, so what is for the headphones only stays off the master, and off a recording, meanwhile.
 class NullOutput {
 public:
-  NullOutput(std::shared_ptr<Mixer> mixer, int outputId, int periodFrames);
+  NullOutput(std::shared_ptr<Mixer> mixer, int outputId, int periodFrames,
+             CueLayout layout = CueLayout::None);
   ~NullOutput();  // stops the thread; returns within one period
   NullOutput(const NullOutput&) = delete;
   NullOutput& operator=(const NullOutput&) = delete;
@@ -42,6 +46,7 @@ private:
   std::shared_ptr<Mixer> mixer_;
   const int outputId_;
   const int periodFrames_;
+  const CueLayout layout_;
   std::vector<float> buffer_;
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> late_{0};

@@ -41,6 +41,16 @@ PaDeviceIndex FindDevice(const QString& wanted, int channels) {
   return Pa_GetDefaultOutputDevice();
 }
 
+// Channels 3/4 must reach the card as they are. ALSA's plugins take four channels whatever the
+// card has and say nothing of what they do with them: the sound server's plugin folds them into
+// the first pair, into the room; "plug" on a two-channel card drops them. Only a card's own
+// device (PortAudio names it after its "(hw:card,device)") and JACK's ports are taken at their
+// word.
+bool CarriesChannels34(const PaDeviceInfo& info) {
+  const PaHostApiInfo* host = Pa_GetHostApiInfo(info.hostApi);
+  return !host || host->type != paALSA || QString::fromUtf8(info.name).contains("(hw:");
+}
+
 // Sound servers reached through ALSA drop out below about 50 ms; devices of their own do not.
 int DefaultBufferMs(const QString& deviceName) {
   return deviceName == "pulse" || deviceName == "default" ? 50 : 10;
@@ -122,6 +132,13 @@ void PortAudioOutput::Run(QString device, int bufferMs) {
     return;
   }
   const QString name = QString::fromUtf8(info->name);
+  if (Layout() == CueLayout::Channels34 && !CarriesChannels34(*info)) {
+    Refuse(QString("the sound device \"%1\" is one of ALSA's plugins, which may fold channels "
+                   "3/4 into the room: choose the card itself (hw) or the default device")
+               .arg(name));
+    Pa_Terminate();
+    return;
+  }
   const int milliseconds = bufferMs > 0 ? bufferMs : DefaultBufferMs(name);
   PaStreamParameters parameters{};
   parameters.device = index;
@@ -222,4 +239,33 @@ std::future<QStringList> PortAudioOutput::OutputDeviceNames() {
     names->set_value(list);
   }).detach();
   return found;
+}
+
+namespace {
+
+struct LibraryHold {
+  bool started = false;
+  ~LibraryHold() {
+    if (started) {
+      std::lock_guard<std::mutex> library(PortAudioMutex());
+      Pa_Terminate();
+    }
+  }
+};
+
+}  // namespace
+
+std::future<std::shared_ptr<void>> PortAudioOutput::HoldLibrary() {
+  auto held = std::make_shared<std::promise<std::shared_ptr<void>>>();
+  std::future<std::shared_ptr<void>> ready = held->get_future();
+  std::thread([held] {
+    auto hold = std::make_shared<LibraryHold>();
+    {
+      std::lock_guard<std::mutex> library(PortAudioMutex());
+      snd_lib_error_set_handler(&SilentAlsaError);
+      hold->started = Pa_Initialize() == paNoError;
+    }
+    held->set_value(std::move(hold));
+  }).detach();
+  return ready;
 }

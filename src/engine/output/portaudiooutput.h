@@ -24,6 +24,12 @@ public:
   // The names of the output devices PortAudio finds, any of which `device` may name. Looked up
   // on a thread of its own: a device that hangs keeps the list from coming, never the caller.
   static std::future<QStringList> OutputDeviceNames();
+  // Keeps PortAudio started, and with it what it found of the devices, until the value is let
+  // go: a device that closes and opens again meanwhile is opened at once, where starting
+  // PortAudio afresh looks at every device for seconds. Started on a thread of its own; ready
+  // once held. Letting go may wait for PortAudio, so it belongs away from the user-interface
+  // thread.
+  static std::future<std::shared_ptr<void>> HoldLibrary();
   ~PortAudioOutput() override;
 
   void Suspend() override;

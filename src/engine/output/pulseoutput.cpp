@@ -17,7 +17,8 @@ QString ServerError(pa_context* context, const char* what) {
 }
 
 // The headphones on channels 3/4 are the card's second pair. The server must never fold them
-// into the first pair (the room) on a device that has only one: it leaves them out instead.
+// into the first pair (the room) on a device that has only one: it leaves them out instead, and
+// the stream is refused there (CheckRearPair).
 pa_channel_map ChannelMap(int channels) {
   pa_channel_map map{};
   if (channels == 4) {
@@ -178,10 +179,11 @@ void PulseOutput::OnStreamState() {
       // This client thread renders every request: a busy machine must not make it late, or the
       // sink plays silence (a few tens of milliseconds leave little room).
       realtime::RequestRealtimePriority();
-      MarkRunning(QString("sound server %1, %2 ms%3")
-                      .arg(QString::fromUtf8(pa_context_get_server(context_)))
-                      .arg(bufferMs_)
-                      .arg(LayoutDescription(Layout())));
+      if (Layout() == CueLayout::Channels34) {
+        CheckRearPair();
+      } else {
+        MarkPlaying();
+      }
       break;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
@@ -190,6 +192,53 @@ void PulseOutput::OnStreamState() {
     default:
       break;
   }
+}
+
+void PulseOutput::MarkPlaying() {
+  MarkRunning(QString("sound server %1, %2 ms%3")
+                  .arg(QString::fromUtf8(pa_context_get_server(context_)))
+                  .arg(bufferMs_)
+                  .arg(LayoutDescription(Layout())));
+}
+
+// Without remixing, the server plays each of the stream's channels on the device's channel of
+// the same position and drops the rest: on a device without a rear pair the headphones would
+// be lost without a word.
+void PulseOutput::CheckRearPair() {
+  pa_operation* operation = pa_context_get_sink_info_by_index(
+      context_, pa_stream_get_device_index(stream_),
+      [](pa_context*, const pa_sink_info* info, int eol, void* self) {
+        static_cast<PulseOutput*>(self)->OnSinkInfo(info, eol);
+      },
+      this);
+  if (!operation) {
+    Fail(ServerError(context_, "the sound server did not tell the channels of its device"));
+    return;
+  }
+  pa_operation_unref(operation);
+}
+
+void PulseOutput::OnSinkInfo(const pa_sink_info* info, int eol) {
+  if (CurrentStatus() != Status::Opening) {
+    return;
+  }
+  if (eol < 0) {
+    Fail(ServerError(context_, "the sound server did not tell the channels of its device"));
+    return;
+  }
+  if (!info) {
+    return;  // the end of the answer, after the device itself
+  }
+  if (pa_channel_map_has_position(&info->channel_map, PA_CHANNEL_POSITION_REAR_LEFT) &&
+      pa_channel_map_has_position(&info->channel_map, PA_CHANNEL_POSITION_REAR_RIGHT)) {
+    MarkPlaying();
+    return;
+  }
+  char channels[PA_CHANNEL_MAP_SNPRINT_MAX];
+  pa_channel_map_snprint(channels, sizeof channels, &info->channel_map);
+  Refuse(QString("the sound server's device \"%1\" has no channels 3/4 for the headphones (only "
+                 "%2)")
+             .arg(QString::fromUtf8(info->description), QString::fromUtf8(channels)));
 }
 
 // The server's request, in as many pieces as its buffers come in.

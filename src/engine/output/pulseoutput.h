@@ -7,6 +7,7 @@
 
 struct pa_context;
 struct pa_io_event;
+struct pa_sink_info;
 struct pa_mainloop_api;
 struct pa_stream;
 struct pa_threaded_mainloop;
@@ -35,6 +36,11 @@ private:
   void FailOrEnd(const char* whileOpening);
   void OpenStream();
   void OnStreamState();
+  void MarkPlaying();
+  // The headphones on channels 3/4 play only on a device with a rear pair: the server's answer
+  // about the device the stream went to decides.
+  void CheckRearPair();
+  void OnSinkInfo(const pa_sink_info* info, int eol);
   void OnWrite(std::size_t bytes);
   void ApplyCork();
   void RequestCork(bool corked);
