@@ -29,6 +29,7 @@ public:
   Status PlaybackStatus() const override;
   Song Heard() const override;
   double PositionSeconds() const override;
+  double Rate() const override;
   bool MayControl() const override;
 
   void Play() override;
@@ -56,4 +57,5 @@ private:
   Automix& automix_;
   const PreferencesStore& store_;
   mutable int lastHeard_ = -1;  // followed as the desktop looks
+  std::array<bool, kDeckCount> pausedMidSong_{};
 };

@@ -38,6 +38,8 @@ public:
   virtual Status PlaybackStatus() const = 0;
   virtual Song Heard() const = 0;
   virtual double PositionSeconds() const = 0;
+  // The heard deck's speed factor (1 when no deck is heard).
+  virtual double Rate() const = 0;
   // "Media keys and desktop controls may control Korvel" is ticked.
   virtual bool MayControl() const = 0;
 
@@ -50,6 +52,9 @@ public:
   virtual void Next() = 0;
 
 signals:
-  // The status, the heard song or whether the desktop may control Korvel may have changed.
+  // The status, the heard song, its speed or whether the desktop may control Korvel may have
+  // changed.
   void changed();
+  // The heard deck's play position was moved, not by playing.
+  void seeked(double positionSeconds);
 };

@@ -39,15 +39,15 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
   Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
   Q_PROPERTY(double Rate READ Rate)
-  Q_PROPERTY(double MinimumRate READ Rate)
-  Q_PROPERTY(double MaximumRate READ Rate)
+  Q_PROPERTY(double MinimumRate READ MinimumRate)
+  Q_PROPERTY(double MaximumRate READ MaximumRate)
   Q_PROPERTY(QVariantMap Metadata READ Metadata)
   Q_PROPERTY(double Volume READ Volume)
   Q_PROPERTY(qlonglong Position READ Position)
-  Q_PROPERTY(bool CanGoNext READ CanControl)
+  Q_PROPERTY(bool CanGoNext READ MayControl)
   Q_PROPERTY(bool CanGoPrevious READ CanNot)
-  Q_PROPERTY(bool CanPlay READ CanControl)
-  Q_PROPERTY(bool CanPause READ CanControl)
+  Q_PROPERTY(bool CanPlay READ MayControl)
+  Q_PROPERTY(bool CanPause READ MayControl)
   Q_PROPERTY(bool CanSeek READ CanNot)
   Q_PROPERTY(bool CanControl READ CanControl)
 public:
@@ -55,19 +55,25 @@ public:
       : QDBusAbstractAdaptor(service), service_(service) {}
 
   QString PlaybackStatus() const;
-  double Rate() const { return 1.0; }
+  double Rate() const { return service_->Player().Rate(); }
+  // The speeds a deck's player can take.
+  double MinimumRate() const { return 0.25; }
+  double MaximumRate() const { return 4.0; }
   QVariantMap Metadata() const;
   double Volume() const { return 1.0; }
   qlonglong Position() const;
-  bool CanControl() const { return service_->Player().MayControl(); }
+  // Korvel always has a transport the desktop may be allowed to use; whether it is allowed now
+  // shows in CanPlay, CanPause and CanGoNext, and a refused request is answered with an error.
+  bool CanControl() const { return true; }
+  bool MayControl() const { return service_->Player().MayControl(); }
   bool CanNot() const { return false; }
 
 public slots:
-  void Play() { service_->Player().Play(); }
-  void Pause() { service_->Player().Pause(); }
-  void PlayPause() { service_->Player().PlayPause(); }
-  void Stop() { service_->Player().Stop(); }
-  void Next() { service_->Player().Next(); }
+  void Play() { service_->Transport(&DesktopPlayer::Play); }
+  void Pause() { service_->Transport(&DesktopPlayer::Pause); }
+  void PlayPause() { service_->Transport(&DesktopPlayer::PlayPause); }
+  void Stop() { service_->Transport(&DesktopPlayer::Stop); }
+  void Next() { service_->Transport(&DesktopPlayer::Next); }
   // Korvel keeps no history to go back in and seeks only from its own keys.
   void Previous() {}
   void Seek(qlonglong /*offsetMicroseconds*/) {}

@@ -72,14 +72,30 @@ qlonglong MprisPlayerAdaptor::Position() const {
 }
 
 MprisService::MprisService(DesktopPlayer& player, QObject* parent)
-    : QObject(parent), player_(player) {
+    : QObject(parent), player_(player), playerAdaptor_(new MprisPlayerAdaptor(this)) {
   new MprisRootAdaptor(this);
-  new MprisPlayerAdaptor(this);
   connect(&player_, &DesktopPlayer::changed, this, [this] {
     if (registered_) {
       TellChanges();
     }
   });
+  connect(&player_, &DesktopPlayer::seeked, this, [this](double positionSeconds) {
+    if (registered_) {
+      emit playerAdaptor_->Seeked(static_cast<qlonglong>(positionSeconds * 1e6));
+    }
+  });
+}
+
+void MprisService::Transport(void (DesktopPlayer::*request)()) {
+  if (!player_.MayControl()) {
+    if (calledFromDBus()) {
+      sendErrorReply(QLatin1String(kControlOff),
+                     QStringLiteral("Media keys and desktop controls may not control Korvel; "
+                                    "allow them in Korvel's Configuration"));
+    }
+    return;
+  }
+  (player_.*request)();
 }
 
 MprisService::~MprisService() {
@@ -111,7 +127,7 @@ QVariantMap MprisService::PlayerProperties() const {
   const bool control = player_.MayControl();
   return {{QStringLiteral("PlaybackStatus"), StatusText(player_.PlaybackStatus())},
           {QStringLiteral("Metadata"), MetadataOf(player_.Heard())},
-          {QStringLiteral("CanControl"), control},
+          {QStringLiteral("Rate"), player_.Rate()},
           {QStringLiteral("CanPlay"), control},
           {QStringLiteral("CanPause"), control},
           {QStringLiteral("CanGoNext"), control}};

@@ -47,8 +47,10 @@ class ChangeListener : public QObject {
   Q_OBJECT
 public:
   QList<QVariantMap> changes;
+  QList<qlonglong> seeks;
 
 public slots:
+  void Seeked(qlonglong positionMicroseconds) { seeks << positionMicroseconds; }
   void Changed(const QString& interfaceName, const QVariantMap& changed, const QStringList&) {
     if (interfaceName == kPlayer) {
       changes << changed;
@@ -134,10 +136,13 @@ TEST_F(MprisTest, WithoutTheSettingTheDesktopMayNotControlKorvel) {
   Session& session = Started();
   PlayOnDeckA(session);
 
-  EXPECT_FALSE(Property("CanControl").toBool());
+  // The desktop's controls exist, but each request is refused with an error while not allowed.
+  EXPECT_TRUE(Property("CanControl").toBool());
   EXPECT_FALSE(Property("CanPause").toBool());
   for (const char* method : {"Pause", "PlayPause", "Stop", "Next"}) {
-    Call(kPlayer, method);
+    const QDBusMessage reply = Call(kPlayer, method);
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << method;
+    EXPECT_EQ(reply.errorName(), MprisService::kControlOff) << method;
     EXPECT_EQ(factory->made[kDeckA]->State(), ServerPlayer::Running) << method;
   }
   EXPECT_EQ(Property("PlaybackStatus").toString(), "Playing");
@@ -145,10 +150,42 @@ TEST_F(MprisTest, WithoutTheSettingTheDesktopMayNotControlKorvel) {
   // Ticked in Configuration, the next request is taken and the desktop is told.
   store.Write(prefs::MediaKeys, "1");
   ASSERT_TRUE(WaitFor([&] {
-    return !listener.changes.isEmpty() && listener.changes.constLast().value("CanControl") == true;
+    return !listener.changes.isEmpty() && listener.changes.constLast().value("CanPause") == true;
   }));
+  for (const QVariantMap& change : listener.changes) {
+    EXPECT_FALSE(change.contains("CanControl"));
+  }
   Call(kPlayer, "Pause");
   EXPECT_NE(factory->made[kDeckA]->State(), ServerPlayer::Running);
+}
+
+// What the desktop shows of the position and speed follows the deck: a jump is Seeked, the pitch
+// is the Rate, and Stop sends the deck back to its cue, Stopped.
+TEST_F(MprisTest, TheDesktopFollowsJumpsSpeedAndStop) {
+  store.Write(prefs::MediaKeys, "1");
+  Session& session = Started();
+  PlayOnDeckA(session);
+  ASSERT_TRUE(desktop.connect(MprisService::kServiceName, MprisService::kObjectPath, kPlayer,
+                              "Seeked", &listener, SLOT(Seeked(qlonglong))));
+
+  ASSERT_FALSE(session.Surface().TrySet({kDeckA, Control::Pitch}, 24).has_value());
+  EXPECT_DOUBLE_EQ(Property("Rate").toDouble(), 1.08);
+  ASSERT_TRUE(WaitFor([&] {
+    return !listener.changes.isEmpty() && listener.changes.constLast().contains("Rate");
+  }));
+
+  factory->made[kDeckA]->RaiseTimer(30);
+  session.Keys().Form_KeyDown('Q', 0);  // a minute on
+  ASSERT_TRUE(WaitFor([&] { return !listener.seeks.isEmpty(); }));
+  EXPECT_EQ(listener.seeks.constLast(), Property("Position").toLongLong());
+  EXPECT_GT(listener.seeks.constLast(), 30000000);
+
+  Call(kPlayer, "Pause");
+  EXPECT_EQ(Property("PlaybackStatus").toString(), "Paused");
+  Call(kPlayer, "PlayPause");
+  const QDBusMessage stopped = Call(kPlayer, "Stop");
+  EXPECT_EQ(stopped.type(), QDBusMessage::ReplyMessage) << stopped.errorMessage().toStdString();
+  EXPECT_EQ(Property("PlaybackStatus").toString(), "Stopped");
 }
 
 }  // namespace
