@@ -131,10 +131,22 @@ void DeckFaders::MatchTempo(int deck) {
   ServerPlayer* player = decks_[deck].DeckPlayer;
   // A missing song or a tempo of 0 on either deck leaves the rate alone. A detected tempo counts
   // where the song has none of its own.
-  if (!follower || !leader || !player || follower->TempoInUse() == 0 || leader->TempoInUse() == 0) {
+  if (!follower || !leader || !player || !(follower->TempoInUse() > 0) ||
+      !(leader->TempoInUse() > 0)) {
     return;
   }
-  SetRate(deck, *player, static_cast<double>(leader->TempoInUse()) / follower->TempoInUse());
+  SetRate(deck, *player,
+          MatchingRate(static_cast<double>(leader->TempoInUse()) / follower->TempoInUse()));
+}
+
+double MatchingRate(double tempoRatio) {
+  while (tempoRatio > kMatchRateMax) {
+    tempoRatio /= 2;
+  }
+  while (tempoRatio < kMatchRateMax / 2) {
+    tempoRatio *= 2;
+  }
+  return tempoRatio;
 }
 
 void DeckFaders::SetRate(int deck, ServerPlayer& player, double rate) {

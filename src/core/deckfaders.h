@@ -7,6 +7,14 @@
 class ConsoleControls;
 class SongTable;
 
+// Tempo match plays the follower at most a third faster or slower: a tempo detected at double or
+// half speed (an octave away) is matched beat for beat or beat for two beats instead.
+inline constexpr double kMatchRateMax = 4.0 / 3.0;
+
+// The rate that brings a song to a leader `tempoRatio` times its tempo (positive and finite),
+// halved or doubled into kMatchRateMax / 2 to kMatchRateMax.
+double MatchingRate(double tempoRatio);
+
 // The volume and pitch sliders' effect on the deck players, the three fader buttons per deck
 // (fade out, mute, fade in) with one fade timer per deck, and tempo matching.
 //

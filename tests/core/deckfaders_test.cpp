@@ -123,6 +123,38 @@ TEST_F(DeckFadersTest, TempoMatchSetsTheFollowingDecksRate) {
   EXPECT_DOUBLE_EQ(playerB.Rate(), 120.0 / 126.0);
 }
 
+TEST_F(DeckFadersTest, TempoMatchFoldsAnOctaveErrorIntoAThirdEitherWay) {
+  // The follower's own and detected tempo, the leader's, and the rate the follower plays at.
+  const struct {
+    float followerBpm;
+    float followerDetectedBpm;
+    float leaderBpm;
+    double rate;
+  } cases[] = {
+      {0, 240, 120, 1.0},           // detected at double speed
+      {0, 62, 124, 1.0},            // detected at half speed
+      {0, 250, 126, 252.0 / 250},   // double, and a little slow
+      {120, 0, 126, 1.05},          // no octave: as it is
+      {90, 0, 128, 128.0 / 180},    // 1.42 halved
+      {128, 0, 84, 168.0 / 128},    // 0.66 doubled
+      {100, 0, 133, 1.33},          // inside: kept
+      {100, 0, 67, 0.67},           // inside: kept
+      {60, 0, 480, 1.0},            // three octaves
+      {0, 0.5f, 174, 174.0 / 256},  // far below
+  };
+  for (const auto& c : cases) {
+    const QString follower = AddSong("follower", c.followerBpm);
+    songs.Find(SongIndexFromKey(follower))->DetectedBPM = c.followerDetectedBpm;
+    LoadOpen(kDeckA, follower);
+    LoadOpen(kDeckB, AddSong("leader", c.leaderBpm));
+    console.Faders().MatchTempo(kDeckA);
+    EXPECT_DOUBLE_EQ(playerA.Rate(), c.rate)
+        << c.followerBpm << " " << c.followerDetectedBpm << " to " << c.leaderBpm;
+    EXPECT_GE(playerA.Rate(), 2.0 / 3.0);
+    EXPECT_LE(playerA.Rate(), 4.0 / 3.0);
+  }
+}
+
 TEST_F(DeckFadersTest, TempoMatchWithATempoOfZeroChangesNothing) {
   LoadOpen(kDeckA, AddSong("A", 120));
   LoadOpen(kDeckB, AddSong("B", 0));
