@@ -318,6 +318,7 @@ TEST_F(LostDuringReopen, TheNullOutputKeepsTheHeadphonesOffTheMasterAndTheRecord
 // The device in use lost while a chosen one opens: the loss is told only when the chosen one
 // does not take over, and then once.
 struct ChosenOutcome {
+  const char* name;
   FakeDevice::Gate gate;
   QStringList notices;
 };
@@ -338,10 +339,12 @@ TEST_P(LossDuringReopenNotice, IsToldOnlyWhenTheChosenDeviceDoesNotTakeOver) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chosen, LossDuringReopenNotice,
-    ::testing::Values(ChosenOutcome{FakeDevice::Gate::Plays, {}},
-                      ChosenOutcome{FakeDevice::Gate::Fails,
+    ::testing::Values(ChosenOutcome{"plays", FakeDevice::Gate::Plays, {}},
+                      ChosenOutcome{"fails",
+                                    FakeDevice::Gate::Fails,
                                     {"No sound: the sound device stopped. Korvel plays on "
-                                     "silently."}}));
+                                     "silently."}}),
+    [](const ::testing::TestParamInfo<ChosenOutcome>& info) { return info.param.name; });
 
 // Channels 3/4 play only where the device has them: the sound server is asked what its device
 // has, and ALSA's plugins, which would fold them into the room, are refused. The test's sound
