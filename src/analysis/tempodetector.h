@@ -1,22 +1,25 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class DetectionFunction;
 
-// One steady tempo and where its first beat falls.
+// One tempo and where its first beat falls.
 struct TempoEstimate {
   double bpm = 0;  // 0 when no steady beat was found
   double firstBeatSeconds = 0;
 };
 
-// Finds a song's tempo from its sound, fed a block at a time in one pass: an onset detection
-// function (complex spectral difference, whitened) is taken every ~11.6 ms, then a beat tracker
-// follows it through the song. What the tracker finds is reduced to one steady tempo: the beat
-// period is refined against the onsets over the whole song, and between a tempo and its double
-// or half the onsets decide (see ChooseOctave), so a drum-and-bass break is not read at half
-// speed nor a slow hip-hop beat at double.
+// Finds a song's tempo from its sound, fed a block at a time in one pass: every ~11.6 ms an onset
+// detection function (complex spectral difference) and the onsets of two bands (the low band of
+// kicks and bass, the middle band of snares and chords) are taken, then a beat tracker follows
+// the onsets through the song. The tracker's tempo is checked against its two-to-three
+// relations, by how periodic the onsets are there, and against its double and half, by whether
+// kicks and snares fall between its beats; a prior over tempos settles what the sound leaves
+// open. The tempo reported is the mean of the beats the tracker then follows at it, so a band
+// that speeds up and slows down without a click still has one.
 class TempoDetector {
 public:
   explicit TempoDetector(int sampleRate);
@@ -26,18 +29,27 @@ public:
 
   // Mono samples, in order.
   void Add(const float* samples, int count);
-  TempoEstimate Finish();
+  // The song's tempo; no tempo when `stopping` answers true, which is asked now and then while
+  // the beats are sought (a long song takes a while), so that the caller can give up at once.
+  TempoEstimate Finish(const std::function<bool()>& stopping = nullptr);
+
+  // What is kept of each ~11.6 ms of sound: 12 bytes, so about 11 MB for three hours.
+  struct Step {
+    float onset;  // the onset detection function
+    float low;    // the low band's onsets
+    float mid;    // the middle band's onsets
+  };
 
 private:
+  void AddBandOnsets(float onset);
+
   int sampleRate_;
   int stepFrames_;
   std::unique_ptr<DetectionFunction> detection_;
   std::vector<double> frame_;  // the analysis window being filled
   int filled_ = 0;
-  std::vector<double> onsets_;  // one value per step
-  double LowBandFlux(const double* samples, int count);
-  double lowPassCoefficient_ = 0;
-  double lowPassed_ = 0;
-  double lowLevel_ = 0;
-  std::vector<double> lowOnsets_;
+  std::vector<Step> steps_;
+  std::vector<double> previousLevels_;  // the last window's level per frequency bin of the bands
+  int lowBins_ = 0;
+  int midBins_ = 0;
 };

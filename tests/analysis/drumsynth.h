@@ -5,7 +5,7 @@
 
 // Drum patterns of a known tempo, synthesised: a kick (a falling sine), a snare (noise and a
 // tone), a closed hat (bright noise) and a bass note, each hit shaped by a fast decay. A pattern
-// is one bar of sixteenth notes per instrument, written as 16 characters: 'x' a hit, 'o' a soft
+// is one bar of steps per instrument, written as one character a step: 'x' a hit, 'o' a soft
 // hit, anything else a rest. Deterministic: the same arguments give the same samples.
 namespace drumsynth {
 
@@ -16,7 +16,34 @@ struct Pattern {
   std::string bass;
 };
 
-// Interleaved stereo at sampleRate, bars repeated for `seconds`, peaking near -6 dBFS.
+// Interleaved stereo at sampleRate, sixteenth-note bars repeated for `seconds`, played exactly in
+// time, peaking near -6 dBFS.
 std::vector<float> Render(const Pattern& pattern, double bpm, double seconds, int sampleRate);
+
+// A stretch of a song: `bars` bars of one drum pattern (all lanes empty for none).
+struct Section {
+  Pattern drums;
+  int bars;
+};
+
+// What a recording has that drums alone in silence have not.
+struct Song {
+  double bpm;  // the mean tempo: the first and the last beat are this far apart on average
+  std::vector<Section> sections;
+  int stepsPerBeat = 4;  // 4: sixteenth notes in 4/4; 3: eighth notes of 6/8, a beat dotted
+  int beatsPerBar = 4;
+  double humanMs = 0;  // every hit early or late by up to this much
+  // The tempo wanders up and down by up to this share of itself, once over the song, as a band
+  // playing without a click does.
+  double drift = 0;
+  // A bed of sustained bass and pad chords, changing every bar, at this level against the drums.
+  double bedLevel = 0;
+  // The bass of the bed struck again on every beat (a bass line), not held for the bar.
+  bool bassOnEveryBeat = false;
+  double noiseLevel = 0;  // white noise over everything
+};
+
+// Interleaved stereo at sampleRate, peaking near -6 dBFS.
+std::vector<float> Render(const Song& song, int sampleRate);
 
 }  // namespace drumsynth
