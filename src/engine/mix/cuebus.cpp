@@ -10,10 +10,13 @@ std::array<GainRamp, sizeof...(I)> Ramps(float initial, std::index_sequence<I...
   return {((void)I, GainRamp(initial, MixerChannel::kLevelRampFrames))...};
 }
 
-// Steady, the gain is one number for the whole block.
+// Steady, the gain is one number for the whole block; a closed send adds nothing.
 void AddRamped(GainRamp& ramp, const float* from, float* to, int frames) {
   if (ramp.IsSteady()) {
     const float gain = ramp.Current();
+    if (gain == 0.0f) {
+      return;
+    }
     for (int i = 0; i < 2 * frames; ++i) {
       to[i] += gain * from[i];
     }
