@@ -23,6 +23,10 @@ void SaveNotices::Report(Kind kind, const QString& file, const FileSaveResult& r
   const QString text = result.saved ? QString()
                                     : QStringLiteral("%1 could not be saved: %2\nFile: %3")
                                           .arg(Subject(kind), result.error, file);
+  Tell(kind, text);
+}
+
+void SaveNotices::Tell(Kind kind, const QString& text) {
   if (text != shown_[kind]) {
     shown_[kind] = text;
     emit noticeChanged(kind, text);

@@ -19,6 +19,8 @@ public:
 
   // How a save of the file went.
   void Report(Kind kind, const QString& file, const FileSaveResult& result);
+  // Shows `text` as the kind's notice (a recording saved, or losing sound), until the next one.
+  void Tell(Kind kind, const QString& text);
   // The notice shown for the kind; empty when none is.
   QString Text(Kind kind) const { return shown_[kind]; }
 

@@ -196,6 +196,7 @@ void Session::BuildMixerStrips() {
   // The levels first, so the strips show them as they are built.
   if (const std::shared_ptr<MixerDevice> own = mixers_->Device(0)) {
     RestoreMixerLevels(store_, *own);
+    recording_.AttachMixer(mixerStrips_, own);
   }
   mixerStrips_.Build(store_);
 }

@@ -116,6 +116,14 @@ int MixerStrips::Save(PreferencesStore& store) const {
   return failed;
 }
 
+bool MixerStrips::SetLevel(int strip, double fraction) {
+  const bool moved = strips_[strip].SetLevel(fraction);
+  if (moved) {
+    emit levelChanged(strip);
+  }
+  return moved;
+}
+
 void MixerStrips::MouseButton(int strip, int button) {
   if (button != kRightButton || strip < 0 || strip >= kStripCount) {
     return;

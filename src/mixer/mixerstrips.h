@@ -41,6 +41,8 @@ public:
 
   MixerStrip& Strip(int strip) { return strips_[strip]; }
   const MixerStrip& Strip(int strip) const { return strips_[strip]; }
+  // The strip's fader moved (see MixerStrip::SetLevel); levelChanged tells it.
+  bool SetLevel(int strip, double fraction);
   QString Caption(int strip) const { return captions_[strip]; }
 
   // A mouse button on strip s: the right button (2) opens the chooser for it.
@@ -59,6 +61,8 @@ public:
 
 signals:
   void captionChanged(int strip);
+  // A fader moved a line or control of its device.
+  void levelChanged(int strip);
   void chooserChanged();
 
 private:

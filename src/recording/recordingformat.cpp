@@ -25,3 +25,7 @@ QString RecordingFormatKey(RecordingFormat format) {
   }
   return QStringLiteral("flac16");
 }
+
+int RecordingBytesPerFrame(RecordingFormat format) {
+  return format == RecordingFormat::Flac16 ? 2 * 2 : 2 * 3;
+}

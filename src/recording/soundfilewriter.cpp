@@ -51,6 +51,10 @@ QString SoundFileWriter::Open(const QString& path, RecordingFormat format, int s
   // The limiter keeps the master below full scale; a sample that still passes it is clipped,
   // never wrapped round.
   sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  if (format == RecordingFormat::Wav) {
+    // Any player reads a plain WAV file; RF64 is needed only past 4 GB.
+    sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+  }
   return {};
 }
 
@@ -64,16 +68,31 @@ bool SoundFileWriter::Write(const float* interleavedStereo, std::int64_t frames)
   return error_.isEmpty();
 }
 
+bool SoundFileWriter::Secure() {
+  if (!file_) {
+    return false;
+  }
+  sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+  return Flush();
+}
+
+bool SoundFileWriter::Flush() {
+  if (calls_.fsync(fd_) != 0) {
+    if (error_.isEmpty()) {
+      error_ = SystemError(errno);
+    }
+    return false;
+  }
+  return true;
+}
+
 QString SoundFileWriter::Close() {
   if (file_) {
-    const bool failedBefore = !error_.isEmpty();
     if (sf_close(file_) != 0 && error_.isEmpty()) {
       error_ = QStringLiteral("The recording could not be finished");
     }
     file_ = nullptr;
-    if (!failedBefore && ::fsync(fd_) != 0 && error_.isEmpty()) {
-      error_ = SystemError(errno);
-    }
+    (void)Flush();
   }
   if (fd_ >= 0) {
     ::close(fd_);
@@ -98,11 +117,13 @@ sf_count_t SoundFileWriter::Read(void* bytes, sf_count_t count, void* self) {
 
 sf_count_t SoundFileWriter::WriteBytes(const void* bytes, sf_count_t count, void* self) {
   auto* writer = static_cast<SoundFileWriter*>(self);
-  if (!writer->error_.isEmpty()) {
-    return 0;  // after a failure nothing more is added, so the file ends where it was whole
-  }
   const off_t start = ::lseek(writer->fd_, 0, SEEK_CUR);
   const sf_count_t lengthBefore = FileLength(self);
+  if (!writer->error_.isEmpty() && start + count > lengthBefore) {
+    // After a failure nothing more is added, so the file ends where it was whole; the header's
+    // length, written within the file, still lands.
+    return 0;
+  }
   sf_count_t done = 0;
   while (done < count) {
     const ssize_t wrote =

@@ -57,7 +57,7 @@ MixerPanelView::MixerPanelView(MixerStrips& strips, QWidget* parent)
     fader->installEventFilter(this);
     connect(fader, &QSlider::valueChanged, this, [this, strip](int value) {
       if (!filling_) {
-        strips_.Strip(strip).SetLevel(static_cast<double>(value) / kFaderSteps);
+        strips_.SetLevel(strip, static_cast<double>(value) / kFaderSteps);
       }
     });
     faders_[strip] = fader;
