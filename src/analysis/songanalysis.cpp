@@ -66,8 +66,12 @@ std::optional<AnalysisResult> AnalyseSound(AudioDecoder& decoder,
       break;
     }
   }
+  // A long song's beats take a while to find: a stop is heard while they are sought too.
+  const TempoEstimate estimate = tempo.Finish(stopping);
+  if (stopping()) {
+    return std::nullopt;
+  }
   AnalysisResult result;
-  const TempoEstimate estimate = tempo.Finish();
   result.tempoBpm = estimate.bpm;
   result.firstBeatSeconds = estimate.firstBeatSeconds;
   if (const auto reading = loudness.Finish()) {

@@ -12,9 +12,9 @@ class AudioDecoder;
 constexpr int kAnalyserVersion = 2;
 
 // One pass over an opened song's sound, from where the decoder stands to its end, feeding the
-// tempo detector, the loudness meter and the overview builder block by block. Nothing, and
-// what was read so far dropped, when `stopping` answered true between two blocks, when the
-// sound broke off before its end (the decoder's Failure() says why: a song read in part is no
-// result), or when the decoder gives no usable sample rate.
+// tempo detector, the loudness meter and the overview builder block by block. Nothing, and what
+// was read so far dropped, when `stopping` answered true (it is asked between two blocks and
+// while the beats are sought), when the sound broke off before its end (the decoder's Failure()
+// says why: a song read in part is no result), or when the decoder gives no usable sample rate.
 std::optional<AnalysisResult> AnalyseSound(AudioDecoder& decoder,
                                            const std::function<bool()>& stopping);
