@@ -9,6 +9,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <utility>
+
 AnalysisFeed::AnalysisFeed(AnalysisService& analysis, SongTable& songs, PlaylistModel& playlist,
                            Decks& decks, ConsoleControls& controls, DeckTransport& transport,
                            QObject* parent)
@@ -22,26 +25,68 @@ AnalysisFeed::AnalysisFeed(AnalysisService& analysis, SongTable& songs, Playlist
   orderTimer_.setSingleShot(true);
   orderTimer_.setInterval(kOrderDelayMs);
   // Changes come in bursts (rows added, a song loaded): the order is given once they settle.
-  connect(&orderTimer_, &QTimer::timeout, this, [this] {
-    analysis_.SetOrder(WantedPaths());
-    TakeResultsOfRows();
-    for (int deck = kDeckA; deck <= kDeckB; ++deck) {
-      ShowWaveform(deck);
-    }
-    emit resultsTaken();
-    emit progressChanged(ProgressText());
+  connect(&orderTimer_, &QTimer::timeout, this, &AnalysisFeed::Settle);
+  progressTimer_.setSingleShot(true);
+  progressTimer_.setInterval(kProgressIntervalMs);
+  connect(&progressTimer_, &QTimer::timeout, this, &AnalysisFeed::TellProgress);
+
+  // Moving and sorting rows leaves the playlist's songs as they are.
+  connect(&playlist_, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { NoteRowsAdded(first, last); });
+  connect(&playlist_, &QAbstractItemModel::rowsRemoved, this, [this] {
+    playlistChanged_ = true;
+    orderTimer_.start();
   });
-  const auto reorder = [this] { orderTimer_.start(); };
-  connect(&playlist_, &QAbstractItemModel::rowsInserted, this, reorder);
-  connect(&playlist_, &QAbstractItemModel::rowsRemoved, this, reorder);
-  connect(&playlist_, &QAbstractItemModel::rowsMoved, this, reorder);
-  connect(&playlist_, &QAbstractItemModel::modelReset, this, reorder);
-  connect(&playlist_, &QAbstractItemModel::layoutChanged, this, reorder);
+  connect(&playlist_, &QAbstractItemModel::modelReset, this, &AnalysisFeed::NoteAllRowsAdded);
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    connect(&decks_[deck], &Deck::loaded, this, reorder);
+    connect(&decks_[deck], &Deck::loaded, this, [this] { orderTimer_.start(); });
   }
   connect(&analysis_, &AnalysisService::analysed, this, &AnalysisFeed::Analysed);
+  NoteAllRowsAdded();
+}
+
+void AnalysisFeed::NoteRowsAdded(int firstRow, int lastRow) {
+  for (int row = firstRow; row <= lastRow; ++row) {
+    addedSongs_.push_back(playlist_.RowAt(row).songIndex);
+  }
+  playlistChanged_ = true;
   orderTimer_.start();
+}
+
+void AnalysisFeed::NoteAllRowsAdded() {
+  addedSongs_.clear();
+  NoteRowsAdded(0, playlist_.RowCount() - 1);
+}
+
+void AnalysisFeed::Settle() {
+  const std::array<int, kDeckCount> deckSongs = DeckSongs();
+  const std::array<int, kDeckCount> deckSongsBefore = std::exchange(orderedDeckSongs_, deckSongs);
+  if (std::exchange(playlistChanged_, false) || deckSongs != deckSongsBefore) {
+    const auto deckSongCount =
+        std::count_if(deckSongs.begin(), deckSongs.end(),
+                      [this](int songIndex) { return songs_.Find(songIndex) != nullptr; });
+    analysis_.SetOrder(WantedPaths(), static_cast<int>(deckSongCount));
+  }
+  for (const int songIndex : std::exchange(addedSongs_, {})) {
+    if (SongRecord* song = songs_.Find(songIndex)) {
+      TakeResult(songIndex, *song);
+    }
+  }
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    if (deckSongs[deck] != deckSongsBefore[deck]) {
+      ShowWaveform(deck);
+    }
+  }
+  emit resultsTaken();
+  TellProgress();
+}
+
+std::array<int, kDeckCount> AnalysisFeed::DeckSongs() const {
+  std::array<int, kDeckCount> songs{};
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    songs[deck] = decks_[deck].DeckSong;
+  }
+  return songs;
 }
 
 QStringList AnalysisFeed::WantedPaths() const {
@@ -77,26 +122,40 @@ QString AnalysisFeed::ProgressText() const {
       .arg(english.toString(done + 1), english.toString(wanted));
 }
 
-void AnalysisFeed::Analysed(const QString& path) {
-  for (int songIndex = 1; songIndex <= songs_.SongCount(); ++songIndex) {
-    SongRecord* song = songs_.Find(songIndex);
-    if (song->FilePath == path) {
-      TakeResult(songIndex, *song);
-    }
+void AnalysisFeed::TellProgress() {
+  progressTimer_.stop();
+  const QString text = ProgressText();
+  if (text != toldProgress_) {
+    toldProgress_ = text;
+    emit progressChanged(text);
   }
-  for (int deck = kDeckA; deck <= kDeckB; ++deck) {
-    ShowWaveform(deck);
-  }
-  emit resultsTaken();
-  emit progressChanged(ProgressText());
 }
 
-void AnalysisFeed::TakeResultsOfRows() {
-  for (int row = 0; row < playlist_.RowCount(); ++row) {
-    const int songIndex = playlist_.RowAt(row).songIndex;
-    if (SongRecord* song = songs_.Find(songIndex)) {
-      TakeResult(songIndex, *song);
+const std::vector<int>& AnalysisFeed::SongsOfPath(const QString& path) {
+  for (; songsByPathCount_ < songs_.SongCount(); ++songsByPathCount_) {
+    const int songIndex = songsByPathCount_ + 1;
+    songsByPath_[songs_.Find(songIndex)->FilePath].push_back(songIndex);
+  }
+  static const std::vector<int> kNoSongs;
+  const auto found = songsByPath_.constFind(path);
+  return found != songsByPath_.constEnd() ? *found : kNoSongs;
+}
+
+void AnalysisFeed::Analysed(const QString& path) {
+  for (const int songIndex : SongsOfPath(path)) {
+    TakeResult(songIndex, *songs_.Find(songIndex));
+  }
+  for (int deck = kDeckA; deck <= kDeckB; ++deck) {
+    const SongRecord* song = songs_.Find(decks_[deck].DeckSong);
+    if (song && song->FilePath == path) {
+      ShowWaveform(deck);
     }
+  }
+  emit resultsTaken();
+  if (analysis_.DoneCount() >= analysis_.WantedCount()) {
+    TellProgress();
+  } else if (!progressTimer_.isActive()) {
+    progressTimer_.start();
   }
 }
 

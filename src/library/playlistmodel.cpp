@@ -81,28 +81,41 @@ void PlaylistModel::MarkAnalysed(int songIndex) {
 
 template <typename Change>
 void PlaylistModel::ChangeRowsOf(int songIndex, int lastColumn, int role, Change change) {
-  for (int row = 0; row < RowCount(); ++row) {
-    Row& changed = rows_[static_cast<size_t>(row)];
-    if (changed.songIndex == songIndex && change(changed)) {
+  for (const int row : RowsOfSong(songIndex)) {
+    if (change(rows_[static_cast<size_t>(row)])) {
       emit dataChanged(index(row, lastColumn == ColBPM ? ColBPM : 0), index(row, lastColumn),
                        {role});
     }
   }
 }
 
+const std::vector<int>& PlaylistModel::RowsOfSong(int songIndex) const {
+  if (!rowsOfSongsKnown_) {
+    rowsOfSongs_.clear();
+    for (int row = 0; row < RowCount(); ++row) {
+      rowsOfSongs_[RowAt(row).songIndex].push_back(row);
+    }
+    rowsOfSongsKnown_ = true;
+  }
+  static const std::vector<int> kNoRows;
+  const auto found = rowsOfSongs_.find(songIndex);
+  return found != rowsOfSongs_.end() ? found->second : kNoRows;
+}
+
 QString PlaylistModel::KeyAt(int row) const { return RowKey(RowAt(row).songIndex); }
 
 int PlaylistModel::RowOfKey(const QString& key) const {
   const int songIndex = SongIndexFromKey(key);
-  const auto found = std::find_if(rows_.begin(), rows_.end(), [songIndex](const Row& row) {
-    return row.songIndex == songIndex;
-  });
-  return songIndex != 0 && found != rows_.end() ? static_cast<int>(found - rows_.begin()) : -1;
+  const std::vector<int>& rows = RowsOfSong(songIndex);
+  return songIndex != 0 && !rows.empty() ? rows.front() : -1;
 }
 
 int PlaylistModel::AppendRow(Row row) {
   const int position = RowCount();
   beginInsertRows(QModelIndex(), position, position);
+  if (rowsOfSongsKnown_) {
+    rowsOfSongs_[row.songIndex].push_back(position);
+  }
   rows_.push_back(std::move(row));
   endInsertRows();
   return position;
@@ -115,6 +128,7 @@ void PlaylistModel::RemoveRowAt(int row) {
   const bool selected = KeyAt(row) == selectedKey_;
   beginRemoveRows(QModelIndex(), row, row);
   rows_.erase(rows_.begin() + row);
+  ForgetRowsOfSongs();
   endRemoveRows();
   if (selected) {
     SetSelectedKey(QString());
@@ -124,6 +138,8 @@ void PlaylistModel::RemoveRowAt(int row) {
 void PlaylistModel::Clear() {
   beginResetModel();
   rows_.clear();
+  rowsOfSongs_.clear();
+  rowsOfSongsKnown_ = true;
   endResetModel();
   SetSelectedKey(QString());
 }
@@ -153,6 +169,7 @@ bool PlaylistModel::MoveRow(int row, int beforeRow) {
   Row moved = std::move(rows_[static_cast<size_t>(row)]);
   rows_.erase(rows_.begin() + row);
   rows_.insert(rows_.begin() + (beforeRow > row ? beforeRow - 1 : beforeRow), std::move(moved));
+  ForgetRowsOfSongs();
   endMoveRows();
   return true;
 }
@@ -228,6 +245,7 @@ void PlaylistModel::SortRows() {
     newPosition[static_cast<size_t>(order[position])] = static_cast<int>(position);
   }
   rows_.swap(sorted);
+  ForgetRowsOfSongs();
   // Selection and current row follow their rows to the new places.
   const QModelIndexList before = persistentIndexList();
   QModelIndexList after;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 // The rows of the playlist lvPlayList: one row per added song, bound to its record in the song
@@ -48,6 +49,9 @@ public:
   void ShowDetectedTempo(int songIndex, const SongRecord& song);
   // The song's rows show that the analysis is through with it (AnalysedRole).
   void MarkAnalysed(int songIndex);
+
+  // The rows of the song, top first; empty when it has none.
+  const std::vector<int>& RowsOfSong(int songIndex) const;
 
   int RowCount() const { return static_cast<int>(rows_.size()); }
   const Row& RowAt(int row) const { return rows_[static_cast<size_t>(row)]; }
@@ -103,7 +107,13 @@ private:
   template <typename Change>
   void ChangeRowsOf(int songIndex, int lastColumn, int role, Change change);
 
+  // The rows of each song, kept up to date as rows are appended and made afresh from the rows
+  // after any other change, on the next look: a song's rows are found without a pass over all.
+  void ForgetRowsOfSongs() { rowsOfSongsKnown_ = false; }
+
   std::vector<Row> rows_;
+  mutable std::unordered_map<int, std::vector<int>> rowsOfSongs_;
+  mutable bool rowsOfSongsKnown_ = true;
   int sortColumn_ = ColTitle;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   std::array<SortMarker, ColumnCount> markers_{};

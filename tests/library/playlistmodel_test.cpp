@@ -1,4 +1,5 @@
 #include "library/playlistmodel.h"
+#include "library/songtable.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,47 @@ TEST_F(PlaylistModelTest, RowsAreFoundRemovedMovedAndClearedByPosition) {
   EXPECT_EQ(model.data(model.index(0, 4)).toString(), "fast");
   model.Clear();
   EXPECT_EQ(model.RowCount(), 0);
+}
+
+TEST_F(PlaylistModelTest, ASongsRowsAreFoundAfterEveryChangeOfTheRows) {
+  // Each song's rows as a pass over all rows finds them.
+  const auto scanned = [this](int songIndex) {
+    std::vector<int> rows;
+    for (int r = 0; r < model.RowCount(); ++r) {
+      if (model.RowAt(r).songIndex == songIndex) {
+        rows.push_back(r);
+      }
+    }
+    return rows;
+  };
+  const auto expectFound = [&](const char* after) {
+    for (int songIndex = 1; songIndex <= 5; ++songIndex) {
+      EXPECT_EQ(model.RowsOfSong(songIndex), scanned(songIndex)) << after << " " << songIndex;
+      EXPECT_EQ(model.RowOfKey(RowKey(songIndex)),
+                scanned(songIndex).empty() ? -1 : scanned(songIndex).front())
+          << after << " " << songIndex;
+    }
+  };
+  for (const int songIndex : {3, 1, 4, 1, 5}) {
+    model.AppendRow(row(songIndex, QString::number(songIndex)));
+  }
+  expectFound("appends");
+  model.HeaderClick(PlaylistModel::ColTitle);
+  expectFound("a sort");
+  model.MoveRow(0, 4);
+  expectFound("a move");
+  model.RemoveRowAt(1);
+  expectFound("a removal");
+  model.AppendRow(row(2, "2"));
+  expectFound("an append after a removal");
+  SongRecord song;
+  song.DetectedBPM = 100;
+  model.ShowDetectedTempo(2, song);
+  EXPECT_EQ(model.RowAt(model.RowCount() - 1).texts[PlaylistModel::ColBPM], "~100.00");
+  model.Clear();
+  expectFound("clearing");
+  model.AppendRow(row(5, "5"));
+  expectFound("an append after clearing");
 }
 
 }  // namespace
