@@ -154,7 +154,7 @@ TEST_F(frmMainTest, TheRecordButtonRecordsAndShowsItsLampAndTime) {
   record->click();
   EXPECT_TRUE(record->Recording());
   feed->PlayInTime(48000 * 2);
-  EXPECT_TRUE(WaitFor([&] { return record->TimeText() == "00:00:02"; }));
+  EXPECT_TRUE(WaitFor([&] { return record->TimeText().startsWith("00:00:02 · "); }));
   record->click();
   EXPECT_FALSE(record->Recording());
   EXPECT_EQ(record->TimeText(), "00:00:00");

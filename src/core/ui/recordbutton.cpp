@@ -3,11 +3,13 @@
 #include "widgets/consolecolours.h"
 
 #include <QPainter>
+#include <QStringList>
 
 namespace {
 
 // A recording lamp is red the world over; unlit it is the console's grey.
 const QColor kRecordingLit(0xe0, 0x2a, 0x2a);
+const QString kRoomSeparator = QStringLiteral(" · ");
 
 }  // namespace
 
@@ -49,5 +51,15 @@ void RecordButton::paintEvent(QPaintEvent*) {
   painter.setPen(recording_ ? consolecolours::LcdLight : consolecolours::Engraving);
   const QRectF text = QRectF(rect()).adjusted(lamp.right() + 4, 0, -6, 0);
   painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("REC"));
-  painter.drawText(text, Qt::AlignVCenter | Qt::AlignRight, timeText_);
+  // "00:12:34 · 41 h free": the time, and the room left small beneath it.
+  const QStringList parts = timeText_.split(kRoomSeparator);
+  if (parts.size() < 2) {
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignRight, timeText_);
+    return;
+  }
+  const QRectF upper = text.adjusted(0, 0, 0, -text.height() * 0.4);
+  painter.drawText(upper, Qt::AlignBottom | Qt::AlignRight, parts[0]);
+  painter.setFont(consolecolours::ConsoleFont(5, false));
+  const QRectF lower = text.adjusted(0, text.height() * 0.6, 0, 0);
+  painter.drawText(lower, Qt::AlignTop | Qt::AlignRight, parts[1]);
 }
