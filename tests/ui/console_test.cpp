@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -216,17 +218,58 @@ TEST_F(ConsoleWindowTest, TheFaderCaptionsReadVolumeAndPitch) {
   EXPECT_EQ(captions, QStringList({"Volume", "Pitch", "Volume", "Pitch"}));
 }
 
-TEST_F(ConsoleWindowTest, ThePlayModeToolbarShowsEveryCaptionWhole) {
+TEST_F(ConsoleWindowTest, ThePlayModeButtonsShowEveryCaptionWhole) {
   window->show();
-  QWidget* toolbar = window->findChild<QWidget*>("tbPlayMode");
-  ASSERT_NE(toolbar, nullptr);
-  toolbar->layout()->activate();
+  window->Panel().ExplorerPressed(Qt::NoModifier);
   for (const char* name : {"tbVolLock", "tbSingle", "tbContinue", "tbShuffle"}) {
-    const auto* button = toolbar->findChild<QToolButton*>(name);
+    const auto* button = window->findChild<QToolButton*>(name);
     ASSERT_NE(button, nullptr) << name;
+    if (QLayout* layout = button->parentWidget()->layout()) {
+      layout->activate();
+    }
     EXPECT_GE(button->width(), button->sizeHint().width()) << name;
-    EXPECT_LE(button->geometry().right(), toolbar->rect().right()) << name;
+    EXPECT_LE(button->geometry().right(), button->parentWidget()->rect().right()) << name;
+    EXPECT_TRUE(button->isVisible()) << name;
   }
+}
+
+// What a DJ can press or move on the console, as the window shows it now.
+QList<QWidget*> VisibleControls(QWidget& window) {
+  QList<QWidget*> controls;
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    const bool control =
+        qobject_cast<QAbstractButton*>(widget) || qobject_cast<PictureButton*>(widget) ||
+        qobject_cast<QAbstractSlider*>(widget) || qobject_cast<QAbstractItemView*>(widget);
+    if (control && widget->isVisibleTo(&window) && widget->window() == &window) {
+      controls.append(widget);
+    }
+  }
+  return controls;
+}
+
+TEST_F(ConsoleWindowTest, NoControlCoversAnotherWithThePanelClosedOrShowingEitherSide) {
+  window->show();
+  const auto check = [&](const char* state) {
+    const QList<QWidget*> controls = VisibleControls(*window);
+    ASSERT_FALSE(controls.isEmpty());
+    for (int i = 0; i < controls.size(); ++i) {
+      const QRect a(controls[i]->mapTo(window.get(), QPoint()), controls[i]->size());
+      for (int j = i + 1; j < controls.size(); ++j) {
+        if (controls[i]->isAncestorOf(controls[j]) || controls[j]->isAncestorOf(controls[i])) {
+          continue;
+        }
+        const QRect b(controls[j]->mapTo(window.get(), QPoint()), controls[j]->size());
+        EXPECT_FALSE(a.intersects(b))
+            << state << ": " << controls[i]->objectName().toStdString() << " and "
+            << controls[j]->objectName().toStdString() << " overlap";
+      }
+    }
+  };
+  check("closed");
+  window->Panel().ExplorerPressed(Qt::NoModifier);
+  check("playlist");
+  window->Panel().MixerClicked();
+  check("mixer");
 }
 
 TEST_F(ConsoleWindowTest, TextFromFilesIsShownAsPlainText) {

@@ -95,7 +95,16 @@ DeckFaderView::DeckFaderView(const Deck& deck, QWidget* window)
           [this] { emit controlMoved(deck_, Control::Pitch, sldPitch_->sliderPosition()); });
 }
 
-void DeckFaderView::Place(QWidget* widget, const QRect& twips) { PlaceInTwips(widget, twips); }
+void DeckFaderView::Place(QWidget* widget, const QRect& twips) {
+  PlaceInTwips(widget, twips);
+  widgets_.push_back(widget);
+}
+
+void DeckFaderView::SetShown(bool shown) {
+  for (QWidget* widget : widgets_) {
+    widget->setVisible(shown);
+  }
+}
 
 QSlider* DeckFaderView::Slider(const char* name, const QRect& twips) {
   auto* slider = new QSlider(Qt::Horizontal, window_);

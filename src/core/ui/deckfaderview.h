@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <array>
+#include <vector>
 
 class PictureButton;
 class QSlider;
@@ -21,6 +22,9 @@ class DeckFaderView : public QObject {
   Q_OBJECT
 public:
   DeckFaderView(const Deck& deck, QWidget* window);
+
+  // Shows or hides the deck's controls: they show only while the lower panel shows the mixer.
+  void SetShown(bool shown);
 
 signals:
   // A button of the deck's control was clicked (fade out, mute, fade in, tempo match, key lock).
@@ -43,6 +47,7 @@ private:
 
   int deck_;
   QWidget* window_;
+  std::vector<QWidget*> widgets_;  // every control and caption, as placed
   QSlider* sldVolume_ = nullptr;
   QSlider* sldPitch_ = nullptr;
   std::array<PictureButton*, 3> btnFaders_{};

@@ -60,6 +60,7 @@ namespace {
 
 // Places in twips: left, top, width, height.
 const QRect kPlayModePlace(2700, 2880, 2940, 330);
+const QRect kVolLockPlace(7650, 2880, 1710, 330);
 const QRect kClosePlace(10020, 180, 300, 300);
 const QRect kMinimizePlace(9630, 180, 300, 300);
 const QRect kAboutPlace(1050, 60, 2445, 465);
@@ -100,6 +101,15 @@ PictureButton* ChromeButton(QWidget* parent, const char* name, const char* pictu
   button->setToolTip(toolTip);
   PlaceInTwips(button, at);
   return button;
+}
+
+// Every caption whole, in whatever font the system gives: a toolbar or button takes the width
+// its captions need when its place is too narrow for them.
+void WidenToCaptions(QWidget* widget) {
+  widget->ensurePolished();
+  const int needed =
+      widget->layout() ? widget->layout()->sizeHint().width() : widget->sizeHint().width();
+  widget->resize(std::max(widget->width(), needed), widget->height());
 }
 
 }  // namespace
@@ -147,20 +157,22 @@ void frmMain::BuildControls() {
     imgPlayer1_[deck] = new DeckView(session_.Decks()[deck], session_.Controls(), this);
     deckFaders_[deck] = new DeckFaderView(session_.Decks()[deck], this);
   }
-  new HeadphoneButtons(session_.ConsoleLogic().Headphones(), this);
+  headphoneButtons_ = new HeadphoneButtons(session_.ConsoleLogic().Headphones(), this);
 
+  // The play modes lie in the recess between the decks' transports; the volume lock, too wide
+  // to join them there, stands right of deck B's transport. Both show with the lower panel.
   tbPlayMode_ = new QWidget(this);
   tbPlayMode_->setObjectName("tbPlayMode");
   auto* playModeLayout = new QHBoxLayout(tbPlayMode_);
   playModeLayout->setContentsMargins(0, 0, 0, 0);
-  tbVolLock_ = new QToolButton(tbPlayMode_);
+  playModeLayout->addStretch();
+  PlaceInTwips(tbPlayMode_, kPlayModePlace);
+  tbVolLock_ = new QToolButton(this);
   tbVolLock_->setObjectName("tbVolLock");
   tbVolLock_->setText("Volume Lock");
   tbVolLock_->setCheckable(true);
   tbVolLock_->setFocusPolicy(Qt::NoFocus);
-  playModeLayout->addWidget(tbVolLock_);
-  playModeLayout->addStretch();
-  PlaceInTwips(tbPlayMode_, kPlayModePlace);
+  PlaceInTwips(tbVolLock_, kVolLockPlace);
 }
 
 void frmMain::BuildChrome() {
@@ -240,8 +252,10 @@ void frmMain::BindControls() {
   connect(panel_.get(), &LowerPanel::openBrowserRequested, this, &frmMain::OpenBrowser);
   connect(imgMixer_, &PictureButton::clicked, panel_.get(), &LowerPanel::MixerClicked);
   // The play-mode toolbar lies on the lower panel and shows with it.
-  connect(panel_.get(), &LowerPanel::openChanged, tbPlayMode_, &QWidget::setVisible);
-  tbPlayMode_->hide();
+  for (QWidget* toolbar : {tbPlayMode_, static_cast<QWidget*>(tbVolLock_)}) {
+    connect(panel_.get(), &LowerPanel::openChanged, toolbar, &QWidget::setVisible);
+    toolbar->hide();
+  }
   connect(outline_.get(), &WindowOutline::outlineChanged, this, qOverload<>(&QWidget::update));
   connect(menus_, &frmMenus::configDialogClicked, this, &frmMain::OpenConfiguration);
   BindRecordButton();
@@ -271,6 +285,19 @@ void frmMain::ShowSaveNotice(int kind, const QString& text) {
   notice->show();
 }
 
+// Raised again (a second start hands over to this one), the console comes to the front with the
+// notices it shows: where no window manager keeps a notice above its console, it would otherwise
+// be left behind it, unseen.
+void frmMain::RaiseWithNotices() {
+  raise();
+  activateWindow();
+  for (const QPointer<QMessageBox>& notice : saveNotices_) {
+    if (notice && notice->isVisible()) {
+      notice->raise();
+    }
+  }
+}
+
 void frmMain::BindSession() {
   connect(&session_.Notices(), &SaveNotices::noticeChanged, this, &frmMain::ShowSaveNotice);
   connect(&session_, &Session::analysisProgressChanged, this, [this](const QString& text) {
@@ -293,10 +320,7 @@ void frmMain::BindSession() {
       imgPlayer1_[deck]->repaint();
     }
   });
-  connect(&session_, &Session::raiseRequested, this, [this] {
-    raise();
-    activateWindow();
-  });
+  connect(&session_, &Session::raiseRequested, this, &frmMain::RaiseWithNotices);
   connect(&session_, &Session::otherWindowsClosing, this, &frmMain::CloseOtherWindows);
   connect(&session_, &Session::otherWindowsClosing, this, &frmMain::DestroyBrowser);
   connect(&session_, &Session::browserRequested, this, &frmMain::OpenBrowser);
@@ -319,11 +343,8 @@ void frmMain::BuildPlayMode() {
     layout->insertWidget(mode, button);
     tbModes_[static_cast<size_t>(mode)] = button;
   }
-  // Every caption whole, in whatever font the system gives: the toolbar takes the width its
-  // buttons need when its place is too narrow for them.
-  tbPlayMode_->ensurePolished();
-  tbPlayMode_->resize(std::max(tbPlayMode_->width(), layout->sizeHint().width()),
-                      tbPlayMode_->height());
+  WidenToCaptions(tbPlayMode_);
+  WidenToCaptions(tbVolLock_);
   chkAutoFocus_ = new QPushButton("AF", this);
   chkAutoFocus_->setObjectName("chkAutoFocus");
   chkAutoFocus_->setCheckable(true);
@@ -565,14 +586,25 @@ void frmMain::BuildMixerPanel() {
   mixerPanel_ = new MixerPanelView(session_.Mixer(), this);
   PlaceInTwips(mixerPanel_, kMixerPanelPlace);
   mixerPanel_->hide();
+  for (DeckFaderView* faders : deckFaders_) {
+    faders->SetShown(false);
+  }
+  headphoneButtons_->SetShown(false);
   auto* knobs = new HeadphoneKnobs(session_.ConsoleLogic().Headphones(), this);
   PlaceInTwips(knobs, kHeadphoneKnobsPlace);
   knobs->hide();
   picFFT_ = new SpectrumStrip(this);
   PlaceInTwips(picFFT_, kSpectrumPlace);
+  // The mixer side's controls show only with it: covered by the playlist or outside the closed
+  // console's outline they would only be painted for nothing.
   const auto showMixer = [this, knobs] {
-    mixerPanel_->setVisible(panel_->ShowsMixer());
-    knobs->setVisible(panel_->ShowsMixer());
+    const bool shown = panel_->ShowsMixer();
+    mixerPanel_->setVisible(shown);
+    knobs->setVisible(shown);
+    for (DeckFaderView* faders : deckFaders_) {
+      faders->SetShown(shown);
+    }
+    headphoneButtons_->SetShown(shown);
   };
   connect(panel_.get(), &LowerPanel::openChanged, mixerPanel_, showMixer);
   connect(panel_.get(), &LowerPanel::playlistVisibleChanged, mixerPanel_, showMixer);

@@ -15,6 +15,7 @@
 class ConsoleSkin;
 class DeckFaderView;
 class DeckView;
+class HeadphoneButtons;
 class LowerPanel;
 class MaskWindowShaper;
 class MimeFileTypeRegistry;
@@ -103,6 +104,7 @@ private:
   void ShowBanner(const QString& title, bool savedItem);
   // Shows, changes or takes away the notice of a kind of failed save (SaveNotices).
   void ShowSaveNotice(int kind, const QString& text);
+  void RaiseWithNotices();
   // mnuConfig's "Configuration": the modal configuration dialog.
   void OpenConfiguration();
   // The mixer strips and the spectrum strip, shown as the lower panel says.
@@ -121,6 +123,7 @@ private:
   std::array<DeckFaderView*, kDeckCount> deckFaders_{};
   QWidget* tbPlayMode_ = nullptr;
   QToolButton* tbVolLock_ = nullptr;
+  HeadphoneButtons* headphoneButtons_ = nullptr;
   std::array<QToolButton*, 3> tbModes_{};  // tbSingle, tbContinue, tbShuffle
   QPushButton* chkAutoFocus_ = nullptr;
   QLabel* lblBanner_ = nullptr;

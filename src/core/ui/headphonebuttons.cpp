@@ -30,6 +30,12 @@ HeadphoneButtons::HeadphoneButtons(HeadphoneCue& cue, QWidget* window)
   Refresh();
 }
 
+void HeadphoneButtons::SetShown(bool shown) {
+  for (PictureButton* button : buttons_) {
+    button->setVisible(shown);
+  }
+}
+
 void HeadphoneButtons::Refresh() {
   const bool available = cue_.Available();
   for (int deck = 0; deck < kDeckCount; ++deck) {

@@ -15,6 +15,9 @@ class HeadphoneButtons : public QObject {
 public:
   HeadphoneButtons(HeadphoneCue& cue, QWidget* window);
 
+  // The buttons show only while the lower panel shows the mixer.
+  void SetShown(bool shown);
+
 private:
   void Refresh();
 
