@@ -16,10 +16,13 @@ namespace {
 
 // What the console's spectrum shows, fed by the level meter from the engine's own master tap
 // at the engine's own pace, as the running program feeds it: lit while a deck plays, dark soon
-// after it stops, with no sound to tell it so.
-TEST(LevelMeterOnTheEngine, TheSpectrumGoesDarkOnceTheDeckStops) {
+// after it stops, with no sound to tell it so: through the null output and through the sound
+// server's stream, which rests after a second of silence.
+class LevelMeterOnTheEngine : public ::testing::TestWithParam<EngineOptions::Output> {};
+
+TEST_P(LevelMeterOnTheEngine, TheSpectrumGoesDarkOnceTheDeckStops) {
   EngineOptions options;
-  options.output = EngineOptions::Output::Null;
+  options.output = GetParam();
   options.sampleRate = 48000;
   auto engine = std::make_shared<AudioEngine>(options);
   EnginePlayer player(engine);
@@ -49,5 +52,9 @@ TEST(LevelMeterOnTheEngine, TheSpectrumGoesDarkOnceTheDeckStops) {
   EXPECT_TRUE(WaitFor([&] { return resting && highest() == 0.0f; }, 4000))
       << "the highest band still stands at " << highest();
 }
+
+INSTANTIATE_TEST_SUITE_P(Outputs, LevelMeterOnTheEngine,
+                         ::testing::Values(EngineOptions::Output::Null,
+                                           EngineOptions::Output::Device));
 
 }  // namespace
