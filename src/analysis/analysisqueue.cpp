@@ -12,6 +12,9 @@ bool AnalysisQueue::Replace(const QStringList& paths, int deckSongCount, Clock::
       currentIsDeckSong_ = deckSong;
       continue;
     }
+    if (delivering_.contains(paths[i])) {
+      continue;
+    }
     waiting_.push_back(paths[i]);
     deckSongsWaiting_ += deckSong ? 1 : 0;
   }
@@ -53,4 +56,17 @@ void AnalysisQueue::PutBack() {
   }
   waiting_.insert(waiting_.begin() + deckSongsWaiting_, std::move(*current_));
   current_.reset();
+}
+
+void AnalysisQueue::Delivering() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (current_) {
+    delivering_.insert(*current_);
+    current_.reset();
+  }
+}
+
+void AnalysisQueue::Taken(const QString& path) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  delivering_.remove(path);
 }

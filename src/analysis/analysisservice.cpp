@@ -110,6 +110,7 @@ void WorkThrough(const WorkerJob& job, AnalysisQueue& queue, const AnalysisCache
     }
     std::optional<SongOutcome> outcome = AnalyseSongCaught(*path, cache, openSound, stopping);
     if (outcome) {
+      queue.Delivering();
       deliver(*path, std::move(*outcome));
     } else if (!job.Stopping()) {
       queue.PutBack();
@@ -212,6 +213,7 @@ const AnalysisResult* AnalysisService::Result(const QString& path) const {
 }
 
 void AnalysisService::Take(const QString& path, const SongOutcome& outcome) {
+  queue_->Taken(path);
   const bool wasSettled = Settled(path);
   switch (outcome.end) {
     case SongEnd::Analysed:

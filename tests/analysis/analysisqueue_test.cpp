@@ -9,13 +9,19 @@ using std::chrono::seconds;
 
 const Clock::time_point kStart = Clock::now();
 
-TEST(AnalysisQueueTest, TheSongBeingAnalysedIsNotQueuedAgainByANewOrder) {
+TEST(AnalysisQueueTest, ASongBeingAnalysedIsNotQueuedAgainByANewOrder) {
   AnalysisQueue queue(seconds(2));
   ASSERT_TRUE(queue.Replace({"a", "b"}, 0, kStart));
   EXPECT_EQ(queue.TakeNext(), "a");
   EXPECT_FALSE(queue.Replace({"c", "a", "b"}, 0, kStart));
   EXPECT_EQ(queue.TakeNext(), "c");
+  // Nor is a song analysed whose outcome has not reached the user-interface thread yet.
+  queue.Delivering();
+  EXPECT_FALSE(queue.Replace({"c", "b"}, 0, kStart));
   EXPECT_EQ(queue.TakeNext(), "b");
+  queue.Taken("c");
+  EXPECT_FALSE(queue.Replace({"c"}, 0, kStart));
+  EXPECT_EQ(queue.TakeNext(), "c");
   EXPECT_EQ(queue.TakeNext(), std::nullopt);
   // The worker ended: the next order starts one.
   EXPECT_TRUE(queue.Replace({"a"}, 0, kStart));

@@ -252,6 +252,22 @@ TEST_F(AnalysisServiceTest, ASongThatBreaksOffIsNeitherDeliveredNorStoredAndIsTr
   EXPECT_EQ(service->DoneCount(), 2);
 }
 
+TEST_F(AnalysisServiceTest, ASongWhoseFileChangesWhileItIsReadIsNotKeptAndIsTriedAgain) {
+  const QString gated = Song("gated.wav");
+  auto service = MakeService();
+  service->SetOrder({gated});
+  ASSERT_TRUE(WaitFor([&] { return opened_->contains(gated); }));
+  Song("gated.wav", "a sound still being copied");
+  *gate_ = true;
+  WaitUntilDone(*service);
+  EXPECT_EQ(service->Result(gated), nullptr);
+  EXPECT_EQ(CacheEntries(), 0);
+
+  service->RetryOutOfReach();
+  ASSERT_TRUE(WaitFor([&] { return service->Result(gated) != nullptr; }));
+  EXPECT_EQ(CacheEntries(), 1);
+}
+
 TEST_F(AnalysisServiceTest, AMissingSongIsTriedAgainWhenADriveIsMountedOrItIsWantedAnew) {
   const QString other = Song("other.wav");
   struct Case {
