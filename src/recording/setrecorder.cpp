@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -241,6 +242,7 @@ QString SetRecorder::Start(const QString& folder, RecordingFormat format,
   if (IsRecording()) {
     return {};
   }
+  ForgetFinished();
   if (!feed_) {
     return QStringLiteral("There is no sound to record");
   }
