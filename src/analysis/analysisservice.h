@@ -99,5 +99,5 @@ private:
   bool stopped_ = false;
   MountWatcher mounts_;
   // Last member: going away stops the worker before anything it delivers to is gone.
-  WorkerThreads workers_{this};
+  WorkerThreads workers_{this, "korvel-analysis"};
 };

@@ -74,6 +74,8 @@ int main(int argc, char* argv[]) {
         }
         return decoder;
       });
+  // A song that ended Korvel while it was analysed, a cache that cannot be written.
+  QObject::connect(&analysis, &AnalysisService::notice, &app, showNotice);
   Session session(store, std::move(players), std::move(mixers),
                   {userfolders::SongDataFolder(), userfolders::DefaultPlaylistPath(),
                    userfolders::RecordingsFolder()},

@@ -200,7 +200,7 @@ private:
   bool busy_ = false;
 
   // Declared after the state its jobs' results go to: the jobs are stopped before that is gone.
-  WorkerThreads workers_{this};
+  WorkerThreads workers_{this, "korvel-browser"};
   std::shared_ptr<WorkerJob> listing_;
   std::shared_ptr<WorkerJob> load_;
 };

@@ -1,4 +1,5 @@
 #include "library/backgroundtagreader.h"
+#include "platform/threadname.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -61,7 +62,10 @@ void BackgroundTagReader::Read(std::vector<Request> requests) {
     // One thread, while there is work: files are read in the order asked, and one disk is not
     // sought in two places. It holds the shared state, so it may outlive this object.
     shared_->threadRunning = true;
-    std::thread(ReadQueued, shared_).detach();
+    std::thread([shared = shared_] {
+      NameThisThread("korvel-tags");
+      ReadQueued(shared);
+    }).detach();
   }
 }
 

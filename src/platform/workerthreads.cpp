@@ -1,5 +1,7 @@
 #include "platform/workerthreads.h"
 
+#include "platform/threadname.h"
+
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QMutexLocker>
@@ -60,7 +62,8 @@ void WorkerJob::Deliver(std::function<void()> result) const {
       Qt::QueuedConnection);
 }
 
-WorkerThreads::WorkerThreads(QObject* owner) : shared_(std::make_shared<WorkerJob::Shared>()) {
+WorkerThreads::WorkerThreads(QObject* owner, const char* threadName)
+    : shared_(std::make_shared<WorkerJob::Shared>()), threadName_(threadName) {
   shared_->owner = owner;
 }
 
@@ -81,7 +84,8 @@ std::shared_ptr<WorkerJob> WorkerThreads::Start(std::function<void(const WorkerJ
     const QMutexLocker lock(&shared_->mutex);
     ++shared_->running;
   }
-  std::thread([job, shared = shared_, work = std::move(work)] {
+  std::thread([job, shared = shared_, work = std::move(work), name = threadName_] {
+    NameThisThread(name);
     RunCaught(work, *job);
     const QMutexLocker lock(&shared->mutex);
     --shared->running;

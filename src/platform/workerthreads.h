@@ -34,7 +34,8 @@ private:
 // so closing never hangs.
 class WorkerThreads {
 public:
-  explicit WorkerThreads(QObject* owner);
+  // threadName: what the system shows the threads as (at most 15 characters, a literal).
+  WorkerThreads(QObject* owner, const char* threadName);
   ~WorkerThreads();
   WorkerThreads(const WorkerThreads&) = delete;
   WorkerThreads& operator=(const WorkerThreads&) = delete;
@@ -45,4 +46,5 @@ public:
 
 private:
   std::shared_ptr<WorkerJob::Shared> shared_;
+  const char* threadName_;
 };

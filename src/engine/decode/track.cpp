@@ -1,4 +1,5 @@
 #include "engine/decode/track.h"
+#include "platform/threadname.h"
 
 #include "engine/realtimeguard.h"
 
@@ -54,6 +55,7 @@ void Track::PrefetchAt(std::int64_t frame) {
 // Nothing thrown inside the loader (an allocation that fails, a decoder library's exception)
 // leaves its thread: it fails the open, or ends the sound where decoding had got to.
 void Track::Run() {
+  NameThisThread("korvel-loader");
   bool opened = false;
   try {
     opened = Open();

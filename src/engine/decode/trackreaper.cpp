@@ -1,4 +1,5 @@
 #include "engine/decode/trackreaper.h"
+#include "platform/threadname.h"
 
 #include "engine/decode/track.h"
 
@@ -41,7 +42,10 @@ struct TrackReaper::Shared {
 };
 
 TrackReaper::TrackReaper() : shared_(std::make_shared<Shared>()) {
-  std::thread([shared = shared_] { shared->Run(); }).detach();
+  std::thread([shared = shared_] {
+    NameThisThread("korvel-reaper");
+    shared->Run();
+  }).detach();
 }
 
 TrackReaper::~TrackReaper() {

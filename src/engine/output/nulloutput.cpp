@@ -1,4 +1,5 @@
 #include "engine/output/nulloutput.h"
+#include "platform/threadname.h"
 
 #include "engine/mix/mixer.h"
 #include "engine/realtimeguard.h"
@@ -48,6 +49,7 @@ bool NullOutput::WaitWhileResting() {
 }
 
 void NullOutput::Run() {
+  NameThisThread("korvel-audio");
   realtime::RequestRealtimePriority();
   using Clock = std::chrono::steady_clock;
   const auto period = std::chrono::nanoseconds(
