@@ -4,7 +4,12 @@
 //   analysis_warm_start_8192_ms: from the analysis's start until every song's result is applied
 //     (its row marked analysed, its tempo shown)
 //   analysis_warm_start_8192_longest_ui_block: the longest the user-interface thread did not get
-//     back to its event loop meanwhile (target <= 16 ms, a frame)
+//     back to its event loop meanwhile (target <= 16 ms, a frame); on a loaded machine this
+//     includes the time the thread waited for a core
+//   analysis_warm_start_8192_longest_ui_work: the processor time the thread spent in that
+//     longest stretch of work, which the machine's load does not lengthen
+// The analysis's worker runs at idle priority: on a loaded machine it waits for a free core,
+// which lengthens the warm start.
 #include "analysis/analysiscache.h"
 #include "analysis/analysisservice.h"
 #include "analysis/songanalysis.h"
@@ -28,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -83,6 +89,13 @@ bool AllApplied(const PlaylistModel& playlist, const SongTable& songs) {
   return playlist.RowCount() == kSongs;
 }
 
+// The processor time this thread has used, in nanoseconds.
+qint64 ThreadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 void Line(const char* name, double korvel, const char* unit) {
   std::printf("%s: korvel %.2f %s\n", name, korvel, unit);
 }
@@ -125,13 +138,17 @@ int main(int argc, char** argv) {
   // A timer that fires as often as the event loop lets it: the gaps between its ticks are the
   // times the thread was busy with something else (the arriving results).
   qint64 longestBlockNs = 0;
+  qint64 longestWorkNs = 0;
   QElapsedTimer sinceTick;
   sinceTick.start();
+  qint64 cpuAtTick = ThreadCpuNs();
   QTimer ticker;
   ticker.setInterval(0);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     longestBlockNs = std::max(longestBlockNs, sinceTick.nsecsElapsed());
+    longestWorkNs = std::max(longestWorkNs, ThreadCpuNs() - cpuAtTick);
     sinceTick.restart();
+    cpuAtTick = ThreadCpuNs();
   });
   ticker.start();
   while ((analysis.WantedCount() < kSongs || analysis.DoneCount() < analysis.WantedCount()) &&
@@ -147,5 +164,6 @@ int main(int argc, char** argv) {
   }
   Line("analysis_warm_start_8192_ms", warmMs, "ms");
   Line("analysis_warm_start_8192_longest_ui_block", longestBlockNs / 1e6, "ms");
+  Line("analysis_warm_start_8192_longest_ui_work", longestWorkNs / 1e6, "ms");
   return 0;
 }
