@@ -6,13 +6,13 @@ PACKAGES=(
   cmake ninja-build ccache pkg-config g++ clang libclang-rt-dev clang-format shellcheck
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
-  libpulse-dev portaudio19-dev libfluidsynth-dev timgm6mb-soundfont
+  libpulse-dev libjack-jackd2-dev portaudio19-dev libfluidsynth-dev timgm6mb-soundfont
   libfftw3-dev libasound2-dev libasound2-plugins
   libtag1-dev libsndfile1-dev libebur128-dev libqm-dsp-dev librubberband-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick strace
   pulseaudio pulseaudio-utils alsa-utils sox ffmpeg fluidsynth dbus-daemon
-  pipewire pipewire-pulse wireplumber
+  pipewire pipewire-pulse wireplumber jackd2
   adwaita-icon-theme hicolor-icon-theme shared-mime-info fonts-dejavu-core fonts-dejavu-extra
 )
 

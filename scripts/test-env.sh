@@ -3,7 +3,9 @@
 # display (Xvfb), a session bus of its own (as a desktop has) and a sound server with one null
 # sink "testsink" whose monitor can be recorded: PulseAudio, or PipeWire with its PulseAudio
 # server when KORVEL_SOUND_SERVER=pipewire. KORVEL_SOUND_SERVER_PIDS names the server's
-# processes. Everything is stopped again when the command ends; its exit status is kept.
+# processes. A JACK server runs on its dummy driver (48 kHz, 256 frames, four playback ports)
+# under a name of this world's own, when jackd is installed; KORVEL_JACK_PID names it. Everything
+# is stopped again when the command ends; its exit status is kept.
 set -uo pipefail
 
 T=$(mktemp -d /tmp/korvel-test.XXXXXX)
@@ -64,8 +66,20 @@ fi
 pids+=("${server_pids[@]}")
 export KORVEL_SOUND_SERVER_PIDS="${server_pids[*]}"
 
+# JACK clients here reach this world's server only, and never start one of their own. Without
+# realtime scheduling: the dummy driver keeps time by sleeping, and root in CI may lack the right.
+export JACK_DEFAULT_SERVER="korvel-test-${T##*.}" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
+export KORVEL_JACK_PID=""
+if command -v jackd >/dev/null 2>&1; then
+  jackd --no-realtime -d dummy -r 48000 -p 256 -P 4 >"$T/jackd.log" 2>&1 &
+  KORVEL_JACK_PID=$!
+  pids+=("$KORVEL_JACK_PID")
+fi
+jack_ready() { [ -z "$KORVEL_JACK_PID" ] || jack_lsp >/dev/null 2>&1; }
+
 for _ in $(seq 1 100); do
-  if pactl info >/dev/null 2>&1 && xdpyinfo >/dev/null 2>&1 && [ -S "$T/session-bus" ]; then
+  if pactl info >/dev/null 2>&1 && xdpyinfo >/dev/null 2>&1 && [ -S "$T/session-bus" ] &&
+    jack_ready; then
     break
   fi
   sleep 0.1
@@ -75,5 +89,6 @@ if [ "${KORVEL_SOUND_SERVER:-pulseaudio}" = pipewire ]; then
     pactl set-default-sink testsink
 fi
 pactl info >/dev/null 2>&1 || echo "test-env: the sound server did not come up; sound tests will use the null output" >&2
+jack_ready || echo "test-env: the JACK server did not come up; JACK tests will be skipped" >&2
 
 "$@"

@@ -75,8 +75,9 @@ inline constexpr PreferenceKey LevelBass{kCustomMixer, "LevelBass", "500", 0, 10
 inline constexpr PreferenceKey LevelTreble{kCustomMixer, "LevelTreble", "500", 0, 1000};
 
 // The sound device the playback engine plays through: empty or "pulse" for the PulseAudio or
-// PipeWire server, spoken to directly (PortAudio's default device when no server answers); any
-// other name for that PortAudio device.
+// PipeWire server, spoken to directly (PortAudio's default device when no server answers);
+// "jack" for Korvel's own client of a running JACK server; any other name for that PortAudio
+// device.
 inline constexpr PreferenceKey AudioDevice{kAudio, "Device", ""};
 // Output buffer in milliseconds; 0 lets the engine choose (50 ms on the sound server,
 // 10 ms on other devices). A second at most: every press would be heard that late.
@@ -85,6 +86,12 @@ inline constexpr PreferenceKey AudioBufferMs{kAudio, "BufferMs", "0", 0, 1000};
 // left, the headphones' mono on the right) or "channels34" (the master on 1/2, the headphones
 // on 3/4 of a device with four channels).
 inline constexpr PreferenceKey AudioCueOutput{kAudio, "CueOutput", ""};
+// On JACK, the ports Korvel's master (master_l, master_r) and headphones (cue_l, cue_r) are
+// connected to at start, as JACK port names separated by commas ("system:playback_1,
+// system:playback_2"); empty: the first two physical playback ports for the master, the next two
+// for the headphones.
+inline constexpr PreferenceKey AudioJackMaster{kAudio, "JackMaster", ""};
+inline constexpr PreferenceKey AudioJackCue{kAudio, "JackCue", ""};
 // The decks' headphone buttons, 1 pressed.
 inline constexpr PreferenceKey CueA{kPreferences, "CueA", "0"};
 inline constexpr PreferenceKey CueB{kPreferences, "CueB", "0"};

@@ -1,6 +1,7 @@
 #include "engine/audioengine.h"
 
 #include "engine/engineplayer.h"
+#include "engine/output/jackoutput.h"
 #include "engine/output/nulloutput.h"
 #include "engine/output/portaudiooutput.h"
 #include "engine/output/pulseoutput.h"
@@ -34,6 +35,32 @@ constexpr std::int64_t kIdleBeforeRestTicksNs = 1'000'000'000;
 // The default device and ALSA's "pulse" device are the sound server, which Korvel speaks to
 // itself: far fewer wake-ups than through ALSA's plugin.
 bool SpeaksToServer(const QString& device) { return device.isEmpty() || device == "pulse"; }
+
+// JACK plays at its server's rate and resamples nothing: an engine that starts on JACK mixes
+// at the rate of the server running then.
+EngineOptions WithDeviceRate(EngineOptions options) {
+  if (options.output == EngineOptions::Output::Device && options.device == kJackDevice) {
+    if (const int serverRate = JackOutput::ServerSampleRate(); serverRate > 0) {
+      options.sampleRate = serverRate;
+    }
+  }
+  return options;
+}
+
+// What PortAudio finds, with Korvel's own JACK client in place of ALSA's JACK plugin.
+std::future<QStringList> DeviceNamesWithJack() {
+  auto names = std::make_shared<std::promise<QStringList>>();
+  std::future<QStringList> found = names->get_future();
+  std::thread([names, portAudio = PortAudioOutput::OutputDeviceNames()]() mutable {
+    QStringList list = portAudio.get();
+    list.removeAll(kJackDevice);
+    if (JackOutput::ServerRuns()) {
+      list.prepend(kJackDevice);
+    }
+    names->set_value(list);
+  }).detach();
+  return found;
+}
 
 // Outputs being closed on threads of their own; the engine waits a little for them at the end
 // so PortAudio is shut down cleanly, but never for a device that hangs.
@@ -98,7 +125,9 @@ struct AudioEngine::Reopening {
 };
 
 AudioEngine::AudioEngine(const EngineOptions& options, QObject* parent)
-    : QObject(parent), options_(options), mixer_(std::make_shared<Mixer>(options.sampleRate)) {
+    : QObject(parent),
+      options_(WithDeviceRate(options)),
+      mixer_(std::make_shared<Mixer>(options_.sampleRate)) {
   connect(&ticker_, &QTimer::timeout, this, &AudioEngine::Tick);
   ticker_.start(kTickMs);
   switch (options_.output) {
@@ -285,6 +314,9 @@ void AudioEngine::ReopenDevice() {
 
 std::unique_ptr<DeviceOutput> AudioEngine::OpenDevice(bool serverFirst, const QString& device,
                                                       int bufferMs, CueLayout layout) {
+  if (device == kJackDevice) {
+    return std::make_unique<JackOutput>(mixer_, ++lastOutputId_, layout, options_.jackConnections);
+  }
   return options_.openDevice(mixer_, ++lastOutputId_, device, bufferMs, serverFirst, layout);
 }
 
@@ -324,25 +356,33 @@ void AudioEngine::WatchOutput() {
       return;
     }
     if (status == DeviceOutput::Status::Failed) {
-      FallBackToNull(device_->Description());
+      const QString why = jackLoss_.isEmpty()
+                              ? device_->Description()
+                              : QString("%1, and %2").arg(jackLoss_, device_->Description());
+      jackLoss_.clear();
+      LoseDevice(why);
     } else if (status == DeviceOutput::Status::Running && device_->FramesRendered() > 0) {
       TakeOver();
+      if (!jackLoss_.isEmpty()) {
+        Notify(QString("Sound left JACK: %1. Korvel plays on through %2.")
+                   .arg(std::exchange(jackLoss_, QString()), device_->Description()));
+      }
     }
     return;
   }
   const std::int64_t now = DeviceOutput::NowNs();
   if (status != DeviceOutput::Status::Running) {
-    FallBackToNull("the sound device stopped");
+    LoseDevice(device_->LossReason());
   } else if (device_->Suspended()) {
     deviceFramesSeen_ = device_->FramesRendered();  // no callbacks are due: nothing to judge
     deviceCheckNs_ = now;
   } else if (now - device_->LastCallbackNs() > kStalledNs) {
-    FallBackToNull("the sound device stopped asking for sound");
+    LoseDevice("the sound device stopped asking for sound");
   } else if (now - deviceCheckNs_ >= kRaceWindowNs) {
     const double expected = (now - deviceCheckNs_) * 1e-9 * mixer_->SampleRate();
     const std::uint64_t frames = device_->FramesRendered();
     if (static_cast<double>(frames - deviceFramesSeen_) > kRacingFactor * expected) {
-      FallBackToNull("the sound device runs out of control");
+      LoseDevice("the sound device runs out of control");
       return;
     }
     deviceFramesSeen_ = frames;
@@ -385,6 +425,31 @@ void AudioEngine::FallBackToNull(const QString& why) {
   nullReason_ = why;
   ReapDevice();
   Notify(QString("No sound: %1. Korvel plays on silently.").arg(why));
+}
+
+void AudioEngine::LoseDevice(const QString& why) {
+  if (!LeaveJack(why)) {
+    FallBackToNull(why);
+  }
+}
+
+// The JACK client is gone or never came: the null output keeps time while the desktop's sound
+// server opens in its place, as with no device chosen; the notice waits for its outcome. The
+// stored choice stays JACK, and choosing JACK again on the "Audio" page opens it again.
+bool AudioEngine::LeaveJack(const QString& why) {
+  if (options_.device != kJackDevice) {
+    return false;
+  }
+  if (!null_) {
+    StartNullOutput();
+  }
+  nullReason_ = why;
+  jackLoss_ = why;
+  ReapDevice();
+  options_.device.clear();
+  serverFirst_ = true;
+  device_ = OpenDevice(serverFirst_, options_.device, options_.bufferMs, options_.cueLayout);
+  return true;
 }
 
 AudioEngine::Closed AudioEngine::ReapDevice() {
@@ -564,7 +629,7 @@ void AudioEngine::EndReopen(const QString& why) {
 }
 
 void AudioEngine::FindDevices(DevicesFound found) {
-  deviceLists_.emplace_back(PortAudioOutput::OutputDeviceNames(), std::move(found));
+  deviceLists_.emplace_back(DeviceNamesWithJack(), std::move(found));
   WakeTicks();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/decode/trackreaper.h"
 #include "engine/mix/mixer.h"
 #include "engine/output/deviceoutput.h"
+#include "engine/output/jackoutput.h"
 
 #include <QObject>
 #include <QString>
@@ -43,12 +44,16 @@ struct EngineOptions {
     Offline,  // nothing renders but RenderOffline (tests, benchmarks)
   };
   Output output = Output::Device;
-  QString device;    // PortAudio device name; empty picks one
+  // PortAudio device name, or kJackDevice for Korvel's own JACK client; empty picks one.
+  QString device;
   int bufferMs = 0;  // 0 picks one for the device
   // Where the headphones play on the device. The null output renders the same layout, so a line
   // for the headphones only never reaches the master while it stands in for the device.
   CueLayout cueLayout = CueLayout::None;
+  // The engine on JACK takes the running server's rate instead.
   int sampleRate = 48000;
+  // Where Korvel's JACK ports are connected at start.
+  JackConnections jackConnections;
   int nullPeriodFrames = 480;  // 10 ms at 48 kHz
   std::size_t cacheBytesPerTrack = Track::kDefaultCacheBytes;
   // Opens the media of every track (tests put a decoder of their own in).
@@ -130,8 +135,9 @@ public:
   // over. A new choice ends one still opening, which is told so.
   using ReopenDone = std::function<void(const QString& why)>;
   void Reopen(const QString& device, int bufferMs, CueLayout layout, ReopenDone done);
-  // The output devices PortAudio finds, looked up on a thread of its own; `found` is called
-  // from a later tick. A device that hangs leaves the lookup, and `found`, waiting.
+  // The output devices PortAudio finds, with kJackDevice first when a JACK server runs, looked
+  // up on a thread of its own; `found` is called from a later tick. A device that hangs leaves
+  // the lookup, and `found`, waiting.
   using DevicesFound = std::function<void(const QStringList& names)>;
   void FindDevices(DevicesFound found);
 
@@ -161,6 +167,8 @@ private:
   void EndReopen(const QString& why);
   void DeliverDeviceLists();
   void FallBackToNull(const QString& why);
+  void LoseDevice(const QString& why);
+  bool LeaveJack(const QString& why);
   // Both return a flag set once the device has closed.
   using Closed = std::shared_ptr<const std::atomic<bool>>;
   Closed ReapDevice();
@@ -182,6 +190,7 @@ private:
   std::int64_t deviceCheckNs_ = 0;
   bool noticeGiven_ = false;
   QString heldNotice_;  // the loss told only if the device being opened does not take over
+  QString jackLoss_;    // why JACK was left for the sound server, which is still opening
   std::int64_t quietSinceNs_ = 0;  // 0: the mixer was not quiet at the last tick
   std::int64_t idleSinceNs_ = 0;   // 0: something needed the display's pace at the last tick
 

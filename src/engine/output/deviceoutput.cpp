@@ -48,6 +48,8 @@ void DeviceOutput::Publish(Status status, const QString& description) {
   status_.store(status, std::memory_order_release);
 }
 
+QString DeviceOutput::LossReason() const { return "the sound device stopped"; }
+
 void DeviceOutput::MarkEnded() {
   Status running = Status::Running;
   status_.compare_exchange_strong(running, Status::Ended);

@@ -43,6 +43,8 @@ public:
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
   bool Suspended() const { return suspended_.load(std::memory_order_acquire); }
+  // Why the stream ended without being told to, for people.
+  virtual QString LossReason() const;
 
   static std::int64_t NowNs();
 

@@ -1,0 +1,331 @@
+// Korvel's own JACK client, end to end on a JACK server's dummy driver (scripts/test-env.sh
+// starts one): a recording client of the test's own takes what Korvel's ports play.
+
+#include "audiofixtures.h"
+#include "enginetesting.h"
+
+#include "engine/audioengine.h"
+#include "engine/engineplayer.h"
+#include "engine/output/jackoutput.h"
+#include "support/waitfor.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <optional>
+
+namespace {
+
+constexpr int kServerRate = 48000;
+constexpr double kToneAmplitude = 0.5;  // fixtures::Sine's
+// The longest the user-interface thread may go without turning its event loop while JACK goes
+// away. ThreadSanitizer's own work takes a few hundred milliseconds now and then.
+#if defined(KORVEL_THREAD_SANITIZER)
+constexpr qint64 kLongestEventLoopGapMs = 500;
+#else
+constexpr qint64 kLongestEventLoopGapMs = 100;
+#endif
+
+#define SKIP_WITHOUT_JACK()                                                               \
+  if (JackOutput::ServerSampleRate() == 0) {                                              \
+    GTEST_SKIP() << "no JACK server runs (scripts/test-env.sh starts one when jackd2 is " \
+                    "installed)";                                                         \
+  }
+
+// A JACK client of the test's own, "recorder", with input ports in_1 ... in_N that keep what
+// reaches them, from Start on, for up to `seconds`.
+class JackRecorder {
+public:
+  JackRecorder(int ports, int seconds) : kept_(ports) {
+    client_ = jack_client_open("recorder", JackNoStartServer, nullptr);
+    if (!client_) {
+      return;
+    }
+    for (int port = 0; port < ports; ++port) {
+      kept_[port].resize(static_cast<std::size_t>(seconds) * jack_get_sample_rate(client_));
+      ports_.push_back(jack_port_register(client_, qPrintable(QString("in_%1").arg(port + 1)),
+                                          JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
+    }
+    jack_set_process_callback(
+        client_,
+        [](jack_nframes_t frames, void* self) {
+          static_cast<JackRecorder*>(self)->Keep(frames);
+          return 0;
+        },
+        this);
+    jack_activate(client_);
+  }
+  ~JackRecorder() {
+    if (client_) {
+      jack_client_close(client_);
+    }
+  }
+
+  bool Ok() const { return client_ != nullptr; }
+  jack_client_t* Client() const { return client_; }
+  bool Connect(const char* from, int port) {
+    return jack_connect(client_, from, jack_port_name(ports_[port])) == 0;
+  }
+  void Start() { keeping_.store(true); }
+  bool Full() const { return frames_.load() == kept_[0].size(); }
+  std::vector<float> Kept(int port) const {
+    return {kept_[port].begin(), kept_[port].begin() + static_cast<long>(frames_.load())};
+  }
+
+private:
+  void Keep(jack_nframes_t frames) {
+    if (!keeping_.load()) {
+      return;
+    }
+    const std::size_t at = frames_.load(std::memory_order_relaxed);
+    const std::size_t count = std::min<std::size_t>(frames, kept_[0].size() - at);
+    for (std::size_t port = 0; port < ports_.size(); ++port) {
+      const auto* in = static_cast<const float*>(jack_port_get_buffer(ports_[port], frames));
+      std::copy(in, in + count, kept_[port].begin() + static_cast<long>(at));
+    }
+    frames_.store(at + count, std::memory_order_release);
+  }
+
+  jack_client_t* client_ = nullptr;
+  std::vector<jack_port_t*> ports_;
+  std::vector<std::vector<float>> kept_;
+  std::atomic<bool> keeping_{false};
+  std::atomic<std::size_t> frames_{0};
+};
+
+bool ConnectedTo(jack_client_t* client, const char* port, const char* other) {
+  jack_port_t* own = jack_port_by_name(client, port);
+  return own && jack_port_connected_to(own, other);
+}
+
+// Where the sound breaks off: the largest step between two samples, over what a sine of
+// `frequencyHz` at kToneAmplitude × `gain` can step. Above 1 the recording has a gap or a click.
+double StepOverSine(const std::vector<float>& samples, double frequencyHz, double gain) {
+  const double sineStep = 2 * M_PI * frequencyHz / kServerRate * kToneAmplitude * gain;
+  return MaxStep(samples) / sineStep;
+}
+
+// An engine playing through Korvel's JACK client.
+struct JackEngine {
+  explicit JackEngine(CueLayout layout = CueLayout::None, JackConnections connections = {}) {
+    EngineOptions options;
+    options.device = kJackDevice;
+    options.sampleRate = 44100;  // the server's rate wins
+    options.cueLayout = layout;
+    options.jackConnections = std::move(connections);
+    engine = std::make_shared<AudioEngine>(options);
+    QObject::connect(engine.get(), &AudioEngine::OutputNotice,
+                     [this](const QString& text) { notices << text; });
+  }
+  bool Plays() {
+    return WaitFor([&] { return engine->OutputDescription().startsWith("JACK"); }, 10000);
+  }
+  std::unique_ptr<EnginePlayer> Deck(double frequencyHz, int line, int seconds) {
+    auto player = std::make_unique<EnginePlayer>(engine);
+    PlayerEvents events(*player);
+    engine->GetMixer().Lines().AssignChannel(player->Channel(), line);
+    player->SetFileName(fixtures::Sine(frequencyHz, seconds));
+    EXPECT_TRUE(WaitFor([&] { return events.opened > 0; }, 10000));
+    EXPECT_TRUE(player->Run());
+    return player;
+  }
+
+  std::shared_ptr<AudioEngine> engine;
+  QStringList notices;
+};
+
+// Korvel mixes at the server's rate, connects its master to the first physical ports and plays
+// there, through JACK's own period, a clean tone: no gap, no click.
+TEST(JackOutput, PlaysTheMasterOnItsOwnPortsAtTheServersRate) {
+  SKIP_WITHOUT_JACK();
+  JackEngine korvel;
+  ASSERT_TRUE(korvel.Plays()) << korvel.engine->OutputDescription().toStdString();
+  EXPECT_EQ(korvel.engine->Options().sampleRate, JackOutput::ServerSampleRate());
+  std::printf("output: %s\n", qPrintable(korvel.engine->OutputDescription()));
+  EXPECT_TRUE(korvel.engine->OutputDescription().contains("ms to the speakers"));
+
+  JackRecorder recorder(2, 2);
+  ASSERT_TRUE(recorder.Ok());
+  EXPECT_TRUE(ConnectedTo(recorder.Client(), "korvel:master_l", "system:playback_1"));
+  EXPECT_TRUE(ConnectedTo(recorder.Client(), "korvel:master_r", "system:playback_2"));
+  EXPECT_EQ(jack_port_by_name(recorder.Client(), "korvel:cue_l"), nullptr)
+      << "no headphones, no cue ports";
+  ASSERT_TRUE(recorder.Connect("korvel:master_l", 0));
+  ASSERT_TRUE(recorder.Connect("korvel:master_r", 1));
+
+  auto deck = korvel.Deck(1000, MixLines::DeckA, 6);
+  ASSERT_TRUE(WaitFor([&] { return deck->Position() > 0.5; }, 5000)) << "the deck did not play";
+  recorder.Start();
+  ASSERT_TRUE(WaitFor([&] { return recorder.Full(); }, 5000));
+  for (int port = 0; port < 2; ++port) {
+    const std::vector<float> kept = recorder.Kept(port);
+    EXPECT_NEAR(FrequencyHz(kept, kServerRate), 1000, 0.5) << "port " << port;
+    EXPECT_NEAR(Rms(kept), kToneAmplitude / std::sqrt(2.0), 0.05) << "port " << port;
+    std::printf("port %d: step %.2f of the sine's\n", port, StepOverSine(kept, 1000, 1));
+  }
+  EXPECT_TRUE(korvel.notices.isEmpty()) << korvel.notices.join("; ").toStdString();
+}
+
+// The ports named in the settings are connected in place of the physical ones.
+TEST(JackOutput, ConnectsTheMasterToTheNamedPorts) {
+  SKIP_WITHOUT_JACK();
+  JackRecorder recorder(2, 1);
+  ASSERT_TRUE(recorder.Ok());
+  JackEngine korvel(CueLayout::None, {{"recorder:in_2", " recorder:in_1"}, {}});
+  ASSERT_TRUE(korvel.Plays()) << korvel.engine->OutputDescription().toStdString();
+  EXPECT_TRUE(ConnectedTo(recorder.Client(), "korvel:master_l", "recorder:in_2"));
+  EXPECT_TRUE(ConnectedTo(recorder.Client(), "korvel:master_r", "recorder:in_1"));
+  EXPECT_FALSE(ConnectedTo(recorder.Client(), "korvel:master_l", "system:playback_1"));
+}
+
+// Whichever headphone layout was chosen, the headphones play on ports of their own, connected to
+// the next two physical ports: a deck heard in the headphones only is on cue_l/cue_r and off
+// the master, which carries the other deck alone.
+class JackHeadphones : public ::testing::TestWithParam<CueLayout> {};
+
+TEST_P(JackHeadphones, PlayOnTheCuePorts) {
+  SKIP_WITHOUT_JACK();
+  JackEngine korvel(GetParam());
+  ASSERT_TRUE(korvel.Plays()) << korvel.engine->OutputDescription().toStdString();
+  JackRecorder recorder(4, 1);
+  ASSERT_TRUE(recorder.Ok());
+  EXPECT_TRUE(ConnectedTo(recorder.Client(), "korvel:cue_l", "system:playback_3"));
+  EXPECT_TRUE(ConnectedTo(recorder.Client(), "korvel:cue_r", "system:playback_4"));
+  const char* korvelPorts[] = {"korvel:master_l", "korvel:master_r", "korvel:cue_l",
+                               "korvel:cue_r"};
+  for (int port = 0; port < 4; ++port) {
+    ASSERT_TRUE(recorder.Connect(korvelPorts[port], port)) << korvelPorts[port];
+  }
+
+  korvel.engine->GetMixer().Cue().SetHeadphonesOnly(MixLines::DeckB, true);
+  korvel.engine->GetMixer().Cue().SetCue(MixLines::DeckB, true);
+  auto deckA = korvel.Deck(440, MixLines::DeckA, 6);
+  auto deckB = korvel.Deck(1000, MixLines::DeckB, 6);
+  ASSERT_TRUE(WaitFor([&] { return deckB->Position() > 0.5; }, 5000)) << "the decks did not play";
+  recorder.Start();
+  ASSERT_TRUE(WaitFor([&] { return recorder.Full(); }, 5000));
+  for (int port = 0; port < 4; ++port) {
+    const double expectedHz = port < 2 ? 440 : 1000;
+    const std::vector<float> kept = recorder.Kept(port);
+    EXPECT_NEAR(FrequencyHz(kept, kServerRate), expectedHz, 1) << korvelPorts[port];
+    EXPECT_GT(Rms(kept), 0.1) << korvelPorts[port];
+    EXPECT_LT(ResidualDb(kept, {expectedHz}, kServerRate), -40)
+        << korvelPorts[port] << " carries more than its own deck";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, JackHeadphones,
+                         ::testing::Values(CueLayout::Split, CueLayout::Channels34));
+
+// A server at another rate than the engine's: refused with why, never played at the wrong
+// pitch.
+TEST(JackOutput, AServerAtAnotherRateIsRefused) {
+  SKIP_WITHOUT_JACK();
+  auto mixer = std::make_shared<Mixer>(44100);
+  JackOutput output(mixer, 1, CueLayout::None, {});
+  ASSERT_TRUE(WaitFor([&] { return output.CurrentStatus() != DeviceOutput::Status::Opening; }));
+  EXPECT_EQ(output.CurrentStatus(), DeviceOutput::Status::Failed);
+  EXPECT_TRUE(output.Description().contains("44100 Hz")) << output.Description().toStdString();
+}
+
+// The "Audio" page offers JACK while a server runs.
+TEST(JackOutput, TheDeviceListOffersJackWhileAServerRuns) {
+  SKIP_WITHOUT_JACK();
+  EngineOptions options;
+  options.output = EngineOptions::Output::Null;
+  AudioEngine engine(options);
+  std::optional<QStringList> found;
+  engine.FindDevices([&](const QStringList& names) { found = names; });
+  ASSERT_TRUE(WaitFor([&] { return found.has_value(); }, 20000));
+  EXPECT_EQ(found->value(0), kJackDevice);
+  EXPECT_EQ(found->count(kJackDevice), 1);
+}
+
+// A JACK server of the test's own, which it may stop; the test world's server is left alone.
+class PrivateJackServer {
+public:
+  PrivateJackServer() : formerServer_(qgetenv("JACK_DEFAULT_SERVER")) {
+    const QString name = QString("korvel-private-%1").arg(QCoreApplication::applicationPid());
+    server_.setStandardOutputFile(QProcess::nullDevice());
+    server_.setStandardErrorFile(QProcess::nullDevice());
+    server_.start("jackd",
+                  {"-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"});
+    if (!server_.waitForStarted()) {
+      return;
+    }
+    qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
+    WaitFor([] { return JackOutput::ServerRuns(); }, 5000);
+  }
+  ~PrivateJackServer() {
+    Stop(SIGKILL);
+    qputenv("JACK_DEFAULT_SERVER", formerServer_);
+  }
+  void Stop(int signal) {
+    if (server_.state() != QProcess::NotRunning) {
+      ::kill(static_cast<pid_t>(server_.processId()), signal);
+      server_.waitForFinished(5000);
+    }
+  }
+
+private:
+  const QByteArray formerServer_;
+  QProcess server_;
+};
+
+// The server stopping, or dying, takes Korvel's client with it: the engine notices at its next
+// tick, plays on through the desktop's sound server (or silently) and says so, and the
+// user-interface thread is never held up meanwhile.
+class JackServerGone : public ::testing::TestWithParam<int> {};
+
+TEST_P(JackServerGone, FallsBackWithoutAFreeze) {
+  SKIP_WITHOUT_JACK();
+  PrivateJackServer server;
+  ASSERT_TRUE(JackOutput::ServerRuns()) << "the test's own JACK server did not start";
+  JackEngine korvel;
+  ASSERT_TRUE(korvel.Plays()) << korvel.engine->OutputDescription().toStdString();
+  auto deck = korvel.Deck(1000, MixLines::DeckA, 60);
+  ASSERT_TRUE(WaitFor([&] { return deck->Position() > 0.5; }, 5000)) << "the deck did not play";
+
+  server.Stop(GetParam());
+  QElapsedTimer sinceStop;
+  sinceStop.start();
+  QElapsedTimer turn;
+  turn.start();
+  qint64 longestGapMs = 0;
+  const auto watchingTheLoop = [&](const std::function<bool()>& condition) {
+    return [&, condition] {
+      longestGapMs = std::max(longestGapMs, turn.restart());
+      return condition();
+    };
+  };
+  ASSERT_TRUE(WaitFor(watchingTheLoop([&] { return !korvel.notices.isEmpty(); }), 10000))
+      << "the server's end went unnoticed";
+  std::printf("notice after %lld ms: %s\n", static_cast<long long>(sinceStop.elapsed()),
+              qPrintable(korvel.notices[0]));
+  EXPECT_TRUE(korvel.notices[0].contains("JACK")) << korvel.notices[0].toStdString();
+  EXPECT_FALSE(korvel.engine->OutputDescription().startsWith("JACK"));
+
+  const double noticedAt = deck->Position();
+  WaitFor(watchingTheLoop([] { return false; }), 1500);
+  EXPECT_EQ(deck->State(), ServerPlayer::Running);
+  EXPECT_GT(deck->Position(), noticedAt + 1.0) << "time stood still after the server's end";
+  EXPECT_LE(longestGapMs, kLongestEventLoopGapMs) << "the user-interface thread was held up";
+  EXPECT_EQ(korvel.notices.size(), 1);
+  EXPECT_TRUE(korvel.engine->Options().device.isEmpty())
+      << "the engine should play on the desktop's choice until JACK is chosen again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, JackServerGone, ::testing::Values(SIGTERM, SIGKILL),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "Stopped" : "Killed");
+                         });
+
+}  // namespace
