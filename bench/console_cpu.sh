@@ -58,17 +58,58 @@ ui_switches() {
     "/proc/$KORVEL_PID/task/$KORVEL_PID/status" 2>/dev/null || echo 0
 }
 median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
+# Each of Korvel's threads as "group ticks voluntary-switches": the group is the user-interface
+# thread (the main thread), the render thread (korvel-audio), the loaders (decoding), the
+# analysis, or the others (Qt's, the sound server client's, the reaper, tags). The name in
+# /proc/.../stat may hold spaces: the fields are counted after its closing parenthesis.
+thread_lines() {
+  local task tid name
+  for task in /proc/"$KORVEL_PID"/task/*; do
+    tid=${task##*/}
+    name=$(cat "$task/comm" 2>/dev/null) || continue
+    case "$tid:$name" in
+      "$KORVEL_PID":*) name=ui ;;
+      *:korvel-audio) name=render ;;
+      *:korvel-loader) name=loaders ;;
+      *:korvel-analysis) name=analysis ;;
+      *) name=others ;;
+    esac
+    printf '%s %s %s\n' "$name" \
+      "$(sed 's/.*) //' "$task/stat" 2>/dev/null | awk '{ print $12 + $13 }')" \
+      "$(awk '/^voluntary_ctxt_switches:/ { print $2 }' "$task/status" 2>/dev/null)"
+  done
+}
+# The ticks and switches of each group between two thread_lines snapshots, as
+# "group share-percent switches-a-second"; a thread that ended or began counts what it was seen.
+thread_shares() {
+  awk -v t="$TICKS" -v s="$WINDOW_SECONDS" '
+    FNR == NR { ticks0[$1] += $2; switches0[$1] += $3; next }
+    { ticks1[$1] += $2; switches1[$1] += $3 }
+    END {
+      split("render ui loaders analysis others", groups, " ")
+      for (i = 1; i <= 5; i++) {
+        g = groups[i]
+        d = ticks1[g] - ticks0[g]; if (d < 0) d = 0
+        w = switches1[g] - switches0[g]; if (w < 0) w = 0
+        printf "%s %.2f %.1f\n", g, 100 * d / t / s, w / s
+      }
+    }' "$1" "$2"
+}
 share() { awk -v d="$1" -v t="$TICKS" -v s="$WINDOW_SECONDS" 'BEGIN { printf "%.2f", 100 * d / t / s }'; }
 # Three windows: Korvel's CPU shares in SHARES, the server's in SERVER_SHARES, the three
 # processes' together in SYSTEM_SHARES, the resident memory at each one's end in RSS_SEEN, the
-# user-interface thread's wake-ups a second in WAKEUPS.
+# user-interface thread's wake-ups a second in WAKEUPS, each thread group's share and voluntary
+# switches a second in THREADS (one block of thread_shares lines a window).
 measure() {
   local korvel server x switches
-  SHARES=() SERVER_SHARES=() SYSTEM_SHARES=() RSS_SEEN=() WAKEUPS=()
+  SHARES=() SERVER_SHARES=() SYSTEM_SHARES=() RSS_SEEN=() WAKEUPS=() THREADS=()
   for _ in 1 2 3; do
     korvel=$(cpu_ticks "$KORVEL_PID") server=$(cpu_ticks "${SERVER_PIDS[@]}") x=$(cpu_ticks "$X_PID")
     switches=$(ui_switches)
+    thread_lines >"$ROOT/threads-before"
     sleep "$WINDOW_SECONDS"
+    thread_lines >"$ROOT/threads-after"
+    THREADS+=("$(thread_shares "$ROOT/threads-before" "$ROOT/threads-after")")
     switches=$(($(ui_switches) - switches))
     korvel=$(($(cpu_ticks "$KORVEL_PID") - korvel))
     server=$(($(cpu_ticks "${SERVER_PIDS[@]}") - server))
@@ -100,6 +141,27 @@ stream_latency_us() {
     END { if (found) print buffer, sink }'
 }
 
+# The sound server's share while a trivial client (pacat) plays a tone at Korvel's default
+# latency, Korvel's decks standing: what any player at that latency costs the server, beside what
+# Korvel's stream costs it. Empty when pacat is missing.
+pacat_server_share() {
+  command -v pacat >/dev/null || return 0
+  ffmpeg -hide_banner -loglevel error -f lavfi -i "sine=frequency=440:sample_rate=48000" \
+    -ac 2 -f s16le - 2>/dev/null | pacat --latency-msec=50 --rate=48000 --channels=2 \
+    --format=s16le 2>/dev/null &
+  local player=$! shares=() server
+  sleep 1
+  for _ in 1 2 3; do
+    server=$(cpu_ticks "${SERVER_PIDS[@]}")
+    sleep "$WINDOW_SECONDS"
+    shares+=("$(share $(($(cpu_ticks "${SERVER_PIDS[@]}") - server)))")
+  done
+  pkill -P $$ ffmpeg 2>/dev/null
+  kill "$player" 2>/dev/null
+  wait "$player" 2>/dev/null
+  median "${shares[@]}"
+}
+
 kill -0 "$KORVEL_PID" 2>/dev/null || fail "Korvel ended"
 # The figures are of the console as it is once both songs are analysed: the background analysis
 # done, their waveforms drawn behind the decks' progress.
@@ -113,7 +175,7 @@ file_calls=$(idle_file_calls)
 play_both_decks
 sleep 1
 measure
-playing=("${SHARES[@]}")
+playing=("${SHARES[@]}") playing_threads=("${THREADS[@]}")
 kill -0 "$KORVEL_PID" 2>/dev/null || fail "Korvel ended"
 
 playing_server=("${SERVER_SHARES[@]}") playing_system=("${SYSTEM_SHARES[@]}")
@@ -132,8 +194,27 @@ for _ in 1 2 3; do
   latencies+=("$(awk -v w="$worst" 'BEGIN { printf "%.1f", w / 1000 }')")
 done
 
+play_both_decks  # both decks stand again: the server serves pacat alone
+sleep 2
+pacat_share=$(pacat_server_share)
+
 echo "cpu_two_decks_playing$ON: korvel $(median "${playing[@]}") %"
-echo "cpu_sound_server_two_decks$ON: korvel $(median "${playing_server[@]}") %"
+# Each group's share and the render and user-interface threads' wake-ups, medians of the windows.
+for group in render ui loaders analysis others; do
+  mapfile -t seen < <(printf '%s\n' "${playing_threads[@]}" | awk -v g="$group" '$1 == g { print $2 }')
+  echo "cpu_two_decks_thread_$group$ON: korvel $(median "${seen[@]}") %"
+done
+for group in render ui; do
+  mapfile -t seen < <(printf '%s\n' "${playing_threads[@]}" | awk -v g="$group" '$1 == g { print $3 }')
+  echo "wakeups_two_decks_$group$ON: korvel $(median "${seen[@]}") /s"
+done
+server_share=$(median "${playing_server[@]}")
+if [ -n "$pacat_share" ]; then
+  ratio=$(awk -v k="$server_share" -v p="$pacat_share" 'BEGIN { printf "%.2f", (k > 0 ? p / k : 0) }')
+  echo "cpu_sound_server_two_decks$ON: korvel $server_share %; pacat $pacat_share %; ratio $ratio"
+else
+  echo "cpu_sound_server_two_decks$ON: korvel $server_share %"
+fi
 echo "cpu_system_two_decks$ON: korvel $(median "${playing_system[@]}") %"
 latency=$(median "${latencies[@]}")
 if [ "$latency" != 0.0 ]; then

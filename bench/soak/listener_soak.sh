@@ -3,9 +3,11 @@
 # tones on both decks into the test world's null sink (scripts/test-env.sh) for SECONDS (default
 # 600) while another process keeps the other core busy, and the sink's monitor is recorded. A
 # gap is a run of at least 16 frames of exact silence in the recording, which two sine tones
-# never give; the script prints how many there were (it should be 0).
+# never give; the script prints how many there were (it should be 0), how many of them were
+# dropouts longer than 5 ms, and the longest silent run.
 # Usage: bash scripts/test-env.sh bash bench/soak/listener_soak.sh [SECONDS]
 #        (KORVEL_SOAK_BUFFER_MS: another output buffer than the default)
+#        (KORVEL_SOAK_BUSY=0: the other core is left idle)
 #        (KORVEL_SOAK_ANALYSE=N: N more five-minute songs go to the playlist once both decks
 #         play, so the background analysis works through them during the soak)
 #        (KORVEL_BINARY_DIR: a Release build tree, build/release by default)
@@ -52,8 +54,12 @@ if [ "${KORVEL_SOAK_ANALYSE:-0}" -gt 0 ]; then
   done
 fi
 
-taskset -c 1 sh -c 'while :; do :; done' &
-BUSY_PID=$!
+# The other core is kept busy unless KORVEL_SOAK_BUSY=0.
+BUSY=${KORVEL_SOAK_BUSY:-1}
+if [ "$BUSY" = 1 ]; then
+  taskset -c 1 sh -c 'while :; do :; done' &
+  BUSY_PID=$!
+fi
 parec -d testsink.monitor --format=float32le --channels=2 --rate=48000 --raw "$ROOT/heard.raw" &
 REC_PID=$!
 sleep "$SECONDS_TO_RUN"
@@ -65,19 +71,32 @@ if [ "${KORVEL_SOAK_ANALYSE:-0}" -gt 0 ]; then
   echo "listener_soak: $(find "$ROOT/cache/Korvel/analysis" -type f | wc -l) songs analysed meanwhile"
 fi
 
-python3 - "$ROOT/heard.raw" <<'PY'
+python3 - "$ROOT/heard.raw" "$BUSY" <<'PY'
 import sys
-silence = bytes(16 * 2 * 4)  # 16 stereo frames of 0.0
+frame = 2 * 4  # a stereo frame of float32
 data = open(sys.argv[1], "rb").read()
 # The recording starts and ends where parec did; only the part between the first and the last
-# sound counts.
-body = data.strip(b"\x00")
-gaps, at = 0, body.find(silence)
+# sound counts. Runs of exact silence are found a frame at a time: two sine tones never give one.
+start = len(data) - len(data.lstrip(b"\x00"))
+start -= start % frame
+body = data[start:len(data.rstrip(b"\x00"))]
+silence = bytes(16 * frame)
+gaps = dropouts = longest = 0
+at = body.find(silence)
 while at != -1:
-    gaps += 1
-    end = at + len(silence)
-    while end < len(body) and body[end] == 0:
-        end += 1
-    at = body.find(silence, end)
-print(f"listener_gaps: korvel {gaps} gaps in {len(data) / (48000 * 8):.0f} s")
+    at -= at % frame
+    end = at
+    while end < len(body) and body[end:end + frame] == bytes(frame):
+        end += frame
+    frames = (end - at) // frame
+    if frames >= 16:
+        gaps += 1
+        dropouts += frames >= 240  # 5 ms at 48 kHz
+        longest = max(longest, frames)
+    at = body.find(silence, max(end, at + frame))
+busy = "" if sys.argv[2] == "1" else "_idle"
+seconds = len(data) / (48000 * frame)
+print(f"listener_gaps{busy}: korvel {gaps} gaps in {seconds:.0f} s")
+print(f"listener_dropouts_over_5ms{busy}: korvel {dropouts} dropouts")
+print(f"listener_longest_silence{busy}: korvel {longest / 48:.1f} ms")
 PY
