@@ -54,6 +54,8 @@ int main(int argc, char* argv[]) {
   audio.device = store.Read(prefs::AudioDevice);
   audio.bufferMs = ReadInRange(store, prefs::AudioBufferMs);
   audio.cueOutput = store.Read(prefs::AudioCueOutput);
+  audio.jackMaster = store.Read(prefs::AudioJackMaster);
+  audio.jackCue = store.Read(prefs::AudioJackCue);
   const auto showNotice = [](const QString& text) {
     QMessageBox* notice = new QMessageBox(QMessageBox::Warning, "Korvel", text);
     notice->setAttribute(Qt::WA_DeleteOnClose);

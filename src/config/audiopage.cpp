@@ -11,11 +11,17 @@
 namespace {
 
 const QString kDefaultDevice = QStringLiteral("Default device");
+// The device name of Korvel's own JACK client, which the engine lists when a JACK server runs.
+const QString kJackDevice = QStringLiteral("jack");
+const QString kJackText = QStringLiteral("JACK");
 const QList<int> kBufferChoicesMs = {0, 10, 20, 50, 100, 200};
 // The stored names of the headphone choices, in the order the page lists them.
 const QStringList kCueOutputs = {QString(), QStringLiteral("split"), QStringLiteral("channels34")};
 
 QString DeviceText(const QString& device) {
+  if (device == kJackDevice) {
+    return kJackText;
+  }
   return device.isEmpty() ? QStringLiteral("the default device")
                           : QStringLiteral("\"%1\"").arg(device);
 }
@@ -81,7 +87,21 @@ QString AudioPage::CurrentStatus() const {
                "sound.")
         .arg(output_->NullOutputReason());
   }
-  return QStringLiteral("Sound plays through %1.").arg(DeviceText(output_->Device()));
+  const QString inUse = output_->InUse();
+  return inUse.isEmpty()
+             ? QStringLiteral("Sound plays through %1.").arg(DeviceText(output_->Device()))
+             : QStringLiteral("Sound plays through %1 (in use: %2).")
+                   .arg(DeviceText(output_->Device()), inUse);
+}
+
+QStringList AudioPage::DeviceChoices() const {
+  QStringList choices = devices_;
+  for (QString& choice : choices) {
+    if (choice == kJackDevice) {
+      choice = kJackText;
+    }
+  }
+  return choices;
 }
 
 void AudioPage::DeviceChosen(int index) {

@@ -10,7 +10,8 @@ class AudioOutputControl;
 class PreferencesStore;
 
 // The "Audio" page of frmConfig without the widgets: the output device and buffer size of the
-// engine's own settings section, what PortAudio finds, and whether the sound device was lost.
+// engine's own settings section, what PortAudio finds (and JACK, while a server runs), what
+// plays with its latency, and whether the sound device was lost.
 // OK opens the chosen device next to the one in use and writes the two keys once it plays; a
 // device that does not open keeps the keys as they were and the sound where it was, and the
 // page says why. Nothing waits: the device list and the reopen's outcome come later.
@@ -39,8 +40,8 @@ public:
 
   bool Available() const { return output_ != nullptr; }
   // The first device choice lets the engine pick; a chosen device PortAudio no longer finds
-  // stays listed so it can be tried again.
-  QStringList DeviceChoices() const { return devices_; }
+  // stays listed so it can be tried again. Korvel's own JACK client is listed as "JACK".
+  QStringList DeviceChoices() const;
   int DeviceIndex() const { return deviceIndex_; }
   void DeviceChosen(int index);
   // The first buffer choice (0 ms) lets the engine pick.

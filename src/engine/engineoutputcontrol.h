@@ -17,6 +17,7 @@ public:
   QString CueOutput() const override { return CueOutputName(engine_->Options().cueLayout); }
   bool OnNullOutput() const override { return engine_->OnNullOutput(); }
   QString NullOutputReason() const override { return engine_->NullOutputReason(); }
+  QString InUse() const override { return engine_->OutputDescription(); }
   void Reopen(const QString& device, int bufferMs, const QString& cueOutput,
               ReopenDone done) override {
     engine_->Reopen(device, bufferMs, CueLayoutNamed(cueOutput), std::move(done));

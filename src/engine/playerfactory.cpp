@@ -8,6 +8,7 @@
 #include "engine/engineplayer.h"
 #include "engine/enginerecordfeed.h"
 #include "engine/output/cueoutputname.h"
+#include "engine/output/jackoutput.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ public:
       options.device = settings_.device;
       options.bufferMs = settings_.bufferMs;
       options.cueLayout = CueLayoutNamed(settings_.cueOutput);
+      options.jackConnections = JackConnectionsNamed(settings_.jackMaster, settings_.jackCue);
       engine_ = std::make_shared<AudioEngine>(options);
       if (settings_.onOutputNotice) {
         QObject::connect(engine_.get(), &AudioEngine::OutputNotice, engine_.get(),

@@ -27,6 +27,8 @@ public:
   // null output. NullOutputReason says why.
   virtual bool OnNullOutput() const = 0;
   virtual QString NullOutputReason() const = 0;
+  // What plays now, with the latency it asked for or got, for people; empty when unknown.
+  virtual QString InUse() const { return {}; }
   // Opens `device` with `bufferMs` and the headphones on `cueOutput` while the device in use
   // plays on, and switches to it once it plays. `done` gets why it does not play (the sound then
   // stays where it was), or nothing when it took over.

@@ -15,6 +15,10 @@ struct AudioOutputSettings {
   int bufferMs = 0;  // 0 picks 50 ms on the sound server, 10 ms on other devices
   // Where the headphones play: "" nowhere, "split" or "channels34" ([Audio] CueOutput).
   QString cueOutput;
+  // On JACK, the ports the master and the headphones are connected to at start, comma-separated
+  // ([Audio] JackMaster and JackCue); empty: the physical playback ports.
+  QString jackMaster;
+  QString jackCue;
   // Told once when there is no sound device or it was lost and the engine plays on silently.
   std::function<void(const QString& text)> onOutputNotice;
 };

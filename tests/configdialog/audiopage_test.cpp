@@ -52,6 +52,21 @@ TEST_F(AudioPageTest, ListsWhatPortAudioFindsAfterTheDefaultAndShowsTheStoredCho
   EXPECT_EQ(opened.StatusText(), "Sound plays through \"hw:USB\".");
 }
 
+// Korvel's own JACK client, which the engine lists while a JACK server runs, shows as "JACK" and
+// is stored as "jack"; what plays is told with its latency.
+TEST_F(AudioPageTest, ListsJackAsSuchAndTellsTheLatencyInUse) {
+  output->devices = {"jack", "pulse"};
+  Opened().DeviceChosen(1);
+  EXPECT_EQ(page.DeviceChoices(), QStringList({"Default device", "JACK", "pulse"}));
+  EXPECT_EQ(page.ChosenDevice(), "jack");
+  output->inUse = "JACK, 256 frames a period at 48000 Hz, 10.7 ms to the speakers";
+  ASSERT_EQ(Applied().size(), 1);
+  EXPECT_EQ(Stored("Device"), "jack");
+  EXPECT_EQ(page.StatusText(),
+            "Sound plays through JACK (in use: JACK, 256 frames a period at 48000 Hz, 10.7 ms to "
+            "the speakers).");
+}
+
 // The device list comes from a worker: until it does, the stored choice is shown and OK works.
 TEST_F(AudioPageTest, LooksForTheDevicesWithoutWaitingAndKeepsAChoiceMadeMeanwhile) {
   settings.values["Audio/Device"] = "hw:USB";

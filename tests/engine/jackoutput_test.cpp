@@ -175,11 +175,17 @@ TEST(JackOutput, PlaysTheMasterOnItsOwnPortsAtTheServersRate) {
 }
 
 // The ports named in the settings are connected in place of the physical ones.
+TEST(JackOutput, PortNamesAreSeparatedByCommas) {
+  const JackConnections named = JackConnectionsNamed(" a:out_1 ,b:in 2,, ", "");
+  EXPECT_EQ(named.master, QStringList({"a:out_1", "b:in 2"}));
+  EXPECT_TRUE(named.cue.isEmpty());
+}
+
 TEST(JackOutput, ConnectsTheMasterToTheNamedPorts) {
   SKIP_WITHOUT_JACK();
   JackRecorder recorder(2, 1);
   ASSERT_TRUE(recorder.Ok());
-  JackEngine korvel(CueLayout::None, {{"recorder:in_2", " recorder:in_1"}, {}});
+  JackEngine korvel(CueLayout::None, JackConnectionsNamed("recorder:in_2,recorder:in_1", ""));
   ASSERT_TRUE(korvel.Plays()) << korvel.engine->OutputDescription().toStdString();
   EXPECT_TRUE(ConnectedTo(recorder.Client(), "korvel:master_l", "recorder:in_2"));
   EXPECT_TRUE(ConnectedTo(recorder.Client(), "korvel:master_r", "recorder:in_1"));

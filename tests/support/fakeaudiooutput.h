@@ -23,6 +23,7 @@ public:
   QString cueOutput;
   bool onNull = false;
   QString nullReason;
+  QString inUse;
   QList<Reopen> reopens;
 
   void FindDevices(DevicesFound found) override { listsAsked_.append(std::move(found)); }
@@ -31,6 +32,7 @@ public:
   QString CueOutput() const override { return cueOutput; }
   bool OnNullOutput() const override { return onNull; }
   QString NullOutputReason() const override { return nullReason; }
+  QString InUse() const override { return inUse; }
   void Reopen(const QString& wanted, int wantedBufferMs, const QString& wantedCueOutput,
               ReopenDone done) override {
     reopens.append({wanted, wantedBufferMs, wantedCueOutput});

@@ -55,7 +55,21 @@ std::uint32_t PlaybackLatencyFrames(jack_client_t* client, jack_port_t* port) {
   return frames;
 }
 
+QStringList PortNames(const QString& commaSeparated) {
+  QStringList names;
+  for (const QString& name : commaSeparated.split(',', Qt::SkipEmptyParts)) {
+    if (!name.trimmed().isEmpty()) {
+      names << name.trimmed();
+    }
+  }
+  return names;
+}
+
 }  // namespace
+
+JackConnections JackConnectionsNamed(const QString& master, const QString& cue) {
+  return {PortNames(master), PortNames(cue)};
+}
 
 JackOutput::JackOutput(std::shared_ptr<Mixer> mixer, int outputId, CueLayout layout,
                        JackConnections connections)
@@ -156,8 +170,8 @@ QString JackOutput::Connect(const JackConnections& connections) {
   for (int port = 0; port < portCount_; ++port) {
     const QStringList& targets = wanted[port / 2];
     const QString target = targets.value(port % 2);
-    if (target.isEmpty() || jack_connect(client_, jack_port_name(ports_[port]),
-                                         target.trimmed().toUtf8().constData()) != 0) {
+    if (target.isEmpty() ||
+        jack_connect(client_, jack_port_name(ports_[port]), target.toUtf8().constData()) != 0) {
       unconnected << kPortNames[port];
     }
   }

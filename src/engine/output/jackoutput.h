@@ -25,6 +25,8 @@ struct JackConnections {
   QStringList master;
   QStringList cue;
 };
+// The port names of the settings: JACK port names separated by commas.
+JackConnections JackConnectionsNamed(const QString& master, const QString& cue);
 
 // Plays the mixer as a client of a running JACK server ("korvel"), never starting one: JACK's
 // own thread renders each period straight into the ports master_l and master_r, and, with
