@@ -174,6 +174,37 @@ TEST(JackOutput, PlaysTheMasterOnItsOwnPortsAtTheServersRate) {
   EXPECT_TRUE(korvel.notices.isEmpty()) << korvel.notices.join("; ").toStdString();
 }
 
+// A second of what Korvel's port `port` plays, as a client of its own hears it.
+std::vector<float> RecordSecond(const char* port) {
+  JackRecorder recorder(1, 1);
+  EXPECT_TRUE(recorder.Ok() && recorder.Connect(port, 0)) << port;
+  recorder.Start();
+  EXPECT_TRUE(WaitFor([&] { return recorder.Full(); }, 5000));
+  return recorder.Kept(0);
+}
+
+// With nothing to play the client stays in the graph and plays silence without asking the
+// mixer (so no watchdog takes it for stalled); the next command has the mixer's sound on the
+// ports again.
+TEST(JackOutput, RestsWhileQuietAndPlaysAgainAtTheNextCommand) {
+  SKIP_WITHOUT_JACK();
+  JackEngine korvel;
+  ASSERT_TRUE(korvel.Plays()) << korvel.engine->OutputDescription().toStdString();
+  auto deck = korvel.Deck(1000, MixLines::DeckA, 10);
+  ASSERT_TRUE(WaitFor([&] { return deck->Position() > 0.3; }, 5000)) << "the deck did not play";
+  ASSERT_TRUE(deck->Pause());
+  ASSERT_TRUE(WaitFor([&] { return korvel.engine->DeviceResting(); }, 5000));
+  EXPECT_EQ(Rms(RecordSecond("korvel:master_l")), 0) << "the rest plays silence";
+
+  const double restedAt = deck->Position();
+  ASSERT_TRUE(deck->Run());
+  ASSERT_TRUE(WaitFor([&] { return deck->Position() > restedAt + 0.3; }, 2000))
+      << "no sound after the rest";
+  EXPECT_FALSE(korvel.engine->DeviceResting());
+  EXPECT_NEAR(FrequencyHz(RecordSecond("korvel:master_l"), kServerRate), 1000, 0.5);
+  EXPECT_TRUE(korvel.notices.isEmpty()) << korvel.notices.join("; ").toStdString();
+}
+
 // The ports named in the settings are connected in place of the physical ones.
 TEST(JackOutput, PortNamesAreSeparatedByCommas) {
   const JackConnections named = JackConnectionsNamed(" a:out_1 ,b:in 2,, ", "");
