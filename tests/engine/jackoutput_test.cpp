@@ -21,6 +21,7 @@
 #include <cmath>
 #include <csignal>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -358,6 +359,34 @@ TEST_P(JackServerGone, FallsBackWithoutAFreeze) {
   EXPECT_EQ(korvel.notices.size(), 1);
   EXPECT_TRUE(korvel.engine->Options().device.isEmpty())
       << "the engine should play on the desktop's choice until JACK is chosen again";
+}
+
+// A client that takes longer than a period over each one makes every period late: the sound
+// breaks up beyond use, and Korvel leaves JACK for the desktop's sound server and says why.
+TEST(JackOutput, AStormOfLatePeriodsFallsBack) {
+  SKIP_WITHOUT_JACK();
+  JackEngine korvel;
+  ASSERT_TRUE(korvel.Plays()) << korvel.engine->OutputDescription().toStdString();
+  auto deck = korvel.Deck(1000, MixLines::DeckA, 60);
+  ASSERT_TRUE(WaitFor([&] { return deck->Position() > 0.3; }, 5000)) << "the deck did not play";
+
+  jack_client_t* sluggish = jack_client_open("sluggish", JackNoStartServer, nullptr);
+  ASSERT_NE(sluggish, nullptr);
+  jack_set_process_callback(
+      sluggish,
+      [](jack_nframes_t, void*) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(12));
+        return 0;
+      },
+      nullptr);
+  jack_activate(sluggish);
+  const bool noticed = WaitFor([&] { return !korvel.notices.isEmpty(); }, 10000);
+  jack_client_close(sluggish);
+  ASSERT_TRUE(noticed) << "the late periods went unnoticed";
+  std::printf("%s\n", qPrintable(korvel.notices[0]));
+  EXPECT_TRUE(korvel.notices[0].contains("late periods")) << korvel.notices[0].toStdString();
+  EXPECT_FALSE(korvel.engine->OutputDescription().startsWith("JACK"));
+  EXPECT_EQ(deck->State(), ServerPlayer::Running);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, JackServerGone, ::testing::Values(SIGTERM, SIGKILL),
