@@ -1,7 +1,7 @@
 // Tags of a full playlist, read in the background: 8192 tiny tagged MP3, FLAC and Ogg files,
 // made at bench time, added the way kvldpl.dat is at start-up with the list on screen.
 //   add_8192_before_tags: the add, until the list has laid itself out (target <= 250 ms)
-//   tags_8192: from the add until every tag is shown
+//   tags_8192: from the add until every tag is shown and the columns fit the tags
 //   tags_8192_longest_ui_block: the longest the user-interface thread did not get back to its
 //     event loop while the tags arrived (target <= 20 ms); on a loaded machine this includes
 //     the time the thread waited for a core
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     cpuAtTick = ThreadCpuNs();
   });
   ticker.start();
-  while (library.IsReadingTags() && clock.elapsed() < 120'000) {
+  while ((library.IsReadingTags() || view.IsFittingColumns()) && clock.elapsed() < 120'000) {
     QApplication::processEvents(QEventLoop::AllEvents);
   }
   const double tagsMs = clock.nsecsElapsed() / 1e6;

@@ -69,9 +69,18 @@ void BackgroundTagReader::Read(std::vector<Request> requests) {
   }
 }
 
-std::vector<BackgroundTagReader::Arrival> BackgroundTagReader::TakeArrivals() {
+std::vector<BackgroundTagReader::Arrival> BackgroundTagReader::TakeArrivals(size_t most) {
   const QMutexLocker lock(&shared_->mutex);
-  return std::exchange(shared_->arrivals, {});
+  std::vector<Arrival>& arrivals = shared_->arrivals;
+  if (arrivals.size() <= most) {
+    return std::exchange(arrivals, {});
+  }
+  const auto end = arrivals.begin() + static_cast<std::ptrdiff_t>(most);
+  std::vector<Arrival> taken(std::make_move_iterator(arrivals.begin()),
+                             std::make_move_iterator(end));
+  arrivals.erase(arrivals.begin(), end);
+  QMetaObject::invokeMethod(this, &BackgroundTagReader::tagsArrived, Qt::QueuedConnection);
+  return taken;
 }
 
 bool BackgroundTagReader::IsBusy() const {

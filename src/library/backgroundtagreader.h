@@ -32,14 +32,16 @@ public:
 
   // Queues the files after those queued before.
   void Read(std::vector<Request> requests);
-  // The tags that arrived since the last call, in the order read. Files without tags give none.
-  std::vector<Arrival> TakeArrivals();
+  // The first `most` of the tags that arrived and were not taken yet, in the order read. Files
+  // without tags give none. When more wait, tagsArrived comes again on the owner's next turn, so
+  // a pile of tags is shown a few at a time without holding the owner's thread.
+  std::vector<Arrival> TakeArrivals(size_t most);
   // True while files wait to be read or arrived tags wait to be taken.
   bool IsBusy() const;
 
 signals:
-  // Tags arrived where there were none waiting, or the last file was read; sent to the owner's
-  // thread.
+  // Tags arrived where there were none waiting, or the last file was read, or tags are left
+  // waiting by TakeArrivals; sent to the owner's thread.
   void tagsArrived();
 
 private:

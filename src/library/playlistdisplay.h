@@ -7,4 +7,7 @@ public:
   virtual ~PlaylistDisplay() = default;
   // Fits every column to the wider of its caption and its widest cell.
   virtual void FitColumns() = 0;
+  // The same for a long list whose texts changed in the background (its tags arrived): the
+  // cells may be measured a few rows at a time, the thread going back to its events between.
+  virtual void FitColumnsBySlices() { FitColumns(); }
 };

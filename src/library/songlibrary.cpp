@@ -164,7 +164,7 @@ void SongLibrary::ReadTagsOf(int songIndex, const QString& path) {
 }
 
 void SongLibrary::ShowArrivedTags() {
-  const std::vector<BackgroundTagReader::Arrival> arrivals = tagReader_.TakeArrivals();
+  const std::vector<BackgroundTagReader::Arrival> arrivals = tagReader_.TakeArrivals(kTagsPerTurn);
   QHash<int, const SongTags*> tagged;
   tagged.reserve(static_cast<qsizetype>(arrivals.size()));
   for (const BackgroundTagReader::Arrival& arrival : arrivals) {
@@ -176,20 +176,20 @@ void SongLibrary::ShowArrivedTags() {
     }
   }
   const QList<int> taggedSongs = tagged.keys();
-  for (int row = 0; row < playlist_.RowCount() && !tagged.isEmpty(); ++row) {
-    const PlaylistModel::Row& shown = playlist_.RowAt(row);
-    if (tagged.remove(shown.songIndex)) {
-      const SongRecord& song = *songs_.Find(shown.songIndex);
-      playlist_.SetRowTexts(row,
-                            PlaylistModel::RowForSong(shown.songIndex, song, shown.picture).texts);
+  for (const int songIndex : taggedSongs) {
+    const SongRecord& song = *songs_.Find(songIndex);
+    for (const int row : playlist_.RowsOfSong(songIndex)) {
+      playlist_.SetRowTexts(
+          row, PlaylistModel::RowForSong(songIndex, song, playlist_.RowAt(row).picture).texts);
     }
   }
   if (!taggedSongs.isEmpty()) {
     emit songsTagged(taggedSongs);
   }
-  // Once, after the last batch: fitting per batch would redo the whole list many times over.
+  // Once, after the last batch: fitting per batch would redo the whole list many times over;
+  // and by slices, so that measuring a long list does not hold the window.
   if (!tagReader_.IsBusy() && display_) {
-    display_->FitColumns();
+    display_->FitColumnsBySlices();
   }
 }
 

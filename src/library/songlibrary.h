@@ -35,6 +35,9 @@ class SongLibrary : public QObject {
   Q_OBJECT
 public:
   static constexpr int kAutosaveDelayMs = 3000;
+  // The most songs whose arrived tags are shown in one turn of the event loop: tags that piled
+  // up while the window was busy are shown a few at a time.
+  static constexpr size_t kTagsPerTurn = 16;
 
   // songs: the run's one song table, owned by the caller. songDataFolder: where song data files
   // are read from and written to.

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QThread>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -210,6 +213,31 @@ TEST_F(SongTagsTest, HugeTagsAreCutOrNotReadAndAFifoIsNotWaitedFor) {
   const QString fifo = dir.filePath("stream.mp3");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   EXPECT_FALSE(ReadSongTags(fifo).has_value());
+}
+
+TEST_F(SongTagsTest, TagsThatPiledUpAreShownAFewAtATimeAndAllInTheEnd) {
+  const QString tagged = TinyFile("piled.mp3", kKinds[5].codec + kFullTags);
+  ASSERT_FALSE(tagged.isEmpty());
+  constexpr int kFiles = 3 * static_cast<int>(SongLibrary::kTagsPerTurn) + 5;
+  QStringList files;
+  for (int i = 0; i < kFiles; ++i) {
+    files << dir.filePath(QString("copy %1.mp3").arg(i));
+    ASSERT_TRUE(QFile::copy(tagged, files.last()));
+  }
+  std::vector<qsizetype> shownPerTurn;
+  QObject::connect(&library, &SongLibrary::songsTagged, [&](const QList<int>& songIndexes) {
+    shownPerTurn.push_back(songIndexes.size());
+  });
+  library.AddFileList(files, kNoDeckLoad);
+  // The thread is busy while the tags are read: they pile up, as behind a busy window.
+  QThread::msleep(500);
+  ASSERT_TRUE(WaitFor([this] { return !library.IsReadingTags(); }));
+  for (int row = 0; row < kFiles; ++row) {
+    EXPECT_EQ(library.Playlist().RowAt(row).texts[PlaylistModel::ColTitle], "Tagged Title") << row;
+  }
+  ASSERT_FALSE(shownPerTurn.empty());
+  EXPECT_LE(*std::max_element(shownPerTurn.begin(), shownPerTurn.end()),
+            static_cast<qsizetype>(SongLibrary::kTagsPerTurn));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // Shows the model's picture numbers as the pictures of the two image lists.
@@ -117,6 +119,10 @@ PlaylistView::PlaylistView(SongLibrary& library, UserMessages& messages, QWidget
   connect(header(), &QHeaderView::sectionClicked, this,
           [this](int column) { library_.Playlist().HeaderClick(column); });
 
+  fitSliceTimer_.setSingleShot(true);
+  fitSliceTimer_.setInterval(0);
+  connect(&fitSliceTimer_, &QTimer::timeout, this, &PlaylistView::FitNextSlice);
+
   library_.SetDisplay(this);
   connect(&library_.Playlist(), &PlaylistModel::selectionChanged, this,
           &PlaylistView::ShowSelection);
@@ -191,8 +197,37 @@ void PlaylistView::TakeSelection() {
 }
 
 void PlaylistView::FitColumns() {
+  fitSliceTimer_.stop();
   for (int column = 0; column < model()->columnCount(); ++column) {
     resizeColumnToContents(column);
+  }
+}
+
+void PlaylistView::FitColumnsBySlices() {
+  fitRow_ = 0;
+  fitWidths_.assign(static_cast<size_t>(model()->columnCount()), 0);
+  FitNextSlice();
+}
+
+void PlaylistView::FitNextSlice() {
+  // resizeColumnToContents measures up to the header's precision in rows (all at -1).
+  const int precision = header()->resizeContentsPrecision();
+  const int rows = precision < 0 ? model()->rowCount() : std::min(model()->rowCount(), precision);
+  const int end = std::min(rows, fitRow_ + kFitSliceRows);
+  for (; fitRow_ < end; ++fitRow_) {
+    for (size_t column = 0; column < fitWidths_.size(); ++column) {
+      const QModelIndex cell = model()->index(fitRow_, static_cast<int>(column));
+      fitWidths_[column] = std::max(fitWidths_[column], sizeHintForIndex(cell).width());
+    }
+  }
+  if (fitRow_ < rows) {
+    fitSliceTimer_.start();
+    return;
+  }
+  for (size_t column = 0; column < fitWidths_.size(); ++column) {
+    const int section = static_cast<int>(column);
+    header()->resizeSection(section,
+                            std::max(fitWidths_[column], header()->sectionSizeHint(section)));
   }
 }
 

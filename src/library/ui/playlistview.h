@@ -3,9 +3,11 @@
 #include "library/playlistdisplay.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
+#include <vector>
 
 class QFileDialog;
 class QMimeData;
@@ -35,6 +37,13 @@ public:
   void SetSaveFileChooser(SaveFileChooser chooser) { chooseSaveFile_ = std::move(chooser); }
 
   void FitColumns() override;
+  // Measures kFitSliceRows rows at a time, the rows resizeColumnToContents would measure, and
+  // fits the columns once all are measured. A fit asked for meanwhile starts it over, or ends
+  // it when it is a whole fit.
+  void FitColumnsBySlices() override;
+  static constexpr int kFitSliceRows = 48;
+  // A fit by slices has rows left to measure.
+  bool IsFittingColumns() const { return fitSliceTimer_.isActive(); }
 
   // The playlist menu's entries.
   void SavePlaylistFile();
@@ -73,12 +82,18 @@ private:
   bool TakesDrop(const QMimeData* mime) const;
   void MoveDraggedRowBefore(int row);
   void TellUser(const QString& text, bool warning);
+  // Measures the next slice of rows of a fit by slices; the last one fits the columns.
+  void FitNextSlice();
 
   SongLibrary& library_;
   UserMessages& messages_;
   QPointer<QWidget> focusTarget_;
   SaveFileChooser chooseSaveFile_;
   QString draggedKey_;
+  // A fit by slices: the next row to measure and each column's widest cell so far.
+  QTimer fitSliceTimer_;
+  int fitRow_ = 0;
+  std::vector<int> fitWidths_;
 };
 
 // Sets a file dialog up as dlgSave: "Save Play List", PlayList (*.pls), asking before an
