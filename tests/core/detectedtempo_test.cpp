@@ -5,6 +5,7 @@
 #include "core/deckfixture.h"
 #include "support/testfiles.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 namespace {
@@ -65,6 +66,31 @@ TEST(AnalysisProgress, CountsInEnglishWithThousandsSeparated) {
   }
   analysis.SetOrder(paths);
   EXPECT_EQ(feed.ProgressText(), "Analysing 1 of 8,192");
+}
+
+TEST(AnalysisProgress, ChangesAFewTimesASecondAtMostAndShowsTheEndAtOnce) {
+  QTemporaryDir folder;
+  AnalysisService analysis(folder.filePath("cache"), [](const QString&, QString&) {
+    return std::unique_ptr<AudioDecoder>();
+  });
+  DeckRig rig;
+  constexpr int kSongs = 300;
+  for (int i = 0; i < kSongs; ++i) {
+    rig.AddSong(QString("missing %1").arg(i));  // no file: each is out of reach at once
+  }
+  AnalysisFeed feed(analysis, rig.songs, rig.rows, rig.decks, rig.controls,
+                    rig.console.Transport());
+  QStringList progress;
+  QObject::connect(&feed, &AnalysisFeed::progressChanged,
+                   [&](const QString& text) { progress << text; });
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(
+      WaitFor([&] { return analysis.WantedCount() == kSongs && progress.endsWith(""); }, 20000));
+  EXPECT_EQ(analysis.DoneCount(), kSongs);
+  EXPECT_EQ(progress.first(), QString("Analysing 1 of %1").arg(kSongs));
+  // The order's text, one for each interval that passed, and the end.
+  EXPECT_LE(progress.size(), 2 + clock.elapsed() / AnalysisFeed::kProgressIntervalMs + 1);
 }
 
 TEST_F(DetectedTempoTest, FeedAsksForTheDecksSongsFirstThenThePlaylistAndTakesTempos) {
