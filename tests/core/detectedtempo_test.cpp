@@ -75,8 +75,11 @@ TEST(AnalysisProgress, ChangesAFewTimesASecondAtMostAndShowsTheEndAtOnce) {
   });
   DeckRig rig;
   constexpr int kSongs = 300;
+  // Files that cannot be decoded: each is done with at once, for good.
   for (int i = 0; i < kSongs; ++i) {
-    rig.AddSong(QString("missing %1").arg(i));  // no file: each is out of reach at once
+    const QString path = folder.filePath(QString("song %1.wav").arg(i));
+    WriteTestFile(path, "x");
+    rig.songs.Find(SongIndexFromKey(rig.AddSong(QString("song %1").arg(i))))->FilePath = path;
   }
   AnalysisFeed feed(analysis, rig.songs, rig.rows, rig.decks, rig.controls,
                     rig.console.Transport());
@@ -91,6 +94,34 @@ TEST(AnalysisProgress, ChangesAFewTimesASecondAtMostAndShowsTheEndAtOnce) {
   EXPECT_EQ(progress.first(), QString("Analysing 1 of %1").arg(kSongs));
   // The order's text, one for each interval that passed, and the end.
   EXPECT_LE(progress.size(), 2 + clock.elapsed() / AnalysisFeed::kProgressIntervalMs + 1);
+}
+
+TEST(AnalysisOrder, IsGivenAgainWhenThePlaylistsSongsChangeNotWhenItsRowsMove) {
+  QTemporaryDir folder;
+  AnalysisService analysis(folder.filePath("cache"), [](const QString&, QString&) {
+    return std::unique_ptr<AudioDecoder>();
+  });
+  DeckRig rig;
+  // Files that cannot be decoded: each is done with for good, never tried again.
+  for (const char* title : {"b", "c", "a"}) {
+    const QString path = folder.filePath(QString(title) + ".wav");
+    WriteTestFile(path, "x");
+    rig.songs.Find(SongIndexFromKey(rig.AddSong(title)))->FilePath = path;
+  }
+  AnalysisFeed feed(analysis, rig.songs, rig.rows, rig.decks, rig.controls,
+                    rig.console.Transport());
+  int settled = 0;
+  QObject::connect(&feed, &AnalysisFeed::resultsTaken, [&settled] { ++settled; });
+  ASSERT_TRUE(WaitFor([&] { return settled > 0 && analysis.DoneCount() == 3; }));
+  settled = 0;
+  rig.rows.HeaderClick(PlaylistModel::ColTitle);
+  rig.rows.MoveRow(0, 3);
+  // Longer than the feed gathers changes: a new order would have been given meanwhile.
+  (void)WaitFor([] { return false; }, 2 * AnalysisFeed::kOrderDelayMs);
+  EXPECT_EQ(settled, 0);
+  EXPECT_EQ(analysis.WantedCount(), 3);
+  rig.AddSong("d");
+  ASSERT_TRUE(WaitFor([&] { return analysis.WantedCount() == 4; }));
 }
 
 TEST_F(DetectedTempoTest, FeedAsksForTheDecksSongsFirstThenThePlaylistAndTakesTempos) {
