@@ -68,10 +68,11 @@ export KORVEL_SOUND_SERVER_PIDS="${server_pids[*]}"
 
 # JACK clients here reach this world's server only, and never start one of their own. Without
 # realtime scheduling: the dummy driver keeps time by sleeping, and root in CI may lack the right.
+# Room for 32 ports keeps the server's shared memory small (over 100 MB at the default).
 export JACK_DEFAULT_SERVER="korvel-test-${T##*.}" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 export KORVEL_JACK_PID=""
 if command -v jackd >/dev/null 2>&1; then
-  jackd --no-realtime -d dummy -r 48000 -p 256 -P 4 >"$T/jackd.log" 2>&1 &
+  jackd --port-max 32 --no-realtime -d dummy -r 48000 -p 256 -P 4 >"$T/jackd.log" 2>&1 &
   KORVEL_JACK_PID=$!
   pids+=("$KORVEL_JACK_PID")
 fi

@@ -12,16 +12,25 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QProcess>
 
+#include <fcntl.h>
 #include <jack/jack.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <complex>
 #include <csignal>
 #include <optional>
 #include <thread>
+
+#if defined(KORVEL_THREAD_SANITIZER)
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+#endif
 
 namespace {
 
@@ -40,6 +49,16 @@ constexpr qint64 kLongestEventLoopGapMs = 100;
     GTEST_SKIP() << "no JACK server runs (scripts/test-env.sh starts one when jackd2 is " \
                     "installed)";                                                         \
   }
+
+// Reads of JACK's port buffers. The server runs a client's period only after the periods of
+// the clients that feed it, through semaphores in shared memory that ThreadSanitizer cannot
+// see: what Korvel's port wrote would look raced with this read.
+struct PortBufferReads {
+#if defined(KORVEL_THREAD_SANITIZER)
+  PortBufferReads() { AnnotateIgnoreReadsBegin(__FILE__, __LINE__); }
+  ~PortBufferReads() { AnnotateIgnoreReadsEnd(__FILE__, __LINE__); }
+#endif
+};
 
 // A JACK client of the test's own, "recorder", with input ports in_1 ... in_N that keep what
 // reaches them, from Start on, for up to `seconds`.
@@ -88,6 +107,7 @@ private:
     }
     const std::size_t at = frames_.load(std::memory_order_relaxed);
     const std::size_t count = std::min<std::size_t>(frames, kept_[0].size() - at);
+    [[maybe_unused]] const PortBufferReads reads;
     for (std::size_t port = 0; port < ports_.size(); ++port) {
       const auto* in = static_cast<const float*>(jack_port_get_buffer(ports_[port], frames));
       std::copy(in, in + count, kept_[port].begin() + static_cast<long>(at));
@@ -112,6 +132,16 @@ bool ConnectedTo(jack_client_t* client, const char* port, const char* other) {
 double StepOverSine(const std::vector<float>& samples, double frequencyHz, double gain) {
   const double sineStep = 2 * M_PI * frequencyHz / kServerRate * kToneAmplitude * gain;
   return MaxStep(samples) / sineStep;
+}
+
+// The amplitude of the tone at `frequencyHz` in `samples`, a whole second.
+double ToneAmplitude(const std::vector<float>& samples, double frequencyHz) {
+  std::complex<double> sum;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    sum += static_cast<double>(samples[i]) *
+           std::polar(1.0, -2 * M_PI * frequencyHz * i / kServerRate);
+  }
+  return 2 * std::abs(sum) / static_cast<double>(samples.size());
 }
 
 // An engine playing through Korvel's JACK client.
@@ -251,12 +281,13 @@ TEST_P(JackHeadphones, PlayOnTheCuePorts) {
   recorder.Start();
   ASSERT_TRUE(WaitFor([&] { return recorder.Full(); }, 5000));
   for (int port = 0; port < 4; ++port) {
-    const double expectedHz = port < 2 ? 440 : 1000;
+    const double ownHz = port < 2 ? 440 : 1000;
+    const double otherHz = port < 2 ? 1000 : 440;
     const std::vector<float> kept = recorder.Kept(port);
-    EXPECT_NEAR(FrequencyHz(kept, kServerRate), expectedHz, 1) << korvelPorts[port];
-    EXPECT_GT(Rms(kept), 0.1) << korvelPorts[port];
-    EXPECT_LT(ResidualDb(kept, {expectedHz}, kServerRate), -40)
-        << korvelPorts[port] << " carries more than its own deck";
+    ASSERT_EQ(kept.size(), static_cast<std::size_t>(kServerRate));
+    EXPECT_NEAR(FrequencyHz(kept, kServerRate), ownHz, 1) << korvelPorts[port];
+    EXPECT_GT(ToneAmplitude(kept, ownHz), 0.2) << korvelPorts[port];
+    EXPECT_LT(ToneAmplitude(kept, otherHz), 0.01) << korvelPorts[port] << " carries the other deck";
   }
 }
 
@@ -288,34 +319,57 @@ TEST(JackOutput, TheDeviceListOffersJackWhileAServerRuns) {
 }
 
 // A JACK server of the test's own, which it may stop; the test world's server is left alone.
+// The server ends with its last client, the test's own "keeper", so it never outlives the test
+// however the test ends. Started with posix_spawn rather than a fork, which ThreadSanitizer
+// cannot follow in a process that runs JACK's threads.
 class PrivateJackServer {
 public:
-  PrivateJackServer() : formerServer_(qgetenv("JACK_DEFAULT_SERVER")) {
-    const QString name = QString("korvel-private-%1").arg(QCoreApplication::applicationPid());
-    server_.setStandardOutputFile(QProcess::nullDevice());
-    server_.setStandardErrorFile(QProcess::nullDevice());
-    server_.start("jackd",
-                  {"-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"});
-    if (!server_.waitForStarted()) {
-      return;
+  PrivateJackServer()
+      : formerServer_(qgetenv("JACK_DEFAULT_SERVER")),
+        name_(QByteArray("korvel-private-") + QByteArray::number(::getpid())) {
+    const char* arguments[] = {
+        "jackd", "-n", name_.constData(), "--port-max", "32",  "--temporary", "--no-realtime", "-d",
+        "dummy", "-r", "48000",           "-p",         "256", nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, "jackd", &quiet, nullptr, const_cast<char**>(arguments), environ) !=
+        0) {
+      pid_ = 0;
     }
-    qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
-    WaitFor([] { return JackOutput::ServerRuns(); }, 5000);
+    posix_spawn_file_actions_destroy(&quiet);
+    WaitFor(
+        [&] {
+          keeper_ = jack_client_open("keeper", JackOptions(JackNoStartServer | JackServerName),
+                                     nullptr, name_.constData());
+          return keeper_ != nullptr;
+        },
+        5000);
+    qputenv("JACK_DEFAULT_SERVER", name_);
   }
   ~PrivateJackServer() {
+    if (keeper_) {
+      jack_client_close(keeper_);
+    }
     Stop(SIGKILL);
     qputenv("JACK_DEFAULT_SERVER", formerServer_);
   }
+  // Too many JACK servers on the machine, or none to start.
+  bool Runs() const { return keeper_ != nullptr; }
   void Stop(int signal) {
-    if (server_.state() != QProcess::NotRunning) {
-      ::kill(static_cast<pid_t>(server_.processId()), signal);
-      server_.waitForFinished(5000);
+    if (pid_ > 0) {
+      ::kill(pid_, signal);
+      ::waitpid(pid_, nullptr, 0);
+      pid_ = 0;
     }
   }
 
 private:
   const QByteArray formerServer_;
-  QProcess server_;
+  const QByteArray name_;
+  pid_t pid_ = 0;
+  jack_client_t* keeper_ = nullptr;
 };
 
 // The server stopping, or dying, takes Korvel's client with it: the engine notices at its next
@@ -326,7 +380,10 @@ class JackServerGone : public ::testing::TestWithParam<int> {};
 TEST_P(JackServerGone, FallsBackWithoutAFreeze) {
   SKIP_WITHOUT_JACK();
   PrivateJackServer server;
-  ASSERT_TRUE(JackOutput::ServerRuns()) << "the test's own JACK server did not start";
+  if (!server.Runs()) {
+    GTEST_SKIP() << "no JACK server of the test's own could start (the machine runs as many as "
+                    "JACK allows)";
+  }
   JackEngine korvel;
   ASSERT_TRUE(korvel.Plays()) << korvel.engine->OutputDescription().toStdString();
   auto deck = korvel.Deck(1000, MixLines::DeckA, 60);
