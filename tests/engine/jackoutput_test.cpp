@@ -321,12 +321,13 @@ TEST(JackOutput, TheDeviceListOffersJackWhileAServerRuns) {
 // A JACK server of the test's own, which it may stop; the test world's server is left alone.
 // The server ends with its last client, the test's own "keeper", so it never outlives the test
 // however the test ends. Started with posix_spawn rather than a fork, which ThreadSanitizer
-// cannot follow in a process that runs JACK's threads.
+// cannot follow in a process that runs JACK's threads. JACK keeps a machine-wide table of a few
+// servers, where one killed keeps its place until a server of the same name starts: the name is
+// always the same, so a killed one's place is taken back the next time.
 class PrivateJackServer {
 public:
-  PrivateJackServer()
-      : formerServer_(qgetenv("JACK_DEFAULT_SERVER")),
-        name_(QByteArray("korvel-private-") + QByteArray::number(::getpid())) {
+  explicit PrivateJackServer(const char* name)
+      : formerServer_(qgetenv("JACK_DEFAULT_SERVER")), name_(name) {
     const char* arguments[] = {
         "jackd", "-n", name_.constData(), "--port-max", "32",  "--temporary", "--no-realtime", "-d",
         "dummy", "-r", "48000",           "-p",         "256", nullptr};
@@ -355,7 +356,7 @@ public:
     Stop(SIGKILL);
     qputenv("JACK_DEFAULT_SERVER", formerServer_);
   }
-  // Too many JACK servers on the machine, or none to start.
+  // Not when too many JACK servers run on the machine, or one of the same name.
   bool Runs() const { return keeper_ != nullptr; }
   void Stop(int signal) {
     if (pid_ > 0) {
@@ -379,7 +380,8 @@ class JackServerGone : public ::testing::TestWithParam<int> {};
 
 TEST_P(JackServerGone, FallsBackWithoutAFreeze) {
   SKIP_WITHOUT_JACK();
-  PrivateJackServer server;
+  PrivateJackServer server(GetParam() == SIGKILL ? "korvel-private-killed"
+                                                 : "korvel-private-stopped");
   if (!server.Runs()) {
     GTEST_SKIP() << "no JACK server of the test's own could start (the machine runs as many as "
                     "JACK allows)";
