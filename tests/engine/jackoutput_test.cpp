@@ -202,6 +202,11 @@ TEST(JackOutput, PlaysTheMasterOnItsOwnPortsAtTheServersRate) {
     EXPECT_NEAR(Rms(kept), kToneAmplitude / std::sqrt(2.0), 0.05) << "port " << port;
     std::printf("port %d: step %.2f of the sine's\n", port, StepOverSine(kept, 1000, 1));
   }
+  // The level meter and the spectrum read the master where the mixer leaves it, as on any
+  // output.
+  std::vector<float> tapped(2 * 4096);
+  ASSERT_EQ(korvel.engine->Tap().ReadLatest(tapped.data(), 4096), 4096);
+  EXPECT_NEAR(FrequencyHz(LeftOf(tapped), kServerRate), 1000, 1);
   EXPECT_TRUE(korvel.notices.isEmpty()) << korvel.notices.join("; ").toStdString();
 }
 

@@ -75,7 +75,6 @@ JackOutput::JackOutput(std::shared_ptr<Mixer> mixer, int outputId, CueLayout lay
                        JackConnections connections)
     : DeviceOutput(std::move(mixer), outputId,
                    layout == CueLayout::None ? CueLayout::None : CueLayout::Channels34),
-      portCount_(Channels()),
       interleaved_(static_cast<std::size_t>(kChunkFrames * Channels())) {
   thread_ = std::thread([this, connections = std::move(connections)] { Open(connections); });
 }
@@ -149,7 +148,7 @@ void JackOutput::Open(JackConnections connections) {
 }
 
 bool JackOutput::RegisterPorts() {
-  for (int port = 0; port < portCount_; ++port) {
+  for (int port = 0; port < Channels(); ++port) {
     ports_[port] =
         jack_port_register(client_, kPortNames[port], JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     if (!ports_[port]) {
@@ -167,7 +166,7 @@ QString JackOutput::Connect(const JackConnections& connections) {
       connections.master.isEmpty() ? physical.mid(0, 2) : connections.master,
       connections.cue.isEmpty() ? physical.mid(2, 2) : connections.cue};
   QStringList unconnected;
-  for (int port = 0; port < portCount_; ++port) {
+  for (int port = 0; port < Channels(); ++port) {
     const QStringList& targets = wanted[port / 2];
     const QString target = targets.value(port % 2);
     if (target.isEmpty() ||
@@ -193,12 +192,13 @@ QString JackOutput::Describe(const QString& connections) const {
 
 // JACK's process thread: nothing here locks, allocates or waits.
 int JackOutput::Process(std::uint32_t frames) {
+  const int ports = Channels();
   std::array<float*, kMaxPorts> buffers{};
-  for (int port = 0; port < portCount_; ++port) {
+  for (int port = 0; port < ports; ++port) {
     buffers[port] = static_cast<float*>(jack_port_get_buffer(ports_[port], frames));
   }
   if (Suspended()) {
-    for (int port = 0; port < portCount_; ++port) {
+    for (int port = 0; port < ports; ++port) {
       std::memset(buffers[port], 0, frames * sizeof(float));
     }
     return 0;
@@ -207,8 +207,8 @@ int JackOutput::Process(std::uint32_t frames) {
     const int chunk = static_cast<int>(std::min<std::uint32_t>(frames - done, kChunkFrames));
     Render(interleaved_.data(), chunk);
     for (int frame = 0; frame < chunk; ++frame) {
-      for (int port = 0; port < portCount_; ++port) {
-        buffers[port][done + frame] = interleaved_[frame * portCount_ + port];
+      for (int port = 0; port < ports; ++port) {
+        buffers[port][done + frame] = interleaved_[frame * ports + port];
       }
     }
     done += static_cast<std::uint32_t>(chunk);

@@ -66,7 +66,6 @@ private:
   int Process(std::uint32_t frames);
   void OnXrun();
 
-  int portCount_ = 0;
   jack_client_t* client_ = nullptr;
   std::array<jack_port_t*, kMaxPorts> ports_{};
   std::vector<float> interleaved_;  // one chunk, for the mixer
