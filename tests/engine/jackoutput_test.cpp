@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,11 +47,34 @@ constexpr qint64 kLongestEventLoopGapMs = 500;
 constexpr qint64 kLongestEventLoopGapMs = 100;
 #endif
 
-#define SKIP_WITHOUT_JACK()                                                               \
-  if (JackOutput::ServerSampleRate() == 0) {                                              \
-    GTEST_SKIP() << "no JACK server runs (scripts/test-env.sh starts one when jackd2 is " \
-                    "installed)";                                                         \
+// The test world's JACK server, which every JACK test here shares, where Korvel's client is
+// "korvel" and the test's "recorder": tests run in parallel would take each other's ports, so
+// each holds the world's lock while it runs. Without a server the test is skipped.
+class JackTest : public ::testing::Test {
+protected:
+  JackTest() {
+    const QString path = qEnvironmentVariable("KORVEL_TEST_ROOT", QDir::tempPath()) +
+                         "/korvel-jack-" + qEnvironmentVariable("JACK_DEFAULT_SERVER") + ".lock";
+    lockFd_ = ::open(QFile::encodeName(path).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (lockFd_ >= 0) {
+      ::flock(lockFd_, LOCK_EX);
+    }
   }
+  ~JackTest() override {
+    if (lockFd_ >= 0) {
+      ::close(lockFd_);
+    }
+  }
+  void SetUp() override {
+    if (!JackOutput::ServerRuns()) {
+      GTEST_SKIP() << "no JACK server runs (scripts/test-env.sh starts one when jackd2 is "
+                      "installed)";
+    }
+  }
+
+private:
+  int lockFd_ = -1;
+};
 
 // Reads of JACK's port buffers. The server runs a client's period only after the periods of
 // the clients that feed it, through semaphores in shared memory that ThreadSanitizer cannot
@@ -175,8 +201,7 @@ struct JackEngine {
 
 // Korvel mixes at the server's rate, connects its master to the first physical ports and plays
 // there, through JACK's own period, a clean tone: no gap, no click.
-TEST(JackOutput, PlaysTheMasterOnItsOwnPortsAtTheServersRate) {
-  SKIP_WITHOUT_JACK();
+TEST_F(JackTest, PlaysTheMasterOnItsOwnPortsAtTheServersRate) {
   JackEngine korvel;
   ASSERT_TRUE(korvel.Plays()) << korvel.engine->OutputDescription().toStdString();
   EXPECT_EQ(korvel.engine->Options().sampleRate, JackOutput::ServerSampleRate());
@@ -222,8 +247,7 @@ std::vector<float> RecordSecond(const char* port) {
 // With nothing to play the client stays in the graph and plays silence without asking the
 // mixer (so no watchdog takes it for stalled); the next command has the mixer's sound on the
 // ports again.
-TEST(JackOutput, RestsWhileQuietAndPlaysAgainAtTheNextCommand) {
-  SKIP_WITHOUT_JACK();
+TEST_F(JackTest, RestsWhileQuietAndPlaysAgainAtTheNextCommand) {
   JackEngine korvel;
   ASSERT_TRUE(korvel.Plays()) << korvel.engine->OutputDescription().toStdString();
   auto deck = korvel.Deck(1000, MixLines::DeckA, 10);
@@ -248,8 +272,7 @@ TEST(JackOutput, PortNamesAreSeparatedByCommas) {
   EXPECT_TRUE(named.cue.isEmpty());
 }
 
-TEST(JackOutput, ConnectsTheMasterToTheNamedPorts) {
-  SKIP_WITHOUT_JACK();
+TEST_F(JackTest, ConnectsTheMasterToTheNamedPorts) {
   JackRecorder recorder(2, 1);
   ASSERT_TRUE(recorder.Ok());
   JackEngine korvel(CueLayout::None, JackConnectionsNamed("recorder:in_2,recorder:in_1", ""));
@@ -262,10 +285,9 @@ TEST(JackOutput, ConnectsTheMasterToTheNamedPorts) {
 // Whichever headphone layout was chosen, the headphones play on ports of their own, connected to
 // the next two physical ports: a deck heard in the headphones only is on cue_l/cue_r and off
 // the master, which carries the other deck alone.
-class JackHeadphones : public ::testing::TestWithParam<CueLayout> {};
+class JackHeadphones : public JackTest, public ::testing::WithParamInterface<CueLayout> {};
 
 TEST_P(JackHeadphones, PlayOnTheCuePorts) {
-  SKIP_WITHOUT_JACK();
   JackEngine korvel(GetParam());
   ASSERT_TRUE(korvel.Plays()) << korvel.engine->OutputDescription().toStdString();
   JackRecorder recorder(4, 1);
@@ -297,12 +319,15 @@ TEST_P(JackHeadphones, PlayOnTheCuePorts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, JackHeadphones,
-                         ::testing::Values(CueLayout::Split, CueLayout::Channels34));
+                         ::testing::Values(CueLayout::Split, CueLayout::Channels34),
+                         [](const ::testing::TestParamInfo<CueLayout>& info) {
+                           return std::string(info.param == CueLayout::Split ? "Split"
+                                                                             : "Channels34");
+                         });
 
 // A server at another rate than the engine's: refused with why, never played at the wrong
 // pitch.
-TEST(JackOutput, AServerAtAnotherRateIsRefused) {
-  SKIP_WITHOUT_JACK();
+TEST_F(JackTest, AServerAtAnotherRateIsRefused) {
   auto mixer = std::make_shared<Mixer>(44100);
   JackOutput output(mixer, 1, CueLayout::None, {});
   ASSERT_TRUE(WaitFor([&] { return output.CurrentStatus() != DeviceOutput::Status::Opening; }));
@@ -311,8 +336,7 @@ TEST(JackOutput, AServerAtAnotherRateIsRefused) {
 }
 
 // The "Audio" page offers JACK while a server runs.
-TEST(JackOutput, TheDeviceListOffersJackWhileAServerRuns) {
-  SKIP_WITHOUT_JACK();
+TEST_F(JackTest, TheDeviceListOffersJackWhileAServerRuns) {
   EngineOptions options;
   options.output = EngineOptions::Output::Null;
   AudioEngine engine(options);
@@ -381,10 +405,9 @@ private:
 // The server stopping, or dying, takes Korvel's client with it: the engine notices at its next
 // tick, plays on through the desktop's sound server (or silently) and says so, and the
 // user-interface thread is never held up meanwhile.
-class JackServerGone : public ::testing::TestWithParam<int> {};
+class JackServerGone : public JackTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(JackServerGone, FallsBackWithoutAFreeze) {
-  SKIP_WITHOUT_JACK();
   PrivateJackServer server(GetParam() == SIGKILL ? "korvel-private-killed"
                                                  : "korvel-private-stopped");
   if (!server.Runs()) {
@@ -427,8 +450,7 @@ TEST_P(JackServerGone, FallsBackWithoutAFreeze) {
 
 // A client that takes longer than a period over each one makes every period late: the sound
 // breaks up beyond use, and Korvel leaves JACK for the desktop's sound server and says why.
-TEST(JackOutput, AStormOfLatePeriodsFallsBack) {
-  SKIP_WITHOUT_JACK();
+TEST_F(JackTest, AStormOfLatePeriodsFallsBack) {
   JackEngine korvel;
   ASSERT_TRUE(korvel.Plays()) << korvel.engine->OutputDescription().toStdString();
   auto deck = korvel.Deck(1000, MixLines::DeckA, 60);

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr const char* kClientName = "korvel";
+// A look at the server goes by a name of its own, so it never takes Korvel's while it lasts.
+constexpr const char* kLookName = "korvel-look";
 constexpr std::array<const char*, 4> kPortNames = {"master_l", "master_r", "cue_l", "cue_r"};
 // More late periods than this within a second (a quarter of them at 256 frames and 48 kHz):
 // the sound is broken up beyond use, and Korvel leaves JACK as if the server had gone.
@@ -20,11 +22,11 @@ constexpr std::int64_t kStormWindowNs = 1'000'000'000;
 void Quiet(const char*) {}
 
 // A client that never starts a server; nullptr when none answers.
-jack_client_t* OpenClient() {
+jack_client_t* OpenClient(const char* name) {
   jack_set_error_function(&Quiet);
   jack_set_info_function(&Quiet);
   jack_status_t status{};
-  return jack_client_open(kClientName, JackNoStartServer, &status);
+  return jack_client_open(name, JackNoStartServer, &status);
 }
 
 QStringList PhysicalPlaybackPorts(jack_client_t* client) {
@@ -91,7 +93,7 @@ JackOutput::~JackOutput() {
 bool JackOutput::ServerRuns() { return ServerSampleRate() > 0; }
 
 int JackOutput::ServerSampleRate() {
-  jack_client_t* client = OpenClient();
+  jack_client_t* client = OpenClient(kLookName);
   if (!client) {
     return 0;
   }
@@ -101,7 +103,7 @@ int JackOutput::ServerSampleRate() {
 }
 
 void JackOutput::Open(JackConnections connections) {
-  client_ = OpenClient();
+  client_ = OpenClient(kClientName);
   if (!client_) {
     Fail("no JACK server runs");
     return;
