@@ -39,7 +39,10 @@ AnalysisFeed::AnalysisFeed(AnalysisService& analysis, SongTable& songs, Playlist
   });
   connect(&playlist_, &QAbstractItemModel::modelReset, this, &AnalysisFeed::NoteAllRowsAdded);
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    connect(&decks_[deck], &Deck::loaded, this, [this] { orderTimer_.start(); });
+    connect(&decks_[deck], &Deck::loaded, this, [this] {
+      decksChanged_ = true;
+      orderTimer_.start();
+    });
   }
   connect(&analysis_, &AnalysisService::analysed, this, &AnalysisFeed::Analysed);
   NoteAllRowsAdded();
@@ -59,34 +62,29 @@ void AnalysisFeed::NoteAllRowsAdded() {
 }
 
 void AnalysisFeed::Settle() {
-  const std::array<int, kDeckCount> deckSongs = DeckSongs();
-  const std::array<int, kDeckCount> deckSongsBefore = std::exchange(orderedDeckSongs_, deckSongs);
-  if (std::exchange(playlistChanged_, false) || deckSongs != deckSongsBefore) {
-    const auto deckSongCount =
-        std::count_if(deckSongs.begin(), deckSongs.end(),
-                      [this](int songIndex) { return songs_.Find(songIndex) != nullptr; });
-    analysis_.SetOrder(WantedPaths(), static_cast<int>(deckSongCount));
+  const bool decksChanged = std::exchange(decksChanged_, false);
+  if (std::exchange(playlistChanged_, false) || decksChanged) {
+    analysis_.SetOrder(WantedPaths(), DeckSongCount());
   }
   for (const int songIndex : std::exchange(addedSongs_, {})) {
     if (SongRecord* song = songs_.Find(songIndex)) {
       TakeResult(songIndex, *song);
     }
   }
-  for (int deck = 0; deck < kDeckCount; ++deck) {
-    if (deckSongs[deck] != deckSongsBefore[deck]) {
-      ShowWaveform(deck);
-    }
+  // A deck took a new song: the decks show their songs' waveforms.
+  for (int deck = 0; decksChanged && deck < kDeckCount; ++deck) {
+    ShowWaveform(deck);
   }
   emit resultsTaken();
   TellProgress();
 }
 
-std::array<int, kDeckCount> AnalysisFeed::DeckSongs() const {
-  std::array<int, kDeckCount> songs{};
+int AnalysisFeed::DeckSongCount() const {
+  int count = 0;
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    songs[deck] = decks_[deck].DeckSong;
+    count += songs_.Find(decks_[deck].DeckSong) ? 1 : 0;
   }
-  return songs;
+  return count;
 }
 
 QStringList AnalysisFeed::WantedPaths() const {

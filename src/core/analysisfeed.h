@@ -7,7 +7,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <array>
 #include <vector>
 
 class AnalysisService;
@@ -60,7 +59,8 @@ private:
   void TakeResult(int songIndex, SongRecord& song);
   // The songs of the song table whose file is at path.
   const std::vector<int>& SongsOfPath(const QString& path);
-  std::array<int, kDeckCount> DeckSongs() const;
+  // How many decks hold a song: they come first in the order.
+  int DeckSongCount() const;
   // The deck's progress bar shows the picture of its song, once analysed.
   void ShowWaveform(int deck);
   // The progress text now, when it changed.
@@ -79,8 +79,8 @@ private:
   std::vector<int> addedSongs_;
   // The playlist's songs changed since the order was last given.
   bool playlistChanged_ = true;
-  // The decks' songs when the order was last given.
-  std::array<int, kDeckCount> orderedDeckSongs_{};
+  // A deck took a new song since the order was last given.
+  bool decksChanged_ = true;
   // The song table's songs by path, for the songs up to songsByPathCount_ (the table only
   // grows, and a song's path is set as it is made).
   QHash<QString, std::vector<int>> songsByPath_;

@@ -12,14 +12,6 @@ DesktopDecks::DesktopDecks(const Decks& decks, const SongTable& songs, ControlSu
     : decks_(decks), songs_(songs), surface_(surface), automix_(automix), store_(store) {
   for (int deck = 0; deck < kDeckCount; ++deck) {
     const Deck& one = decks_[deck];
-    // A deck paused mid-song is Paused to the desktop; one that stands at its start or its cue
-    // (loaded, or sent back by Cue or the desktop's Stop) is Stopped. Followed before the
-    // desktop is told of the event.
-    connect(&one, &Deck::paused, this, [this, deck] { pausedMidSong_[deck] = true; });
-    for (auto event : {&Deck::loaded, &Deck::opened, &Deck::started, &Deck::stopped}) {
-      connect(&one, event, this, [this, deck] { pausedMidSong_[deck] = false; });
-    }
-    connect(&one, &Deck::failed, this, [this, deck] { pausedMidSong_[deck] = false; });
     for (auto event : {&Deck::loaded, &Deck::opened, &Deck::started, &Deck::paused, &Deck::stopped,
                        &Deck::ended}) {
       connect(&one, event, this, &DesktopPlayer::changed);
@@ -28,9 +20,6 @@ DesktopDecks::DesktopDecks(const Decks& decks, const SongTable& songs, ControlSu
     connect(&one, &Deck::heardChanged, this, &DesktopPlayer::changed);
     connect(&one, &Deck::rateChanged, this, &DesktopPlayer::changed);
     connect(&one, &Deck::seeked, this, [this, deck](double positionSeconds) {
-      if (positionSeconds == decks_[deck].DeckCuePos) {
-        pausedMidSong_[deck] = false;
-      }
       if (HeardDeck() == deck) {
         emit seeked(positionSeconds);
       }
@@ -65,8 +54,11 @@ DesktopPlayer::Status DesktopDecks::PlaybackStatus() const {
     return Status::Playing;
   }
   const int deck = HeardDeck();
-  return deck >= 0 && decks_[deck].DeckOpen && pausedMidSong_[deck] ? Status::Paused
-                                                                    : Status::Stopped;
+  // A deck paused mid-song is Paused to the desktop; one standing at its start or its cue
+  // (loaded, or sent back by Cue or the desktop's Stop) is Stopped.
+  const bool paused =
+      deck >= 0 && decks_[deck].DeckOpen && decks_[deck].DeckStanding() == Deck::Standing::Paused;
+  return paused ? Status::Paused : Status::Stopped;
 }
 
 DesktopPlayer::Song DesktopDecks::Heard() const {

@@ -4,7 +4,6 @@
 #include "deck/decks.h"
 #include "desktop/desktopplayer.h"
 
-#include <array>
 #include <cstdint>
 
 class Automix;
@@ -57,5 +56,4 @@ private:
   Automix& automix_;
   const PreferencesStore& store_;
   mutable int lastHeard_ = -1;  // followed as the desktop looks
-  std::array<bool, kDeckCount> pausedMidSong_{};
 };

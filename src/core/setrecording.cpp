@@ -49,7 +49,6 @@ SetRecording::SetRecording(const Decks& decks, const SongTable& songs,
   for (int deck = 0; deck < kDeckCount; ++deck) {
     // A new song on the deck is a new track once it is heard; a song run again after a pause
     // goes on with its track.
-    connect(&decks_[deck], &Deck::loaded, this, [this, deck] { listed_[deck] = false; });
     connect(&decks_[deck], &Deck::started, this, [this, deck] { FollowDeck(deck); });
     connect(&decks_[deck], &Deck::heardChanged, this, [this, deck] { FollowDeck(deck); });
   }
@@ -93,7 +92,7 @@ void SetRecording::Start() {
     return;
   }
   lastPath_ = recorder_->AudioPath();
-  listed_.fill(false);
+  listedLoads_.clear();
   toldLoss_ = false;
   // What is already heard is the first track, from the recording's start.
   for (const int deck : DecksInOrderOfStart()) {
@@ -180,10 +179,11 @@ void SetRecording::TellLostSound() {
 }
 
 void SetRecording::FollowDeck(int deck) {
-  if (!IsRecording() || listed_[deck] || !HeardInRoom(deck)) {
+  const uint32_t load = decks_[deck].DeckLoadedAt;
+  if (!IsRecording() || listedLoads_.contains(load) || !HeardInRoom(deck)) {
     return;
   }
-  listed_[deck] = true;
+  listedLoads_.insert(load);
   if (const SongRecord* song = songs_.Find(decks_[deck].DeckSong)) {
     recorder_->SongHeard(song->Artist, song->Title);
   }

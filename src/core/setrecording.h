@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -94,8 +95,8 @@ private:
   Clock clock_;
   std::unique_ptr<SetRecorder> recorder_;
   std::shared_ptr<const MixerDevice> playersMixer_;
-  // The deck's present song is a track of the recording under way.
-  std::array<bool, kDeckCount> listed_{};
+  // The loads (a deck's DeckLoadedAt) whose song is a track of the recording under way.
+  QSet<uint32_t> listedLoads_;
   bool toldLoss_ = false;
   QString lastTimeText_;
   QString lastPath_;

@@ -26,13 +26,12 @@ SongLeveling::SongLeveling(Decks& decks, const SongTable& songs, QObject* parent
 void SongLeveling::ConnectDecks() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
     const Deck& one = decks_[deck];
-    for (auto event : {&Deck::loaded, &Deck::opened, &Deck::stopped}) {
-      connect(&one, event, this, [this, deck] { Follow(deck, Transport::AtCue); });
+    const auto level = [this, deck] { LevelIfAllowed(deck); };
+    for (auto event : {&Deck::loaded, &Deck::opened, &Deck::stopped, &Deck::started, &Deck::paused,
+                       &Deck::ended}) {
+      connect(&one, event, this, level);
     }
-    connect(&one, &Deck::failed, this, [this, deck] { Follow(deck, Transport::AtCue); });
-    connect(&one, &Deck::started, this, [this, deck] { Follow(deck, Transport::Playing); });
-    connect(&one, &Deck::paused, this, [this, deck] { Follow(deck, Transport::Paused); });
-    connect(&one, &Deck::ended, this, [this, deck] { FollowEnd(deck); });
+    connect(&one, &Deck::failed, this, level);
     connect(&one, &Deck::heardChanged, this, [this, deck] { LevelIfAllowed(deck); });
   }
 }
@@ -48,18 +47,6 @@ void SongLeveling::Refresh() {
   }
 }
 
-void SongLeveling::Follow(int deck, Transport transport) {
-  transport_[deck] = transport;
-  LevelIfAllowed(deck);
-}
-
-void SongLeveling::FollowEnd(int deck) {
-  const ServerPlayer* player = decks_[deck].DeckPlayer;
-  const bool atFileEnd = player && player->State() != ServerPlayer::Running &&
-                         player->Position() >= decks_[deck].DeckDuration;
-  Follow(deck, atFileEnd ? Transport::AtCue : Transport::Paused);
-}
-
 double SongLeveling::WantedGainDb(int deck) const {
   const SongRecord* song = songs_.Find(decks_[deck].DeckSong);
   if (!song || !song->LoudnessKnown) {
@@ -69,7 +56,7 @@ double SongLeveling::WantedGainDb(int deck) const {
 }
 
 bool SongLeveling::MayLevel(int deck) const {
-  return transport_[deck] == Transport::AtCue || !decks_[deck].Heard();
+  return decks_[deck].DeckStanding() == Deck::Standing::AtCue || !decks_[deck].Heard();
 }
 
 // A player already at the gain is left alone, so nothing is sent needlessly.

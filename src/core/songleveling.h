@@ -4,7 +4,6 @@
 
 #include <QObject>
 
-#include <array>
 #include <optional>
 
 class SongTable;
@@ -47,13 +46,6 @@ public:
   void Refresh();
 
 private:
-  // Where a deck's transport stands, as its events tell it.
-  enum class Transport { AtCue, Playing, Paused };
-
-  void Follow(int deck, Transport transport);
-  // The deck ended: at the end of its file the next Play starts the song over; at its punch-out
-  // it stands paused there.
-  void FollowEnd(int deck);
   double WantedGainDb(int deck) const;
   bool MayLevel(int deck) const;
   void LevelIfAllowed(int deck);
@@ -61,5 +53,4 @@ private:
   Decks& decks_;
   const SongTable& songs_;
   std::optional<double> target_;
-  std::array<Transport, kDeckCount> transport_{};
 };

@@ -1,7 +1,28 @@
 #include "deck/deck.h"
 
+#include "platform/serverplayer.h"
+
 Deck::Deck(int deck, QObject* parent)
-    : QObject(parent), deck_(deck), timeMode_(deck == kDeckA ? 2 : 0) {}
+    : QObject(parent), deck_(deck), timeMode_(deck == kDeckA ? 2 : 0) {
+  FollowStanding();
+}
+
+void Deck::FollowStanding() {
+  const auto atCue = [this] { standing_ = Standing::AtCue; };
+  for (auto event : {&Deck::loaded, &Deck::opened, &Deck::stopped}) {
+    connect(this, event, this, atCue);
+  }
+  connect(this, &Deck::failed, this, atCue);
+  connect(this, &Deck::started, this, [this] { standing_ = Standing::Playing; });
+  connect(this, &Deck::paused, this, [this] { standing_ = Standing::Paused; });
+  // At the end of its file the next Play starts the song over; at its punch-out it stands
+  // paused there.
+  connect(this, &Deck::ended, this, [this] {
+    const bool atFileEnd = DeckPlayer && DeckPlayer->State() != ServerPlayer::Running &&
+                           DeckPlayer->Position() >= DeckDuration;
+    standing_ = atFileEnd ? Standing::AtCue : Standing::Paused;
+  });
+}
 
 std::optional<SettingError> Deck::TrySetVolumePosition(int position) {
   if (position < kVolumeMin || position > kVolumeMax) {

@@ -86,6 +86,12 @@ public:
   int FaderIntervalMs() const { return faderIntervalMs_; }
   [[nodiscard]] std::optional<SettingError> TrySetFaderIntervalMs(int intervalMs);
 
+  // Where the deck's transport stands, as its own events tell: at its cue (loaded, opened, sent
+  // back to it while playing, or at the end of its file), playing, or paused mid-song (a pause,
+  // a punch-out; a Cue that only moves a paused deck leaves it paused).
+  enum class Standing { AtCue, Playing, Paused };
+  Standing DeckStanding() const { return standing_; }
+
   // Whether the deck can be heard in the room: its volume above silence and not muted.
   bool Heard() const { return VolumePosition() > kVolumeMin && !Muted(); }
 
@@ -142,6 +148,8 @@ signals:
 private:
   // Tells heardChanged when a change of volume or mute made the deck heard or silent.
   void TellHeard(bool heardBefore);
+  // Keeps standing_ from the deck's own events, before anyone else hears of them.
+  void FollowStanding();
 
   const int deck_;
   int volumePosition_ = kVolumeStart;
@@ -149,5 +157,6 @@ private:
   bool keyLocked_ = false;
   bool cued_ = false;
   bool muted_ = false;
+  Standing standing_ = Standing::AtCue;
   int faderIntervalMs_ = kFaderIntervalStartMs;
 };
