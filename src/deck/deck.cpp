@@ -88,3 +88,11 @@ std::optional<SettingError> Deck::TrySetFaderIntervalMs(int intervalMs) {
   }
   return std::nullopt;
 }
+
+void Deck::SetGrid(const BeatGrid& grid) {
+  if (grid == grid_) {
+    return;
+  }
+  grid_ = grid;
+  emit gridChanged();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "beats/beatgrid.h"
 #include "config/settingconversion.h"
 
 #include <QObject>
@@ -113,6 +114,10 @@ public:
   // the first run of that song; 0 none or not yet.
   uint32_t DeckLoadedAt = 0;
   uint32_t DeckStartedAt = 0;
+  // Where the beats of the deck's song fall, with the DJ's corrections; no grid (bpm 0) before
+  // the song's analysis is known or when it found no steady beat. Set through SetGrid.
+  const BeatGrid& DeckGrid() const { return grid_; }
+  void SetGrid(const BeatGrid& grid);
   // The slider position an automatic fade-out started from, given back at the deck's next load.
   std::optional<int16_t> VolumeBeforeAutoFade;
 
@@ -144,6 +149,9 @@ signals:
   // Whether the deck can be heard in the room changed: its volume slider above silence and not
   // muted.
   void heardChanged(bool heard);
+  // The deck's beat grid changed: its song's analysis came, the DJ corrected it, or a new song
+  // has none yet.
+  void gridChanged();
 
 private:
   // Tells heardChanged when a change of volume or mute made the deck heard or silent.
@@ -159,4 +167,5 @@ private:
   bool muted_ = false;
   Standing standing_ = Standing::AtCue;
   int faderIntervalMs_ = kFaderIntervalStartMs;
+  BeatGrid grid_;
 };
