@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libpulse-dev libjack-jackd2-dev portaudio19-dev libfluidsynth-dev timgm6mb-soundfont
-  libfftw3-dev libasound2-dev libasound2-plugins
+  libfftw3-dev libasound2-dev libasound2-plugins librtmidi-dev
   libtag1-dev libsndfile1-dev libebur128-dev libqm-dsp-dev librubberband-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick strace
