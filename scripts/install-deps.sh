@@ -8,7 +8,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libpulse-dev libjack-jackd2-dev portaudio19-dev libfluidsynth-dev timgm6mb-soundfont
   libfftw3-dev libasound2-dev libasound2-plugins librtmidi-dev
-  libtag1-dev libsndfile1-dev libebur128-dev libqm-dsp-dev librubberband-dev
+  libtag1-dev libsndfile1-dev libebur128-dev libqm-dsp-dev librubberband-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick strace
   pulseaudio pulseaudio-utils alsa-utils sox ffmpeg fluidsynth dbus-daemon

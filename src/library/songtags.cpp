@@ -82,12 +82,12 @@ bool HoldsUnreadableId3v2(TagLib::IOStream& stream) {
   return claimed > stream.length() || claimed > kMaxTagBytes;
 }
 
-std::optional<SongTags> ParseTags(TagLib::IOStream& stream) {
+std::optional<SongTags> ParseTags(TagLib::IOStream& stream, TagReading reading) {
   if (HoldsUnreadableId3v2(stream)) {
     return std::nullopt;
   }
-  // Without the audio properties: only the tags are wanted, and they are found far quicker.
-  const TagLib::FileRef file(&stream, false);
+  const TagLib::FileRef file(&stream, reading == TagReading::TagsAndLength,
+                             TagLib::AudioProperties::Fast);
   if (file.isNull()) {
     return std::nullopt;
   }
@@ -101,15 +101,20 @@ std::optional<SongTags> ParseTags(TagLib::IOStream& stream) {
   tags.genre = FirstValue(properties, "GENRE");
   tags.year = static_cast<int16_t>(LeadingValue(properties, "DATE", 10000));
   tags.beatsPerMinute = static_cast<float>(LeadingValue(properties, "BPM", 1000));
+  tags.comment = FirstValue(properties, "COMMENT");
+  if (const TagLib::AudioProperties* audio = file.audioProperties()) {
+    tags.lengthMs = std::max(0, audio->lengthInMilliseconds());
+  }
   const bool none = tags.title.isEmpty() && tags.artist.isEmpty() && tags.album.isEmpty() &&
-                    tags.genre.isEmpty() && tags.year == 0 && tags.beatsPerMinute == 0;
+                    tags.genre.isEmpty() && tags.year == 0 && tags.beatsPerMinute == 0 &&
+                    tags.comment.isEmpty() && tags.lengthMs == 0;
   return none ? std::nullopt : std::optional<SongTags>(std::move(tags));
 }
 
 // One file's tags; whatever the tag library throws on its content gives no tags for that file.
-std::optional<SongTags> TagsOf(TagLib::IOStream& stream) {
+std::optional<SongTags> TagsOf(TagLib::IOStream& stream, TagReading reading) {
   try {
-    return ParseTags(stream);
+    return ParseTags(stream, reading);
   } catch (const std::exception&) {
     return std::nullopt;
   } catch (...) {
@@ -125,7 +130,7 @@ void FillText(const QString& tagged, QString& field) {
 
 }  // namespace
 
-std::optional<SongTags> ReadSongTags(const QString& path) {
+std::optional<SongTags> ReadSongTags(const QString& path, TagReading reading) {
   // Opened without waiting, then read only when it is a regular file: a FIFO or a device would
   // block, or never end, and between a look at the name and its opening the file may change.
   const int fd = ::open(FileNameBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -143,13 +148,13 @@ std::optional<SongTags> ReadSongTags(const QString& path) {
     ::close(fd);
     return std::nullopt;
   }
-  return TagsOf(stream);
+  return TagsOf(stream, reading);
 }
 
 std::optional<SongTags> ReadSongTagsFromBytes(const QByteArray& content) {
   TagLib::ByteVector bytes(content.constData(), static_cast<unsigned>(content.size()));
   TagLib::ByteVectorStream stream(bytes);
-  return TagsOf(stream);
+  return TagsOf(stream, TagReading::TagsOnly);
 }
 
 void FillFromTags(const SongTags& tags, SongRecord& song) {

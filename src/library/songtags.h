@@ -21,11 +21,18 @@ struct SongTags {
   QString genre;
   int16_t year = 0;          // 0: not tagged
   float beatsPerMinute = 0;  // 0: not tagged
+  QString comment;
+  int lengthMs = 0;  // 0: not read (TagReading::TagsOnly) or not stated by the file
 };
+
+// Whether a read also takes the song's length from the file's audio properties (a quick
+// estimate from its headers); the tags alone are found far quicker.
+enum class TagReading { TagsOnly, TagsAndLength };
 
 // The tags of the file at path (a name as FileNameFromBytes gives it); nothing when it is no
 // regular file or holds no tag TagLib reads. A FIFO or device is never waited for.
-std::optional<SongTags> ReadSongTags(const QString& path);
+std::optional<SongTags> ReadSongTags(const QString& path,
+                                     TagReading reading = TagReading::TagsOnly);
 
 // The tags of a file's content held in memory, its kind found from the content alone.
 std::optional<SongTags> ReadSongTagsFromBytes(const QByteArray& content);

@@ -17,10 +17,14 @@ QString SongDataFolder() { return DataFolder() + "/Data"; }
 
 QString DefaultPlaylistPath() { return DataFolder() + "/kvldpl.dat"; }
 
-QString RecordingsFolder() {
+QString CollectionPath() { return DataFolder() + "/collection.sqlite"; }
+
+QString MusicFolder() {
   // Qt reads the user's folders from user-dirs.dirs and falls back to ~/Music, as xdg-user-dir.
-  return QStandardPaths::writableLocation(QStandardPaths::MusicLocation) + "/Korvel Recordings";
+  return QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
 }
+
+QString RecordingsFolder() { return MusicFolder() + "/Korvel Recordings"; }
 
 QString AnalysisCacheFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +

@@ -16,6 +16,11 @@ QString DataFolder();
 QString SongDataFolder();
 // ~/.local/share/Korvel/kvldpl.dat: the playlist as it was at the last shutdown.
 QString DefaultPlaylistPath();
+// ~/.local/share/Korvel/collection.sqlite: every song under the music folders, for the search.
+QString CollectionPath();
+// The user's music folder, as `xdg-user-dir MUSIC` names it, else ~/Music: the folder the
+// collection scans until the DJ names others.
+QString MusicFolder();
 
 // Where recordings of the set go: "Korvel Recordings" in the user's music folder, as
 // `xdg-user-dir MUSIC` names it ($XDG_CONFIG_HOME/user-dirs.dirs), else ~/Music.
