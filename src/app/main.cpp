@@ -9,6 +9,7 @@
 #include "platform/inisettingsbackend.h"
 #include "platform/localpath.h"
 #include "platform/playerfactory.h"
+#include "platform/rtmidiports.h"
 #include "platform/singleinstance.h"
 #include "platform/terminationwatcher.h"
 #include "platform/ui/displayrepaints.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QStringList>
@@ -78,11 +80,16 @@ int main(int argc, char* argv[]) {
       });
   // A song that ended Korvel while it was analysed, a cache that cannot be written.
   QObject::connect(&analysis, &AnalysisService::notice, &app, showNotice);
+  // Controllers on ALSA's sequencer and Korvel's own JACK MIDI ports, outliving the session;
+  // the user's mappings beside the settings.
+  RtMidiPorts midiPorts;
   Session session(store, std::move(players), std::move(mixers),
                   {userfolders::SongDataFolder(), userfolders::DefaultPlaylistPath(),
                    userfolders::RecordingsFolder()},
                   messages, commandLine);
   session.AttachAnalysis(analysis);
+  session.AttachControllers(
+      midiPorts, QFileInfo(userfolders::SettingsFilePath()).dir().filePath("controllers"));
   QObject::connect(&session, &Session::ended, &app, &QCoreApplication::exit);
   QObject::connect(&instance, &SingleInstance::commandLineReceived, &session,
                    &Session::CommandLineReceived);

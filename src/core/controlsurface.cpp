@@ -19,6 +19,9 @@ bool IsDeck(int deck) { return deck == kDeckA || deck == kDeckB; }
 bool On(double value) { return value != 0; }
 int Whole(double value) { return static_cast<int>(std::lround(value)); }
 
+// How far one tick of the jog control moves a deck set from a key or the desktop.
+constexpr double kJogStepSeconds = 0.01;
+
 // The fader buttons of a deck: fade out, mute, fade in.
 int FaderButton(int deck, int offset) { return deck * 3 + offset; }
 
@@ -208,6 +211,9 @@ bool ControlSurface::ActOnDeck(int deck, Control control, double value) {
       return LoadSelected(deck, false);
     case Control::LoadOver:
       return LoadSelected(deck, true);
+    case Control::Jog:
+      // A controller's wheel reaches the engine on its own fast way; a key steps the position.
+      return Jump(deck, value * kJogStepSeconds);
     default:
       return false;
   }

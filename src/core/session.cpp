@@ -5,6 +5,7 @@
 
 #include "config/preferencesstore.h"
 #include "core/configurationeffects.h"
+#include "core/sessioncontrollers.h"
 #include "mixer/mixerlevels.h"
 #include "platform/mixerdevice.h"
 #include "platform/serverplayer.h"
@@ -127,6 +128,9 @@ void Session::StartUp() {
   }
   library_.Playlist().SetSortMarker(PlaylistModel::ColTitle, PlaylistModel::AscendingMarker);
   StartLevelMeter();
+  if (controllers_) {
+    controllers_->Start(playerFactory_->Motion(), decks_);
+  }
   started_ = true;
   emit startUpFinished();
 }
@@ -144,6 +148,9 @@ void Session::Shutdown() {
   // A recording under way is finished first, so its file and cue sheet are whole.
   recording_.Stop();
   StopLevelMeter();
+  if (controllers_) {
+    controllers_->Stop();
+  }
   if (started_) {
     // Before StartUp ran there is nothing restored that could be saved back.
     SaveSettingsAtShutdown(store_, controls_, decks_);
@@ -171,6 +178,10 @@ void Session::AttachAnalysis(AnalysisService& analysis) {
   connect(analysisFeed_.get(), &AnalysisFeed::progressChanged, this,
           &Session::analysisProgressChanged);
   connect(analysisFeed_.get(), &AnalysisFeed::resultsTaken, &leveling_, &SongLeveling::Refresh);
+}
+
+void Session::AttachControllers(MidiPorts& ports, const QString& mappingsFolder) {
+  controllers_ = std::make_unique<SessionControllers>(ports, mappingsFolder, surface_);
 }
 
 void Session::RefreshSongOnDecks(int songIndex) {

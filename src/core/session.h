@@ -25,6 +25,8 @@
 
 class AnalysisFeed;
 class AnalysisService;
+class MidiPorts;
+class SessionControllers;
 class PreferencesStore;
 class AudioOutputControl;
 class MixerDevices;
@@ -109,6 +111,12 @@ public:
   // The attached analysis, or null.
   AnalysisService* Analysis() { return analysis_; }
 
+  // MIDI controllers on these ports from start-up on, with the user's mappings in
+  // `mappingsFolder`; the ports outlive the session.
+  void AttachControllers(MidiPorts& ports, const QString& mappingsFolder);
+  // The attached controllers, or null.
+  SessionControllers* Controllers() { return controllers_.get(); }
+
   // The configuration's OK: the running decks and the levelling take the stored settings at
   // once; the deck faders tick every `fadeTimingMs`.
   void ConfigurationApplied(int fadeTimingMs);
@@ -181,5 +189,6 @@ private:
   DesktopDecks desktop_{decks_, songs_, surface_, automix_, store_};
   AnalysisService* analysis_ = nullptr;
   std::unique_ptr<AnalysisFeed> analysisFeed_;
+  std::unique_ptr<SessionControllers> controllers_;
   SongLeveling leveling_{decks_, songs_};
 };

@@ -416,3 +416,13 @@ std::vector<ControlAddress> Addresses() {
 }
 
 }  // namespace controltable
+    {Control::Jog,
+     "jog",
+     kDeck,
+     K::Step,
+     -64,
+     64,
+     0,
+     {},
+     kRepeats,
+     "a jog wheel's turn in ticks: nudges the playing deck; from a key, moves 10 ms a tick"},

@@ -55,6 +55,7 @@ enum class Control {
 //  - Range: a value within min to max, held there;
 //  - Step: a value added to where the control stands (a jump in seconds, a volume step).
 enum class ControlKind { Button, Toggle, Range, Step };
+  Jog,
 
 struct ControlSpec {
   Control control;

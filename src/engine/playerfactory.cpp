@@ -1,6 +1,7 @@
 #include "platform/playerfactory.h"
 
 #include "engine/audioengine.h"
+#include "engine/enginedeckmotion.h"
 #include "engine/engineheadphones.h"
 #include "engine/enginemixerdevice.h"
 #include "engine/engineoutputcontrol.h"
@@ -70,6 +71,9 @@ public:
   }
   std::shared_ptr<RecordFeed> MasterFeed() override {
     return engine_ ? std::make_shared<EngineRecordFeed>(engine_) : nullptr;
+  }
+  std::shared_ptr<DeckMotion> Motion() override {
+    return engine_ ? std::make_shared<EngineDeckMotion>(engine_) : nullptr;
   }
 
 private:

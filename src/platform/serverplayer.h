@@ -9,6 +9,7 @@ class AudioOutputControl;
 class HeadphoneBus;
 class MixerDevice;
 class RecordFeed;
+class DeckMotion;
 class SoundTap;
 
 // One playback source: plays one media file at a time and reports through events.
@@ -116,3 +117,5 @@ public:
   // The players' mixed output for the recorder, once the first player exists.
   virtual std::shared_ptr<RecordFeed> MasterFeed() { return nullptr; }
 };
+  // Where controllers' jog wheels move the players, once the first player exists.
+  virtual std::shared_ptr<DeckMotion> Motion() { return nullptr; }

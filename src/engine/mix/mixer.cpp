@@ -1,6 +1,7 @@
 #include "engine/mix/mixer.h"
 
 #include "engine/realtimeguard.h"
+#include "platform/midiports.h"
 
 #include <algorithm>
 #include <thread>
@@ -48,6 +49,20 @@ void Mixer::SetActiveOutput(int outputId) {
   KORVEL_ASSERT_NOT_REALTIME();
   activeOutput_.store(outputId, std::memory_order_seq_cst);
   WaitOutRender();
+bool Mixer::PostMotion(int channel, const DeckMotionEvent& event) {
+  if (channel < 0 || channel >= kMaxChannels) {
+    return false;
+  }
+  return motions_.Push({channel, event});
+}
+
+Mixer::MotionTaken Mixer::LastMotionTaken() const {
+  MotionTaken taken;
+  taken.takenNs = motionTakenNs_.load(std::memory_order_acquire);
+  taken.arrivedNs = motionArrivedNs_.load(std::memory_order_relaxed);
+  return taken;
+}
+
 }
 
 void Mixer::AttachRecordRing(RecordRing* ring) {
@@ -100,6 +115,13 @@ const float* Mixer::MixBlock(float* master, int frames, bool cue) {
   std::fill(master, master + 2 * frames, 0.0f);
   if (cue) {
     cue_.BeginBlock(frames);
+  // Jog wheels, after the commands: a wheel moves the track the commands have put in place.
+  Motion motion;
+  while (motions_.Pop(motion)) {
+    channels_[motion.channel]->Move(motion.event);
+    motionArrivedNs_.store(motion.event.timeNs, std::memory_order_relaxed);
+    motionTakenNs_.store(MidiClockNs(), std::memory_order_release);
+  }
   }
   for (int channel = 0; channel < kMaxChannels; ++channel) {
     if (!cue) {

@@ -33,6 +33,15 @@ public:
   // Queues the command with the next sequence number; 0 when the queue is full.
   std::uint64_t Post(ChannelCommand command);
   // Every command up to this sequence number has reached the audio thread.
+  // A jog wheel's movement for `channel`, from one controller thread at a time, past the
+  // user-interface thread's commands; false when the way is full.
+  bool PostMotion(int channel, const DeckMotionEvent& event);
+  // When the audio thread last took a movement (MidiClockNs) and when that movement arrived.
+  struct MotionTaken {
+    std::int64_t arrivedNs = 0;
+    std::int64_t takenNs = 0;
+  };
+  MotionTaken LastMotionTaken() const;
   std::uint64_t AppliedSequence() const { return applied_.load(std::memory_order_acquire); }
   const MixerChannel& Channel(int channel) const { return *channels_[channel]; }
   // The key-lock stretcher of `channel`, made at the first call (it takes a few megabytes and
@@ -81,6 +90,13 @@ private:
   std::uint64_t nextSequence_ = 1;  // user-interface thread only
   std::atomic<std::uint64_t> applied_{0};
   std::atomic<int> activeOutput_{kNoOutput};
+  struct Motion {
+    int channel = 0;
+    DeckMotionEvent event;
+  };
+  SpscQueue<Motion, 256> motions_;
+  std::atomic<std::int64_t> motionArrivedNs_{0};
+  std::atomic<std::int64_t> motionTakenNs_{0};
   std::atomic<bool> rendering_{false};
   // The last command applied before a render that ended with every channel quiet; kNotQuiet
   // when the last render did not.

@@ -86,7 +86,7 @@ bool MixerChannel::IsSilentAndHalted() const {
   return !running_ && transport_.Current() == 0.0f && transport_.IsSteady();
 }
 
-double MixerChannel::Step() const { return trackRate_ * speed_ / engineRate_; }
+double MixerChannel::Step() const { return trackRate_ * speed_ * bend_ / engineRate_; }
 
 std::int64_t MixerChannel::EndFrame() const { return track_->Cache().EndFrame(); }
 
@@ -218,10 +218,24 @@ void MixerChannel::RenderSound(int frames, double startStep) {
   }
 }
 
+// A wheel let go: the channel's own path starts where the platter left the sound.
+void MixerChannel::FollowPlatter(int frames) {
+  bend_ = platter_.Bend(frames);
+  if (platter_.TakeRelease()) {
+    JumpTo(std::max<std::int64_t>(0, std::llround(position_)));
+  }
+}
+
 void MixerChannel::RenderSegment(float* mix, float* preFader, int frames) {
+  FollowPlatter(frames);
   const double startStep = lastStep_;
   lastStep_ = Step();
-  RenderSound(frames, startStep);
+  platterMoved_.reset();
+  if (platter_.Holds()) {
+    platterMoved_ = platter_.Render(output_, frames, position_, trackRate_, track_->Cache());
+  } else {
+    RenderSound(frames, startStep);
+  }
   ApplyLeveling(frames);
   if (preFader) {
     AddPreFader(preFader, frames);  // before the transport ramp below moves on
@@ -283,7 +297,8 @@ void MixerChannel::AddPreFader(float* preFader, int frames) {
 // The resampler moves its step in a straight line across a block, so the input consumed is the
 // block's length times the mean of the two steps.
 void MixerChannel::AdvancePosition(int frames, double startStep) {
-  position_ += frames * 0.5 * (startStep + lastStep_);
+  const double advanced = platterMoved_.value_or(frames * 0.5 * (startStep + lastStep_));
+  position_ = std::max(0.0, position_ + advanced);
   const std::int64_t end = EndFrame();
   if (end == DecodeCache::kUnknownEnd || position_ < static_cast<double>(end)) {
     return;

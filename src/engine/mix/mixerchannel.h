@@ -2,10 +2,12 @@
 
 #include "engine/mix/channelcommand.h"
 #include "engine/mix/gainramp.h"
+#include "engine/mix/platter.h"
 #include "engine/mix/resampler.h"
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 // The audio-thread side of one player: where it reads its track, at what speed, how loud.
 // Everything here runs on the audio thread except construction and the published values,
@@ -25,6 +27,8 @@ public:
   MixerChannel& operator=(const MixerChannel&) = delete;
 
   void Apply(const ChannelCommand& command);
+  // A jog wheel's movement, straight from the controller (engine/mix/platter.h).
+  void Move(const DeckMotionEvent& event) { platter_.Move(event); }
   // Adds `frames` (at most kMaxBlockFrames) frames of this channel's sound to `mix`, and, when
   // given, its sound before volume and mute (starts and stops still ramped) to `preFader`.
   void MixInto(float* mix, int frames, float* preFader = nullptr);
@@ -107,6 +111,12 @@ private:
 
   float output_[kMaxBlockFrames * 2];
   float stretchedOutput_[kMaxBlockFrames * 2];
+
+  // The jog wheel: its nudge bends the speed; touched, it plays the sound itself.
+  void FollowPlatter(int frames);
+  Platter platter_{engineRate_};
+  double bend_ = 1.0;
+  std::optional<double> platterMoved_;  // this block's movement, while the platter holds
 
   std::atomic<double> publishedPosition_{0};
   std::atomic<std::uint64_t> endedRun_{0};
