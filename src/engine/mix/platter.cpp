@@ -13,10 +13,11 @@ constexpr double kFollowSeconds = 0.015;
 // The speed moves at most this much per second: a change of direction glides through zero.
 constexpr double kSpeedSlewPerSecond = 80;
 // A nudge: one turn a second bends the speed by 10 %, at most by half either way; it fades over
-// about 40 ms once the wheel stops.
+// about 30 ms once the wheel stops, and ends when less than half a percent is left.
 constexpr double kBendPerTurnPerSecond = 0.1;
 constexpr double kMaxBend = 0.5;
-constexpr double kNudgeFadeSeconds = 0.04;
+constexpr double kNudgeFadeSeconds = 0.03;
+constexpr double kLeastBend = 0.005;
 // A scratch wheel without a touch sensor lets go after resting this long.
 constexpr double kScratchRestSeconds = 0.25;
 // Frames read around the block for the interpolation's neighbours.
@@ -73,7 +74,7 @@ double Platter::Bend(int frames) {
   pendingTicks_ = 0;
   const double fade = std::exp(-seconds / kNudgeFadeSeconds);
   nudge_ = nudge_ * fade + (1 - fade) * turnsPerSecond * kBendPerTurnPerSecond;
-  if (std::abs(nudge_) < 1e-4) {
+  if (turnsPerSecond == 0 && std::abs(nudge_) < kLeastBend) {
     nudge_ = 0;
   }
   return 1 + std::clamp(nudge_, -kMaxBend, kMaxBend);
