@@ -318,6 +318,11 @@ void frmConfig::Warn(const std::optional<QString>& warning) {
   }
 }
 
+void frmConfig::AddPage(const QString& tab, QWidget* page) {
+  tsPages_->addTab(tab);
+  pages_->addWidget(page);
+}
+
 void frmConfig::SelectSample(int preset) {
   QFileDialog dialog(this, QStringLiteral("Select Media File"), txtSample_[preset]->text());
   dialog.setObjectName("cDlgSelectSample");

@@ -46,6 +46,10 @@ public:
   // Preset n's field: Delete released in it removes the preset.
   QLineEdit* SampleField(int preset) const { return txtSample_[preset]; }
 
+  // A page of another part of the program, after the configuration's own: the page is the
+  // dialog's from then on.
+  void AddPage(const QString& tab, QWidget* page);
+
   // The file dialog for preset n; a cancelled choice leaves the field as it was.
   void SelectSample(int preset);
   void Accept();

@@ -10,6 +10,7 @@
 #include "core/controlsurface.h"
 #include "core/deckdrop.h"
 #include "core/session.h"
+#include "core/sessioncontrollers.h"
 #include "core/ui/deckfaderview.h"
 #include "core/ui/deckview.h"
 #include "core/ui/headphonebuttons.h"
@@ -21,6 +22,7 @@
 #include "library/songtable.h"
 #include "library/ui/playlistview.h"
 #include "library/ui/songicons.h"
+#include "midi/ui/controllerspage.h"
 #include "mixer/ui/mixerpanelview.h"
 #include "mixer/ui/spectrumanalyser.h"
 #include "platform/serverplayer.h"
@@ -576,6 +578,9 @@ void frmMain::OpenConfiguration() {
   auto* dialog = new frmConfig(
       session_.Store(), session_.Messages(), session_.AudioOutput(),
       [this](int fadeTimingMs) { session_.ConfigurationApplied(fadeTimingMs); }, this);
+  if (SessionControllers* controllers = session_.Controllers()) {
+    dialog->AddPage("Controllers", new ControllersPage(controllers->Controllers()));
+  }
   // The sound device may come back with another headphone output.
   connect(dialog, &QDialog::finished, this,
           [this] { session_.ConsoleLogic().Headphones().Refresh(); });
