@@ -103,6 +103,10 @@ ScanOutcome CollectionScan::Run(const QStringList& folders, const std::function<
     }
   }
   writeBatch();
+  if (stopping()) {
+    outcome.stopped = true;
+    return outcome;
+  }
   // What is left of the known files was not found.
   std::vector<qint64> gone;
   for (const KnownFile& file : std::as_const(known)) {

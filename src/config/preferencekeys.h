@@ -22,6 +22,7 @@ namespace prefs {
 inline constexpr char kPreferences[] = "Preferences";
 inline constexpr char kCustomMixer[] = "CustomMixer";
 inline constexpr char kAudio[] = "Audio";
+inline constexpr char kLibrary[] = "Library";
 
 // Crossfade length in seconds, 0 (off) to 10.
 inline constexpr PreferenceKey XFading{kPreferences, "XFading", "5", 0, 10};
@@ -110,5 +111,10 @@ inline constexpr PreferenceKey MediaKeys{kPreferences, "MediaKeys", "0"};
 inline constexpr PreferenceKey LevelSongs{kPreferences, "LevelSongs", "0"};
 // The loudness songs are levelled to, in whole LUFS, -23 to -8.
 inline constexpr PreferenceKey LevelTarget{kPreferences, "LevelTarget", "-14", -23, -8};
+// The folders the collection holds every song of, as a JSON list of paths; empty: the user's
+// music folder.
+inline constexpr PreferenceKey MusicFolders{kLibrary, "MusicFolders", ""};
+// How musical keys are written: 0 Camelot ("8A"), 1 Open Key ("1m"), 2 musical ("Am").
+inline constexpr PreferenceKey KeyNotation{kLibrary, "KeyNotation", "0", 0, 2};
 
 }  // namespace prefs

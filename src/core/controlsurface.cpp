@@ -271,6 +271,9 @@ bool ControlSurface::ActGlobally(Control control, double value) {
     case Control::Browser:
       emit browserRequested();
       return true;
+    case Control::Search:
+      emit searchRequested();
+      return true;
     default:
       return false;
   }
@@ -318,8 +321,17 @@ bool ControlSurface::StepVolume(int deck, int step) {
                                     ConsoleControls::kVolumeMin, ConsoleControls::kVolumeMax));
 }
 
+QString ControlSurface::SelectedSongKey() const {
+  if (songPicker_) {
+    if (const std::optional<QString> picked = songPicker_()) {
+      return *picked;
+    }
+  }
+  return rows_.SelectedKey();
+}
+
 bool ControlSurface::LoadSelected(int deck, bool ontoRunningDeck) {
-  const QString key = rows_.SelectedKey();
+  const QString key = SelectedSongKey();
   if (key.isEmpty()) {
     return true;
   }
@@ -334,7 +346,7 @@ bool ControlSurface::LoadSelected(int deck, bool ontoRunningDeck) {
 }
 
 bool ControlSurface::LoadOntoFreeDeck() {
-  const QString key = rows_.SelectedKey();
+  const QString key = SelectedSongKey();
   if (key.isEmpty()) {
     return true;
   }

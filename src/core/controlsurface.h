@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -39,6 +40,10 @@ public:
   // controls are refused.
   void AttachAutomix(Automix& automix);
   void AttachRecording(SetRecording& recording);
+  // Where the load keys take their song from instead of the playlist's selected row, while the
+  // picker answers: a row key, or empty for no song; nothing leaves it to the playlist.
+  using SongPicker = std::function<std::optional<QString>()>;
+  void SetSongPicker(SongPicker picker) { songPicker_ = std::move(picker); }
 
   [[nodiscard]] std::optional<QString> TrySet(const ControlAddress& address, double value);
   [[nodiscard]] std::optional<QString> TrySet(int deck, Control control, double value) {
@@ -60,6 +65,7 @@ signals:
   void mixerRequested();
   void playlistPanelRequested();
   void browserRequested();
+  void searchRequested();
   // The title banner with the selected row's title; savedItem: the row's song came from its
   // song data file.
   void bannerRequested(const QString& title, bool savedItem);
@@ -81,6 +87,8 @@ private:
   void NextCuePoint(int deck);
   bool StepVolume(int deck, int step);
   bool SetVolume(int deck, int position);
+  // The key of the song the load keys load: the picker's, else the playlist's selected row's.
+  QString SelectedSongKey() const;
   bool LoadSelected(int deck, bool ontoRunningDeck);
   bool LoadOntoFreeDeck();
   void SelectNeighbour(int offset);
@@ -94,5 +102,6 @@ private:
   PresetPlayer& presets_;
   Automix* automix_ = nullptr;
   SetRecording* recording_ = nullptr;
+  SongPicker songPicker_;
   std::map<std::pair<int, Control>, double> told_;  // the value last told of each control
 };

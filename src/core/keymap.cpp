@@ -57,6 +57,8 @@ const std::vector<KeyBinding> kKeys = {
     {'D', kAny, {kDeckA, Control::Jump}, -kFine},
     {'E', ShiftBit, {kDeckA, Control::Jump}, kFineShifted},
     {'E', kAny, {kDeckA, Control::Jump}, kFine},
+    // Ctrl+F: the collection's search.
+    {'F', CtrlBit, {kNoDeck, Control::Search}, 1},
     {'C', kAny, {kDeckA, Control::Headphones}, kFlip},
     {'V', kAny, {kDeckA, Control::KeyLock}, kFlip},
     // Deck B, right hand.

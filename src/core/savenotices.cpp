@@ -10,6 +10,8 @@ QString Subject(SaveNotices::Kind kind) {
       return QStringLiteral("The settings");
     case SaveNotices::Recording:
       return QStringLiteral("The recording");
+    case SaveNotices::Collection:
+      return QStringLiteral("The song collection");
     case SaveNotices::SongData:
     case SaveNotices::kKinds:
       break;

@@ -15,7 +15,7 @@
 class SaveNotices : public QObject {
   Q_OBJECT
 public:
-  enum Kind { Playlist, Settings, SongData, Recording, kKinds };
+  enum Kind { Playlist, Settings, SongData, Recording, Collection, kKinds };
 
   // How a save of the file went.
   void Report(Kind kind, const QString& file, const FileSaveResult& result);

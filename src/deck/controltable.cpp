@@ -342,6 +342,16 @@ const std::vector<ControlSpec> kTable = {
      {},
      kOnce,
      "the media browser"},
+    {Control::Search,
+     "window.search",
+     kGlobal,
+     K::Button,
+     0,
+     1,
+     0,
+     {},
+     kOnce,
+     "the search of the song collection, in the playlist's place"},
 };
 
 const QString kDeckPrefix[kDeckCount] = {QStringLiteral("A."), QStringLiteral("B.")};

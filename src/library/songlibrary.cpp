@@ -87,6 +87,38 @@ SongLibrary::SongLibrary(SongTable& songs, const QString& songDataFolder, QObjec
 SongLibrary::~SongLibrary() { playlistWriter_.waitForDone(); }
 
 int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, ColumnFit fit) {
+  int picture = PlaylistModel::NoPicture;
+  const int index = MakeSong(path, picture);
+  if (index == 0) {
+    return 0;
+  }
+  playlist_.AppendRow(PlaylistModel::RowForSong(index, *songs_.Find(index), picture));
+
+  if (loadOnto) {
+    playlist_.Select(RowKey(index));
+    if (loader_) {
+      loader_->LoadSong(RowKey(index), *loadOnto, DeckLoad::SongAndFile);
+    }
+  }
+  if (fit == ColumnFit::Now && display_) {
+    display_->FitColumns();
+  }
+  return index;
+}
+
+int SongLibrary::SongForFile(const QString& path) {
+  if (const int made = songsWithoutRow_.value(path)) {
+    return made;
+  }
+  int picture = PlaylistModel::NoPicture;
+  const int index = MakeSong(path, picture);
+  if (index != 0) {
+    songsWithoutRow_.insert(path, index);
+  }
+  return index;
+}
+
+int SongLibrary::MakeSong(const QString& path, int& picture) {
   if (HoldsLineBreak(path)) {
     refusedNames_.append(path);
     if (openRefusalNotices_ == 0) {
@@ -105,7 +137,6 @@ int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, Colum
   song.FilePath = path;
   song.Folder = path.left(path.lastIndexOf(u'/') + 1);
 
-  int picture = PlaylistModel::NoPicture;
   if (playableformats::IsPlayableFile(path)) {
     const std::optional<QString> stored =
         dataFiles_.StoredName(path, listedDataFiles_ ? &*listedDataFiles_ : nullptr);
@@ -117,17 +148,6 @@ int SongLibrary::AddToPlayList(const QString& path, LoadOntoDeck loadOnto, Colum
       FillFromFileName(song, SongBaseName(path));
       ReadTagsOf(index, path);
     }
-  }
-  playlist_.AppendRow(PlaylistModel::RowForSong(index, song, picture));
-
-  if (loadOnto) {
-    playlist_.Select(RowKey(index));
-    if (loader_) {
-      loader_->LoadSong(RowKey(index), *loadOnto, DeckLoad::SongAndFile);
-    }
-  }
-  if (fit == ColumnFit::Now && display_) {
-    display_->FitColumns();
   }
   return index;
 }

@@ -63,6 +63,11 @@ public:
   // full (told by songTableFull).
   int AddToPlayList(const QString& path, LoadOntoDeck loadOnto, ColumnFit fit);
 
+  // A song of the media file without a playlist row, for a deck to load from elsewhere (the
+  // collection's search): the one made for the path before in this run, else a new one named as
+  // AddToPlayList names it. Returns its index, or 0 when the song was refused.
+  int SongForFile(const QString& path);
+
   // While one lives, the names refused for their line breaks are gathered and told in one
   // lineBreakNamesRefused when the outermost one ends, so one action of the user that adds many
   // files (a drop, a folder from the browser) gives one notice. Without one, every add tells
@@ -126,6 +131,9 @@ signals:
 
 private:
   class Batch;
+  // Makes the song's record, named from its data file, or its file name and then its tags;
+  // picture: the row picture that says which. 0 when refused.
+  int MakeSong(const QString& path, int& picture);
   void FillFromFileName(SongRecord& song, const QString& baseName) const;
   void ReadTagsOf(int songIndex, const QString& path);
   // Fills the songs whose tags arrived and refreshes their rows.
@@ -161,6 +169,8 @@ private:
   QString unreadPlaylistPath_;
   QTimer autosaveTimer_;
   QThreadPool playlistWriter_;
+  // The songs made without a row, by path.
+  QHash<QString, int> songsWithoutRow_;
 
   // Declared last: its thread stops before anything it reports to is gone.
   BackgroundTagReader tagReader_;

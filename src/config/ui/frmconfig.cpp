@@ -1,5 +1,6 @@
 #include "config/ui/frmconfig.h"
 
+#include "platform/userfolders.h"
 #include "platform/usermessages.h"
 #include "widgets/twips.h"
 
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -100,7 +102,7 @@ frmConfig::frmConfig(PreferencesStore& store, UserMessages& messages,
   setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
 
   tsPages_ = Placed(new QTabBar(this), "tsPages", QRect(75, 75, 4560, 360));
-  for (const char* tab : {"Player", "Mixer", "Presets", "Audio", "Recording"}) {
+  for (const char* tab : {"Player", "Mixer", "Presets", "Audio", "Recording", "Library"}) {
     tsPages_->addTab(tab);
   }
   pages_ = Placed(new QStackedWidget(this), "pages", QRect(75, 435, 4560, 3450));
@@ -109,6 +111,7 @@ frmConfig::frmConfig(PreferencesStore& store, UserMessages& messages,
   pages_->addWidget(BuildPresetsPage());
   pages_->addWidget(BuildAudioPage());
   pages_->addWidget(BuildRecordingPage());
+  pages_->addWidget(BuildLibraryPage());
   connect(tsPages_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
 
   cmdOK_ = Placed(new QPushButton("&OK/Apply", this), "cmdOK", QRect(2715, 3945, 990, 360));
@@ -125,7 +128,12 @@ frmConfig::frmConfig(PreferencesStore& store, UserMessages& messages,
   recording_.Open(store_);
   cmbRecordFormat_->setCurrentIndex(recording_.FormatIndex());
   chkMediaKeys_->setChecked(recording_.MediaKeysChecked());
+  library_.Open(store_, userfolders::MusicFolder());
+  cmbKeyNotation_->setCurrentIndex(library_.NotationIndex());
+  RefreshLibraryFolders();
   leveling_.Open(store_);
+  beatMatch_.Open(store_);
+  chkBeatMatched_->setChecked(beatMatch_.Checked());
   chkLevelSongs_->setChecked(leveling_.Checked());
   spnLevelTarget_->setValue(leveling_.TargetLufs());
   spnLevelTarget_->setEnabled(leveling_.Checked());
@@ -216,6 +224,12 @@ void frmConfig::BuildLeveling(QWidget* page) {
     leveling_.Clicked(checked);
     spnLevelTarget_->setEnabled(checked);
   });
+  chkBeatMatched_ = Placed(new QCheckBox("Beat-matched crossfades", page), "chkBeatMatched",
+                           QRect(165, 1710, 3500, 330));
+  chkBeatMatched_->setToolTip(
+      "Automix starts a song of a suiting tempo synced, its first downbeat on a downbeat");
+  connect(chkBeatMatched_, &QCheckBox::toggled, this,
+          [this](bool checked) { beatMatch_.Clicked(checked); });
   connect(spnLevelTarget_, &QSpinBox::valueChanged, this,
           [this](int lufs) { leveling_.TargetChosen(lufs); });
 }
@@ -278,6 +292,36 @@ QWidget* frmConfig::BuildRecordingPage() {
   return page;
 }
 
+QWidget* frmConfig::BuildLibraryPage() {
+  QWidget* page = Page("picLibrary");
+  Placed(new QLabel("Music folders: the search finds every song in them", page), "lblMusicFolders",
+         QRect(165, 120, 4200, 240));
+  lstMusicFolders_ = Placed(new QListWidget(page), "lstMusicFolders", QRect(165, 390, 3000, 1800));
+  auto* cmdAddFolder =
+      Placed(new QPushButton("&Add...", page), "cmdAddFolder", QRect(3285, 390, 1100, 360));
+  auto* cmdRemoveFolder =
+      Placed(new QPushButton("&Remove", page), "cmdRemoveFolder", QRect(3285, 840, 1100, 360));
+  connect(cmdAddFolder, &QPushButton::clicked, this, [this] {
+    library_.FolderAdded(QFileDialog::getExistingDirectory(this, QStringLiteral("Music Folder")));
+    RefreshLibraryFolders();
+  });
+  connect(cmdRemoveFolder, &QPushButton::clicked, this, [this] {
+    library_.FolderRemoved(lstMusicFolders_->currentRow());
+    RefreshLibraryFolders();
+  });
+  Placed(new QLabel("Write musical keys as", page), "lblKeyNotation", QRect(165, 2400, 3000, 240));
+  cmbKeyNotation_ = Placed(new QComboBox(page), "cmbKeyNotation", QRect(165, 2640, 2400, 330));
+  cmbKeyNotation_->addItems(LibraryPage::NotationChoices());
+  connect(cmbKeyNotation_, &QComboBox::activated, this,
+          [this](int index) { library_.NotationChosen(index); });
+  return page;
+}
+
+void frmConfig::RefreshLibraryFolders() {
+  lstMusicFolders_->clear();
+  lstMusicFolders_->addItems(library_.Folders());
+}
+
 void frmConfig::RefreshAudio() {
   cmbAudioDevice_->clear();
   cmbAudioDevice_->addItems(audio_.DeviceChoices());
@@ -338,8 +382,9 @@ void frmConfig::Accept() {
   if (audio_.Reopening()) {
     return;
   }
-  settingsWriteFailures_ =
-      logic_.Apply(store_) + recording_.Apply(store_) + leveling_.Apply(store_);
+  settingsWriteFailures_ = logic_.Apply(store_) + recording_.Apply(store_) +
+                           leveling_.Apply(store_) + library_.Apply(store_) +
+                           beatMatch_.Apply(store_);
   if (applied_) {
     applied_(logic_.FadeTimingMs());
   }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "config/audiopage.h"
+#include "config/beatmatchchoice.h"
 #include "config/configdialog.h"
 #include "config/levelingchoice.h"
+#include "config/librarypage.h"
 #include "config/recordingpage.h"
 
 #include <QDialog>
@@ -14,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -64,6 +67,8 @@ private:
   QWidget* BuildPresetsPage();
   QWidget* BuildAudioPage();
   QWidget* BuildRecordingPage();
+  QWidget* BuildLibraryPage();
+  void RefreshLibraryFolders();
   void RefreshAudio();
   void AudioApplied(const AudioPage::Outcome& audio);
   void Refresh();
@@ -75,11 +80,15 @@ private:
   ConfigDialog logic_;
   AudioPage audio_;
   RecordingPage recording_;
+  LibraryPage library_;
   LevelingChoice leveling_;
+  BeatMatchChoice beatMatch_;
   bool refreshing_ = false;
   int settingsWriteFailures_ = 0;  // of the last OK, until the Audio page has applied too
 
   QTabBar* tsPages_ = nullptr;
+  QListWidget* lstMusicFolders_ = nullptr;
+  QComboBox* cmbKeyNotation_ = nullptr;
   QStackedWidget* pages_ = nullptr;
   CrossfadePictureView* picture2_ = nullptr;
   QSlider* sldxFading_ = nullptr;
@@ -97,6 +106,7 @@ private:
   QComboBox* cmbRecordFormat_ = nullptr;
   QCheckBox* chkMediaKeys_ = nullptr;
   QCheckBox* chkLevelSongs_ = nullptr;
+  QCheckBox* chkBeatMatched_ = nullptr;
   QSpinBox* spnLevelTarget_ = nullptr;
   QLabel* lblAudioStatus_ = nullptr;
   QPushButton* cmdOK_ = nullptr;
