@@ -7,7 +7,11 @@
 #include <thread>
 
 Mixer::Mixer(int sampleRate)
-    : sampleRate_(sampleRate), lines_(sampleRate), cue_(sampleRate), limiter_(sampleRate) {
+    : sampleRate_(sampleRate),
+      lines_(sampleRate),
+      cue_(sampleRate),
+      limiter_(sampleRate),
+      phaseLock_(sampleRate) {
   for (auto& channel : channels_) {
     channel = std::make_unique<MixerChannel>(sampleRate);
   }
@@ -45,10 +49,6 @@ std::uint64_t Mixer::Post(ChannelCommand command) {
   return nextSequence_++;
 }
 
-void Mixer::SetActiveOutput(int outputId) {
-  KORVEL_ASSERT_NOT_REALTIME();
-  activeOutput_.store(outputId, std::memory_order_seq_cst);
-  WaitOutRender();
 bool Mixer::PostMotion(int channel, const DeckMotionEvent& event) {
   if (channel < 0 || channel >= kMaxChannels) {
     return false;
@@ -60,9 +60,14 @@ Mixer::MotionTaken Mixer::LastMotionTaken() const {
   MotionTaken taken;
   taken.takenNs = motionTakenNs_.load(std::memory_order_acquire);
   taken.arrivedNs = motionArrivedNs_.load(std::memory_order_relaxed);
+  taken.renderedNs = motionRenderedNs_.load(std::memory_order_acquire);
   return taken;
 }
 
+void Mixer::SetActiveOutput(int outputId) {
+  KORVEL_ASSERT_NOT_REALTIME();
+  activeOutput_.store(outputId, std::memory_order_seq_cst);
+  WaitOutRender();
 }
 
 void Mixer::AttachRecordRing(RecordRing* ring) {
@@ -103,11 +108,21 @@ void Mixer::ApplyCommands() {
   ChannelCommand command;
   std::uint64_t last = 0;
   while (commands_.Pop(command)) {
-    channels_[command.channel]->Apply(command);
+    if (!phaseLock_.Take(command, channels_)) {
+      channels_[command.channel]->Apply(command);
+    }
     last = command.sequence;
   }
   if (last) {
     applied_.store(last, std::memory_order_release);
+  }
+  // Jog wheels, after the commands: a wheel moves the track the commands have put in place.
+  Motion motion;
+  while (motions_.Pop(motion)) {
+    channels_[motion.channel]->Move(motion.event);
+    motionArrivedNs_.store(motion.event.timeNs, std::memory_order_relaxed);
+    motionTakenNs_.store(MidiClockNs(), std::memory_order_release);
+    motionInRender_ = true;
   }
 }
 
@@ -115,13 +130,6 @@ const float* Mixer::MixBlock(float* master, int frames, bool cue) {
   std::fill(master, master + 2 * frames, 0.0f);
   if (cue) {
     cue_.BeginBlock(frames);
-  // Jog wheels, after the commands: a wheel moves the track the commands have put in place.
-  Motion motion;
-  while (motions_.Pop(motion)) {
-    channels_[motion.channel]->Move(motion.event);
-    motionArrivedNs_.store(motion.event.timeNs, std::memory_order_relaxed);
-    motionTakenNs_.store(MidiClockNs(), std::memory_order_release);
-  }
   }
   for (int channel = 0; channel < kMaxChannels; ++channel) {
     if (!cue) {
@@ -169,7 +177,8 @@ void Interleave(CueLayout layout, const float* master, const float* headphones, 
 void Mixer::MixBlocks(float* interleaved, int frames, CueLayout layout) {
   const int channels = OutputChannels(layout);
   for (int done = 0; done < frames;) {
-    const int block = std::min(frames - done, MixerChannel::kMaxBlockFrames);
+    phaseLock_.BeginBlock(channels_);
+    const int block = phaseLock_.BlockFrames(std::min(frames - done, MixerChannel::kMaxBlockFrames));
     float* out = interleaved + channels * done;
     if (layout == CueLayout::None) {
       MixBlock(out, block, false);
@@ -179,7 +188,9 @@ void Mixer::MixBlocks(float* interleaved, int frames, CueLayout layout) {
       Interleave(layout, masterBlock_, headphones, out, block);
     }
     done += block;
+    phaseLock_.EndBlock(block);
   }
+  phaseLock_.Publish(channels_);
   if (layout == CueLayout::None) {
     WriteMaster(interleaved, frames);
   }
@@ -200,6 +211,10 @@ void Mixer::Render(int outputId, float* interleaved, int frames, CueLayout layou
   }
   ApplyCommands();
   MixBlocks(interleaved, frames, layout);
+  if (motionInRender_) {
+    motionInRender_ = false;
+    motionRenderedNs_.store(MidiClockNs(), std::memory_order_release);
+  }
   const bool quiet = std::all_of(channels_.begin(), channels_.end(),
                                  [](const auto& channel) { return channel->IsQuiet(); });
   quietThrough_.store(quiet ? applied_.load(std::memory_order_relaxed) : kNotQuiet,

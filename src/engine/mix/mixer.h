@@ -8,6 +8,7 @@
 #include "engine/mix/mastertap.h"
 #include "engine/mix/mixerchannel.h"
 #include "engine/mix/mixlines.h"
+#include "engine/mix/phaselock.h"
 #include "engine/mix/spscqueue.h"
 #include "platform/recordring.h"
 
@@ -32,18 +33,22 @@ public:
   void ReleaseChannel(int channel);
   // Queues the command with the next sequence number; 0 when the queue is full.
   std::uint64_t Post(ChannelCommand command);
-  // Every command up to this sequence number has reached the audio thread.
   // A jog wheel's movement for `channel`, from one controller thread at a time, past the
   // user-interface thread's commands; false when the way is full.
   bool PostMotion(int channel, const DeckMotionEvent& event);
-  // When the audio thread last took a movement (MidiClockNs) and when that movement arrived.
+  // When the audio thread last took a movement (MidiClockNs), when that movement arrived, and
+  // when the render that took it ended (its sound with the output).
   struct MotionTaken {
     std::int64_t arrivedNs = 0;
     std::int64_t takenNs = 0;
+    std::int64_t renderedNs = 0;
   };
   MotionTaken LastMotionTaken() const;
+  // Every command up to this sequence number has reached the audio thread.
   std::uint64_t AppliedSequence() const { return applied_.load(std::memory_order_acquire); }
   const MixerChannel& Channel(int channel) const { return *channels_[channel]; }
+  // Where the channel plays against the output clock, as the last render left it; any thread.
+  ChannelClock Clock(int channel) const { return phaseLock_.Clock(channel); }
   // The key-lock stretcher of `channel`, made at the first call (it takes a few megabytes and
   // some milliseconds) and kept while the mixer lives; hand it over with SetKeyLock.
   KeyLockStretcher* StretcherFor(int channel);
@@ -87,9 +92,6 @@ private:
   std::array<std::unique_ptr<MixerChannel>, kMaxChannels> channels_;
   std::array<bool, kMaxChannels> channelTaken_{};  // user-interface thread only
   SpscQueue<ChannelCommand, 1024> commands_;
-  std::uint64_t nextSequence_ = 1;  // user-interface thread only
-  std::atomic<std::uint64_t> applied_{0};
-  std::atomic<int> activeOutput_{kNoOutput};
   struct Motion {
     int channel = 0;
     DeckMotionEvent event;
@@ -97,6 +99,11 @@ private:
   SpscQueue<Motion, 256> motions_;
   std::atomic<std::int64_t> motionArrivedNs_{0};
   std::atomic<std::int64_t> motionTakenNs_{0};
+  std::atomic<std::int64_t> motionRenderedNs_{0};
+  bool motionInRender_ = false;  // audio thread only
+  std::uint64_t nextSequence_ = 1;  // user-interface thread only
+  std::atomic<std::uint64_t> applied_{0};
+  std::atomic<int> activeOutput_{kNoOutput};
   std::atomic<bool> rendering_{false};
   // The last command applied before a render that ended with every channel quiet; kNotQuiet
   // when the last render did not.
@@ -109,6 +116,8 @@ private:
   float masterBlock_[MixerChannel::kMaxBlockFrames * 2];  // audio thread only
   static_assert(MixLines::kMaxChannels == kMaxChannels);
   Limiter limiter_;  // audio thread only
+  PhaseLock phaseLock_;
+  static_assert(PhaseLock::kMaxChannels == kMaxChannels);
   // Made on the user-interface thread; the channels use them once handed over.
   std::array<std::unique_ptr<KeyLockStretcher>, kMaxChannels> stretchers_;
 };
