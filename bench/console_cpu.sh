@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the console costs the machine: Korvel under the test display and null sink with two
 # 10-minute songs loaded from the command line. Prints the whole process's CPU share of one core
-# with both decks playing and with both stopped, and its resident memory while stopped; with both
+# with both decks playing (the mixer panel open, the decks' detail waveforms scrolling in it, and
+# again with them hidden by their key, F4) and with both stopped, and its resident memory while stopped; with both
 # decks playing also the sound server's share and the sum of Korvel's, the server's and the X
 # server's; each the median of three 10-second windows. With both stopped also how often its
 # user-interface thread wakes (its context switches a second, the median of the same windows) and,
@@ -173,9 +174,16 @@ measure
 idle=("${SHARES[@]}") idle_rss=("${RSS_SEEN[@]}") idle_wakeups=("${WAKEUPS[@]}")
 file_calls=$(idle_file_calls)
 play_both_decks
+# The mixer panel, where the detail waveforms show; then the same again with them hidden.
+console_key F5
 sleep 1
 measure
 playing=("${SHARES[@]}") playing_threads=("${THREADS[@]}")
+console_key F4
+sleep 1
+measure
+playing_no_detail=("${SHARES[@]}")
+console_key F4
 kill -0 "$KORVEL_PID" 2>/dev/null || fail "Korvel ended"
 
 playing_server=("${SERVER_SHARES[@]}") playing_system=("${SYSTEM_SHARES[@]}")
@@ -199,6 +207,7 @@ sleep 2
 pacat_share=$(pacat_server_share)
 
 echo "cpu_two_decks_playing$ON: korvel $(median "${playing[@]}") %"
+echo "cpu_two_decks_playing_no_detail$ON: korvel $(median "${playing_no_detail[@]}") %"
 # Each group's share and the render and user-interface threads' wake-ups, medians of the windows.
 for group in render ui loaders analysis others; do
   mapfile -t seen < <(printf '%s\n' "${playing_threads[@]}" | awk -v g="$group" '$1 == g { print $2 }')

@@ -20,6 +20,11 @@ start_two_decks() {
   sleep 2
 }
 
+# console_key KEY: presses a key on the console (xdotool's name for it, e.g. F5).
+console_key() {
+  xdotool windowfocus --sync "$WID" key "$1"
+}
+
 # Clicks both decks' Play and rests the pointer on the deck, off the pictures.
 play_both_decks() {
   xdotool mousemove --window "$WID" 111 208 click 1   # deck A: Play

@@ -65,8 +65,23 @@ void WindowOutline::SetLowerPanel(bool open, bool playlistVisible) {
   for (const char* name : {"shpMixer1", "shpMixer2", "shpMixer3"}) {
     SetTagged(name, open);
   }
-  Find("shpMixer2").twips.setHeight(playlistVisible ? kTallPanelTwips : kShortPanelTwips);
+  playlistVisible_ = playlistVisible;
+  FitPanel();
   ApplyShape();
+}
+
+void WindowOutline::SetDetailBand(bool shown) {
+  if (shown == detailBand_) {
+    return;
+  }
+  detailBand_ = shown;
+  FitPanel();
+  ApplyShape();
+}
+
+void WindowOutline::FitPanel() {
+  const int shortTwips = kShortPanelTwips + (detailBand_ ? kDetailBandTwips : 0);
+  Find("shpMixer2").twips.setHeight(playlistVisible_ ? kTallPanelTwips : shortTwips);
 }
 
 void WindowOutline::ShowBannerShape() {

@@ -16,6 +16,8 @@ public:
   static inline const QString kShaperTag = QStringLiteral("shaper");
   static constexpr int kTallPanelTwips = 5205;   // shpMixer2 with the playlist
   static constexpr int kShortPanelTwips = 2370;  // shpMixer2 with the mixer strips
+  // What the short panel grows by below the mixer strips to hold the decks' detail waveforms.
+  static constexpr int kDetailBandTwips = 1275;
   static constexpr int kBannerMs = 2000;
 
   explicit WindowOutline(WindowShaper& shaper, QObject* parent = nullptr);
@@ -28,6 +30,9 @@ public:
   // Opens or closes the lower panel: the panel's three shapes join or leave the outline, tall
   // while the playlist is visible, short (the mixer strips) otherwise.
   void SetLowerPanel(bool open, bool playlistVisible);
+  // The decks' detail waveforms are shown in the lower panel: the short panel grows to hold them
+  // (the tall one gives them room of its own).
+  void SetDetailBand(bool shown);
   // Adds the title banner to the outline and starts tmrCloseBanner, which takes it out again
   // after two seconds; a banner shown again meanwhile gets its full two seconds.
   void ShowBannerShape();
@@ -42,8 +47,12 @@ private:
   TaggedShape& Find(const QString& name);
   void SetTagged(const QString& name, bool tagged);
   void CloseBanner();
+  // shpMixer2 at the height the panel's contents take.
+  void FitPanel();
 
   WindowShaper& shaper_;
   std::vector<TaggedShape> shapes_;
+  bool playlistVisible_ = false;
+  bool detailBand_ = false;
   QTimer tmrCloseBanner_;
 };

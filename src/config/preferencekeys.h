@@ -111,6 +111,8 @@ inline constexpr PreferenceKey MediaKeys{kPreferences, "MediaKeys", "0"};
 inline constexpr PreferenceKey LevelSongs{kPreferences, "LevelSongs", "0"};
 // The loudness songs are levelled to, in whole LUFS, -23 to -8.
 inline constexpr PreferenceKey LevelTarget{kPreferences, "LevelTarget", "-14", -23, -8};
+// 1 (the default) shows the decks' scrolling detail waveforms in the lower panel; 0 hides them.
+inline constexpr PreferenceKey DetailWaveforms{kPreferences, "DetailWaveforms", "1"};
 // The folders the collection holds every song of, as a JSON list of paths; empty: the user's
 // music folder.
 inline constexpr PreferenceKey MusicFolders{kLibrary, "MusicFolders", ""};

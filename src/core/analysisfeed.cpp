@@ -107,6 +107,8 @@ void AnalysisFeed::ShowWaveform(int deck) {
   const AnalysisResult* result = song ? analysis_.Result(song->FilePath) : nullptr;
   controls_.SetWaveform(
       deck, result ? std::make_shared<const WaveformOverview>(result->overview) : nullptr);
+  controls_.SetDetail(deck,
+                      result ? std::make_shared<const WaveformDetail>(result->detail) : nullptr);
 }
 
 QString AnalysisFeed::ProgressText() const {

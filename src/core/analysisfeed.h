@@ -21,7 +21,7 @@ class Decks;
 // wanted, the decks' songs first and then the playlist from the top, whenever the decks' songs
 // or the playlist's songs change (gathered over a moment, so loading thousands of songs asks
 // once); and takes each song's detected tempo into the song table, the playlist's tempo column
-// and the decks, and the picture of each deck's song into its progress bar.
+// and the decks, and the pictures of each deck's song into its progress bar and detail view.
 //
 // Every step is short whatever the number of songs: a result finds its songs by their path and
 // their rows through the playlist, rows added take their results once when the order is given,

@@ -14,6 +14,17 @@ bool ChangeTo(T& slot, const T& value) {
   return true;
 }
 
+// Stores a song's picture; true when it shows something else than the one there (a new
+// analysis of the same song draws the same picture and is not told).
+template <typename T>
+bool ChangePicture(std::shared_ptr<const T>& slot, std::shared_ptr<const T> picture) {
+  if (picture && slot ? *picture == *slot : picture == slot) {
+    return false;
+  }
+  slot = std::move(picture);
+  return true;
+}
+
 }  // namespace
 
 ConsoleControls::ConsoleControls(QObject* parent) : QObject(parent) {}
@@ -74,11 +85,26 @@ void ConsoleControls::SetStatusWord(int deck, const QString& word) {
 }
 
 void ConsoleControls::SetWaveform(int deck, std::shared_ptr<const WaveformOverview> overview) {
-  const bool same = overview && Shown(deck).waveform ? *overview == *Shown(deck).waveform
-                                                     : overview == Shown(deck).waveform;
-  if (!same) {
-    Shown(deck).waveform = std::move(overview);
+  if (ChangePicture(Shown(deck).waveform, std::move(overview))) {
     emit waveformChanged(deck);
+  }
+}
+
+void ConsoleControls::SetDetail(int deck, std::shared_ptr<const WaveformDetail> detail) {
+  if (ChangePicture(Shown(deck).detail, std::move(detail))) {
+    emit detailChanged(deck);
+  }
+}
+
+void ConsoleControls::SetDetailShown(bool shown) {
+  if (ChangeTo(detailShown_, shown)) {
+    emit detailShownChanged(shown);
+  }
+}
+
+void ConsoleControls::SetPlayPosition(int deck, double positionSeconds) {
+  if (ChangeTo(Shown(deck).positionSeconds, positionSeconds)) {
+    emit playPositionChanged(deck);
   }
 }
 

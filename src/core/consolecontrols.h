@@ -84,6 +84,15 @@ public:
     return Shown(deck).waveform;
   }
   void SetWaveform(int deck, std::shared_ptr<const WaveformOverview> overview);
+  // The scrolling detail of the deck's song and where the deck plays in it, as its player's
+  // Timer last told (or a seek); the detail is null while none is known.
+  const std::shared_ptr<const WaveformDetail>& Detail(int deck) const { return Shown(deck).detail; }
+  void SetDetail(int deck, std::shared_ptr<const WaveformDetail> detail);
+  double PlayPosition(int deck) const { return Shown(deck).positionSeconds; }
+  void SetPlayPosition(int deck, double positionSeconds);
+  // Whether the decks' detail waveforms are shown (the DJ may hide them).
+  bool DetailShown() const { return detailShown_; }
+  void SetDetailShown(bool shown);
 
   // The mark strip picCuePoints: punch marks (blue) and cue marks (red), each a span in twips.
   struct StripMark {
@@ -116,6 +125,9 @@ signals:
   void marksChanged(int deck);
   void captionChanged(const QString& caption);
   void waveformChanged(int deck);
+  void detailChanged(int deck);
+  void playPositionChanged(int deck);
+  void detailShownChanged(bool shown);
 
 private:
   // What one deck shows.
@@ -131,6 +143,8 @@ private:
     QString time = QStringLiteral("00:00:00");
     TimeBarFill timeBar;
     std::shared_ptr<const WaveformOverview> waveform;
+    std::shared_ptr<const WaveformDetail> detail;
+    double positionSeconds = 0;
     std::vector<StripMark> marks;
   };
   // Each deck's own record, as the decks themselves are held (deck/decks.h).
@@ -139,6 +153,7 @@ private:
   DeckDisplay shownA_;
   DeckDisplay shownB_;
   bool volLock_ = false;
+  bool detailShown_ = true;
   bool minimized_ = false;
   QString caption_ = QStringLiteral("Korvel");
 };

@@ -57,6 +57,8 @@ void ControlSurface::AttachRecording(SetRecording& recording) {
 void ControlSurface::TellChanges() {
   connect(&controls_, &ConsoleControls::volumeLockChanged, this,
           [this] { Tell(ControlAddress::kNoDeck, Control::VolumeLock); });
+  connect(&controls_, &ConsoleControls::detailShownChanged, this,
+          [this] { Tell(ControlAddress::kNoDeck, Control::DetailWaveforms); });
   connect(&console_.Headphones(), &HeadphoneCue::changed, this, [this] {
     Tell(ControlAddress::kNoDeck, Control::HeadphoneMix);
     Tell(ControlAddress::kNoDeck, Control::HeadphoneLevel);
@@ -138,6 +140,8 @@ double ControlSurface::Value(const ControlAddress& address) const {
       return onDeck ? decks_[deck].TimeMode() : 0;
     case Control::VolumeLock:
       return controls_.VolumeLocked() ? 1 : 0;
+    case Control::DetailWaveforms:
+      return controls_.DetailShown() ? 1 : 0;
     case Control::HeadphoneMix:
       return headphones.MixThousandths();
     case Control::HeadphoneLevel:
@@ -224,6 +228,9 @@ bool ControlSurface::ActGlobally(Control control, double value) {
   switch (control) {
     case Control::VolumeLock:
       controls_.SetVolumeLocked(On(value));
+      return true;
+    case Control::DetailWaveforms:
+      controls_.SetDetailShown(On(value));
       return true;
     case Control::HeadphoneMix:
       headphones.SetMixThousandths(Whole(value));

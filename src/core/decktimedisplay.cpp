@@ -68,6 +68,7 @@ void DeckTimeDisplay::Timer(int deck, double positionSeconds) {
   if (controls_.WindowMinimized()) {
     return;  // nobody sees the bar; the next tick after the window is back draws it
   }
+  controls_.SetPlayPosition(deck, positionSeconds);
 
   // The bar grows with elapsed time, or shrinks with remaining time.
   const int x =

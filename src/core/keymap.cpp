@@ -80,6 +80,7 @@ const std::vector<KeyBinding> kKeys = {
     {vk::kComma, kAny, {kDeckB, Control::Headphones}, kFlip},
     {vk::kPeriod, kAny, {kDeckB, Control::KeyLock}, kFlip},
     // The windows and the recording.
+    {vk::kF5 - 1, kAny, {kNoDeck, Control::DetailWaveforms}, kFlip},
     {vk::kF5, kAny, {kNoDeck, Control::MixerPanel}, 1},
     {vk::kF6, kAny, {kNoDeck, Control::PlaylistPanel}, 1},
     {vk::kF7, kAny, {kNoDeck, Control::Browser}, 1},

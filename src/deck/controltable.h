@@ -47,6 +47,7 @@ enum class Control {
   MixerPanel,
   PlaylistPanel,
   Browser,
+  DetailWaveforms,
   Search,
 };
 

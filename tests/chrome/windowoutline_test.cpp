@@ -79,6 +79,19 @@ TEST_F(WindowOutlineTest, MixerSwitchesToTheShortPanelAndBack) {
   EXPECT_EQ(panelHeight(), 5205);
 }
 
+TEST_F(WindowOutlineTest, TheDetailBandGrowsTheShortPanelOnlyAndGoesWithIt) {
+  panel.MixerClicked();
+  windowOutline.SetDetailBand(true);
+  EXPECT_EQ(panelHeight(), 2370 + WindowOutline::kDetailBandTwips);
+  panel.ExplorerPressed(Qt::NoModifier);
+  EXPECT_EQ(panelHeight(), 5205);  // the playlist gives the band its own bottom
+  panel.MixerClicked();
+  EXPECT_EQ(panelHeight(), 2370 + WindowOutline::kDetailBandTwips);
+  windowOutline.SetDetailBand(false);
+  EXPECT_EQ(panelHeight(), 2370);
+  EXPECT_TRUE(outline().contains("shpMixer2"));
+}
+
 TEST_F(WindowOutlineTest, MixerThreeTimesFromClosedOpensClosesOpens) {
   panel.MixerClicked();
   EXPECT_TRUE(panel.ShowsMixer());

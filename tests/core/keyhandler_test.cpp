@@ -316,6 +316,14 @@ TEST_F(KeyHandlerTest, WindowKeysAskForTheirWindows) {
   EXPECT_EQ(requests.size(), 7);
 }
 
+TEST_F(KeyHandlerTest, F4ShowsAndHidesTheDetailWaveforms) {
+  ASSERT_TRUE(controls.DetailShown());
+  Press(vk::kF5 - 1);
+  EXPECT_FALSE(controls.DetailShown());
+  Press(vk::kF5 - 1, kCtrl);
+  EXPECT_TRUE(controls.DetailShown());
+}
+
 TEST_F(KeyHandlerTest, TransportPicturesActAsTheirKeys) {
   playerA.SetPosition(83.456);
   keys.TransportClicked(kDeckA, ConsoleControls::ImgPlay);

@@ -1,11 +1,15 @@
 #include "core/console.h"
 #include "chrome/lowerpanel.h"
+#include "chrome/windowoutline.h"
 #include "config/preferencesstore.h"
+#include "core/controlsurface.h"
+#include "core/ui/detailstrip.h"
 #include "core/ui/frmmain.h"
 #include "core/ui/picturebutton.h"
 #include "library/ui/playlistview.h"
 #include "platform/inisettingsbackend.h"
 #include "support/mainwindowfixture.h"
+#include "widgets/twips.h"
 
 #include <gtest/gtest.h>
 
@@ -233,13 +237,15 @@ TEST_F(ConsoleWindowTest, ThePlayModeButtonsShowEveryCaptionWhole) {
   }
 }
 
-// What a DJ can press or move on the console, as the window shows it now.
+// What a DJ can press or move on the console, and the detail waveforms a DJ reads the beats
+// off, as the window shows them now.
 QList<QWidget*> VisibleControls(QWidget& window) {
   QList<QWidget*> controls;
   for (QWidget* widget : window.findChildren<QWidget*>()) {
     const bool control =
         qobject_cast<QAbstractButton*>(widget) || qobject_cast<PictureButton*>(widget) ||
-        qobject_cast<QAbstractSlider*>(widget) || qobject_cast<QAbstractItemView*>(widget);
+        qobject_cast<QAbstractSlider*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
+        qobject_cast<DetailStrip*>(widget);
     if (control && widget->isVisibleTo(&window) && widget->window() == &window) {
       controls.append(widget);
     }
@@ -270,6 +276,44 @@ TEST_F(ConsoleWindowTest, NoControlCoversAnotherWithThePanelClosedOrShowingEithe
   check("playlist");
   window->Panel().MixerClicked();
   check("mixer");
+}
+
+TEST_F(ConsoleWindowTest, TheDetailStripsLieOneAboveTheOtherAtTheFootOfTheOpenPanel) {
+  window->show();
+  DetailStrip* deckA = window->findChild<DetailStrip*>("picDetail_0");
+  DetailStrip* deckB = window->findChild<DetailStrip*>("picDetail_1");
+  ASSERT_NE(deckA, nullptr);
+  ASSERT_NE(deckB, nullptr);
+  EXPECT_FALSE(deckA->isVisible());  // the compact console keeps its size
+  const auto lined = [&](const char* state) {
+    SCOPED_TRACE(state);
+    ASSERT_TRUE(deckA->isVisible());
+    ASSERT_TRUE(deckB->isVisible());
+    // The same scale and centre line, deck B just below deck A, both inside the panel's shape.
+    EXPECT_EQ(deckA->x(), deckB->x());
+    EXPECT_EQ(deckA->width(), deckB->width());
+    EXPECT_GT(deckB->y(), deckA->geometry().bottom());
+    EXPECT_LT(deckB->y() - deckA->geometry().bottom(), 8);
+    const QRect panel = TwipRect(window->Outline().Shape("shpMixer2")->twips);
+    EXPECT_TRUE(panel.contains(deckA->geometry().united(deckB->geometry()))) << state;
+  };
+  window->Panel().MixerClicked();
+  lined("mixer");
+  window->Panel().ExplorerPressed(Qt::NoModifier);
+  lined("playlist");
+  EXPECT_LT(window->PlayList().geometry().bottom(), deckA->y());
+
+  // Hidden by the DJ: the playlist and the short panel take their room back.
+  ASSERT_FALSE(session->Surface().TrySet(ControlAddress::kNoDeck, Control::DetailWaveforms, 0));
+  EXPECT_FALSE(deckA->isVisible());
+  EXPECT_FALSE(deckB->isVisible());
+  EXPECT_EQ(window->PlayList().geometry(), QRect(60, 247, 648, 324));
+  EXPECT_FALSE(window->findChild<QAction*>("mnuDetailWaveforms")->isChecked());
+  window->Panel().MixerClicked();
+  EXPECT_EQ(window->Outline().Shape("shpMixer2")->twips.height(), WindowOutline::kShortPanelTwips);
+  window->findChild<QAction*>("mnuDetailWaveforms")->setChecked(true);
+  EXPECT_TRUE(deckA->isVisible());
+  EXPECT_EQ(session->Surface().Value({ControlAddress::kNoDeck, Control::DetailWaveforms}), 1);
 }
 
 TEST_F(ConsoleWindowTest, TextFromFilesIsShownAsPlainText) {
@@ -310,8 +354,10 @@ TEST_F(ConsoleWindowTest, TheRightButtonOnTheBackgroundOpensTheConfigurationMenu
   QMenu* menu = window->findChild<QMenu*>("mnuConfig");
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(WaitFor([&] { return menu->isVisible(); }));
-  ASSERT_EQ(menu->actions().size(), 1);
+  ASSERT_EQ(menu->actions().size(), 2);
   EXPECT_EQ(menu->actions()[0]->text(), "Configuration");
+  EXPECT_EQ(menu->actions()[1]->text(), "Detail Waveforms");
+  EXPECT_TRUE(menu->actions()[1]->isChecked());  // shown unless the DJ hid them
   menu->close();
 }
 

@@ -27,7 +27,8 @@ TEST_F(frmMainPlaylistTest, StartUpBringsBackTheLastPlaylistHiddenInTheLowerPane
   EXPECT_EQ(rows.SortMarkerAt(PlaylistModel::ColTitle), PlaylistModel::AscendingMarker);
 
   EXPECT_FALSE(list.isVisible());
-  EXPECT_EQ(list.geometry(), QRect(60, 247, 648, 324));
+  // Above the decks' detail waveforms, which take the foot of the panel.
+  EXPECT_EQ(list.geometry(), QRect(60, 247, 648, 241));
   window->Panel().ExplorerPressed(Qt::NoModifier);
   EXPECT_TRUE(list.isVisible());
   EXPECT_TRUE(messages.shown.empty());

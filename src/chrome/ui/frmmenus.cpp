@@ -35,4 +35,7 @@ frmMenus::frmMenus(QWidget* parent)
 
   mnuConfig_->setObjectName("mnuConfig");
   AddEntry(mnuConfig_, "mnuConfigDlg", "Configuration", this, &frmMenus::configDialogClicked);
+  mnuDetailWaveforms_ = mnuConfig_->addAction("Detail Waveforms");
+  mnuDetailWaveforms_->setObjectName("mnuDetailWaveforms");
+  mnuDetailWaveforms_->setCheckable(true);
 }

@@ -236,10 +236,14 @@ void DeckView::Bind(const Deck& deck) {
           forThisDeck(refreshPictures));
   connect(&controls_, &ConsoleControls::timeTextChanged, this,
           forThisDeck([this] { lblTime_->SetText(controls_.TimeText(deck_)); }));
-  connect(&controls_, &ConsoleControls::timeBarChanged, this,
-          forThisDeck([this] { picTime_->SetFill(controls_.TimeBar(deck_)); }));
+  // The fill follows the song's length as the player measures it, and so do the ticks.
+  connect(&controls_, &ConsoleControls::timeBarChanged, this, forThisDeck([this, &deck] {
+    picTime_->SetSongSeconds(deck.DeckDuration);
+    picTime_->SetFill(controls_.TimeBar(deck_));
+  }));
   connect(&controls_, &ConsoleControls::waveformChanged, this,
           forThisDeck([this] { picTime_->SetWaveform(controls_.Waveform(deck_)); }));
+  connect(&deck, &Deck::gridChanged, this, [this, &deck] { picTime_->SetGrid(deck.DeckGrid()); });
   connect(&controls_, &ConsoleControls::marksChanged, this,
           forThisDeck([this] { picCuePoints_->SetMarks(controls_.Marks(deck_)); }));
   connect(&controls_, &ConsoleControls::levelLinesChanged, this,

@@ -13,6 +13,7 @@
 #include "core/sessioncontrollers.h"
 #include "core/ui/deckfaderview.h"
 #include "core/ui/deckview.h"
+#include "core/ui/detailband.h"
 #include "core/ui/headphonebuttons.h"
 #include "core/ui/headphoneknobs.h"
 #include "core/ui/picturebutton.h"
@@ -148,6 +149,9 @@ frmMain::frmMain(Session& session, QWidget* parent)
   BindAutomix();
   BindSongDialogs();
   LoadWindow();
+  // After the playlist's place: the band takes the playlist's foot while it is shown.
+  new DetailBand(session_.Decks(), session_.Controls(), *panel_, *outline_, *lvPlayList_,
+                 kPlayListPlace, *menus_->MnuDetailWaveforms(), this);
 }
 
 // The browser, a child window, would otherwise be destroyed after the file types and images it

@@ -1,5 +1,6 @@
 #include "core/ui/timebar.h"
 
+#include "core/beatticks.h"
 #include "widgets/consolecolours.h"
 
 #include <QPainter>
@@ -37,6 +38,22 @@ QRect TimeBar::FillRect() const {
 
 void TimeBar::SetWaveform(std::shared_ptr<const WaveformOverview> overview) {
   waveform_ = std::move(overview);
+  DropPictures();
+}
+
+void TimeBar::SetGrid(const BeatGrid& grid) {
+  grid_ = grid;
+  DropPictures();
+}
+
+void TimeBar::SetSongSeconds(double durationSeconds) {
+  if (durationSeconds != durationSeconds_) {
+    durationSeconds_ = durationSeconds;
+    DropPictures();
+  }
+}
+
+void TimeBar::DropPictures() {
   outside_ = inside_ = QPixmap();
   update();
 }
@@ -46,11 +63,8 @@ namespace {
 // The waveform on a background: for each pixel column the peak level as a pale line and the RMS
 // level as a stronger one, both mirrored about the middle, the song's loudest peak filling the
 // bar's height (a quiet recording's shape shows as well as a loud one's).
-QPixmap WaveformPicture(const WaveformOverview& overview, QSize size, const QColor& peakColour,
-                        const QColor& rmsColour) {
-  QPixmap picture(size);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
+void DrawWaveform(QPainter& painter, const WaveformOverview& overview, QSize size,
+                  const QColor& peakColour, const QColor& rmsColour) {
   const int columns = static_cast<int>(overview.peak.size());
   const int loudest =
       std::max<int>(1, *std::max_element(overview.peak.begin(), overview.peak.end()));
@@ -71,22 +85,49 @@ QPixmap WaveformPicture(const WaveformOverview& overview, QSize size, const QCol
     painter.setPen(rmsColour);
     painter.drawLine(QPointF(x + 0.5, middle - rmsHalf), QPointF(x + 0.5, middle + rmsHalf));
   }
+}
+
+// Bars the bar's whole height, beats a short mark at its top and bottom edges.
+void DrawTicks(QPainter& painter, const std::vector<BeatTick>& ticks, QSize size,
+               const QColor& colour) {
+  const int mark = std::max(2, size.height() / 4);
+  for (const BeatTick& tick : ticks) {
+    if (tick.bar) {
+      painter.fillRect(tick.x, 0, 1, size.height(), colour);
+    } else {
+      painter.fillRect(tick.x, 0, 1, mark, colour);
+      painter.fillRect(tick.x, size.height() - mark, 1, mark, colour);
+    }
+  }
+}
+
+// The waveform and the ticks on a transparent picture the bar's size.
+QPixmap SongPicture(const WaveformOverview* overview, const std::vector<BeatTick>& ticks,
+                    QSize size, const QColor& peakColour, const QColor& rmsColour,
+                    const QColor& tickColour) {
+  QPixmap picture(size);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  if (overview && !overview->peak.empty()) {
+    DrawWaveform(painter, *overview, size, peakColour, rmsColour);
+  }
+  DrawTicks(painter, ticks, size, tickColour);
   return picture;
 }
 
 }  // namespace
 
 void TimeBar::MakePictures() {
-  if (!waveform_ || waveform_->peak.empty() || width() <= 0 || height() <= 0) {
-    outside_ = inside_ = QPixmap();
+  if (outside_.size() == size() || width() <= 0 || height() <= 0) {
     return;
   }
-  if (outside_.size() == size()) {
-    return;
-  }
-  outside_ =
-      WaveformPicture(*waveform_, size(), QColor(0x5a, 0x5a, 0x5a), QColor(0x2a, 0x2a, 0x2a));
-  inside_ = WaveformPicture(*waveform_, size(), QColor(0x50, 0x50, 0xc0), QColor(0xa0, 0xa0, 0xff));
+  const std::vector<BeatTick> ticks =
+      durationSeconds_ > 0 ? PlaceBeatTicks(grid_, {0, width() / durationSeconds_, width()})
+                           : std::vector<BeatTick>();
+  outside_ = SongPicture(waveform_.get(), ticks, size(), QColor(0x5a, 0x5a, 0x5a),
+                         QColor(0x2a, 0x2a, 0x2a), QColor(0x20, 0x20, 0x20, 0xc0));
+  inside_ = SongPicture(waveform_.get(), ticks, size(), QColor(0x50, 0x50, 0xc0),
+                        QColor(0xa0, 0xa0, 0xff), QColor(0xff, 0xff, 0xff, 0xc0));
 }
 
 void TimeBar::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "beats/beatgrid.h"
 #include "core/consolecontrols.h"
 
 #include <QColor>
@@ -10,7 +11,8 @@
 
 // A deck's progress bar picTime: a grey picture box with one dark span drawn on it in twips
 // across its full width of 3855 units, and behind both the picture of the song's sound (peak
-// and RMS level across the song), lighter where the span covers it.
+// and RMS level across the song), lighter where the span covers it, with the ticks of the song's
+// beat grid: short ones for beats, whole ones for bars, thinned where they would crowd.
 class TimeBar : public QWidget {
   Q_OBJECT
 public:
@@ -19,6 +21,9 @@ public:
   QColor Background() const { return background_; }
   void SetFill(const ConsoleControls::TimeBarFill& fill);
   void SetWaveform(std::shared_ptr<const WaveformOverview> overview);
+  // The deck's grid, ticked across the song's length; none without a grid or a length.
+  void SetGrid(const BeatGrid& grid);
+  void SetSongSeconds(double durationSeconds);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -30,10 +35,13 @@ private:
   // The two pictures of the waveform (on the bar's background and on the span), made once per
   // song and size.
   void MakePictures();
+  void DropPictures();
 
   QColor background_;
   ConsoleControls::TimeBarFill fill_;
   std::shared_ptr<const WaveformOverview> waveform_;
+  BeatGrid grid_;
+  double durationSeconds_ = 0;
   QPixmap outside_;
   QPixmap inside_;
 };
