@@ -174,7 +174,8 @@ void Automix::StartNext(int ending) {
     return;
   }
   FadeAcross(ending, next);
-  transport_.PlayButton(next);
+  const bool onTheBeat = decks_.LiveCrossfadeOptions.BeatMatched && beatStart_;
+  transport_.PlayButton(next, onTheBeat ? beatStart_(ending, next) : std::nullopt);
 }
 
 void Automix::FadeAcross(int ending, int next) {

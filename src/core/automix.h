@@ -4,8 +4,10 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 
 class DeckFaders;
@@ -39,6 +41,10 @@ enum class PlayMode { Single, Continue, Shuffle };
 // skipped on the next tick; after kMaxFailedLoads failures of automix's own loads in a row,
 // automix stops arming until a song opens again.
 //
+// With beat-matched crossfades, a next song whose tempo is within 8 % of the ending one's (or of
+// its double or half), both with beat grids, starts synced, its first downbeat (or punch-in) on
+// a downbeat of the ending song within the crossfade; other songs start as they come.
+//
 // With Auto FadeIn/FadeOut (counted from the punch-out, without Stop On PunchOut), the start
 // fades the outgoing deck out and the incoming one in from silence over L, through the decks'
 // volume sliders; the outgoing slider comes back with that deck's next song.
@@ -69,6 +75,10 @@ public:
   bool AutoFocus() const { return autoFocus_; }
   void SetAutoFocus(bool pressed);
   void SetRandomSource(RandomSource random) { random_ = std::move(random); }
+  // Beat-matched crossfades: readies the next deck to start synced on a downbeat of the ending
+  // deck and gives the output frame to start it at; none when the songs do not suit.
+  using BeatStart = std::function<std::optional<std::int64_t>(int ending, int next)>;
+  void SetBeatStart(BeatStart beatStart) { beatStart_ = std::move(beatStart); }
 
   // The tmrTimer tick: deck A, then deck B; a deck without a player ends the decks' work.
   void Tick();
@@ -134,6 +144,7 @@ private:
   PlayMode mode_ = PlayMode::Single;
   bool autoFocus_ = false;
   RandomSource random_;
+  BeatStart beatStart_;
   std::set<int> lvPlayed_;
   // The last songs picked or played, newest last, whose artists Shuffle keeps apart.
   std::deque<int> recentSongs_;

@@ -19,6 +19,7 @@ CrossfadeOptions StoredCrossfadeOptions(const PreferencesStore& store) {
   options.AutoFade = ReadSwitch(store, prefs::AutoFade);
   options.AutoPunchIn = ReadSwitch(store, prefs::AutoPunchIn);
   options.StopOnPunchOut = ReadSwitch(store, prefs::StopOnPunchOut);
+  options.BeatMatched = ReadSwitch(store, prefs::BeatMatchedCrossfades);
   return options;
 }
 

@@ -43,6 +43,12 @@ void ConsoleControls::SetVolumeLocked(bool pressed) {
   }
 }
 
+void ConsoleControls::SetQuantized(bool on) {
+  if (ChangeTo(quantize_, on)) {
+    emit quantizeChanged(on);
+  }
+}
+
 void ConsoleControls::SetTransportPicture(int deck, TransportImage image, int resourceNumber) {
   if (ChangeTo(Shown(deck).pictures[image], resourceNumber)) {
     emit transportPictureChanged(deck, image, resourceNumber);

@@ -32,6 +32,9 @@ public:
   // Volume Lock: a loaded song keeps the deck's volume instead of its own.
   bool VolumeLocked() const { return volLock_; }
   void SetVolumeLocked(bool pressed);
+  // Quantize: a deck's cue, and its play from the cue, land on the nearest beat of its grid.
+  bool Quantized() const { return quantize_; }
+  void SetQuantized(bool on);
 
   // Ten level lines per deck; line i is lit when position / 600 >= i.
   static constexpr int kLevelLines = 10;
@@ -115,6 +118,7 @@ public:
 
 signals:
   void volumeLockChanged(bool pressed);
+  void quantizeChanged(bool on);
   void levelLinesChanged(int deck, int litLines);
   void transportPictureChanged(int deck, int image, int resourceNumber);
   void deckLinesChanged(int deck);
@@ -154,6 +158,7 @@ private:
   DeckDisplay shownB_;
   bool volLock_ = false;
   bool detailShown_ = true;
+  bool quantize_ = false;
   bool minimized_ = false;
   QString caption_ = QStringLiteral("Korvel");
 };

@@ -53,9 +53,10 @@ public:
   int FaderIntervalMs(int deck) const { return decks_[deck].tmrVolFader.interval(); }
   void StopFades();
 
-private:
   // Plays the deck at `rate`; the deck's tempo shows the song's tempo as heard.
   void SetRate(int deck, ServerPlayer& player, double rate);
+
+private:
   // A fade of the deck's volume slider from one position to another over about `durationMs`,
   // ending exactly on `to`; `from` applies at once.
   void FadeOver(int deck, int from, int to, int durationMs);

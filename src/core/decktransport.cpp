@@ -112,7 +112,7 @@ void DeckTransport::ShowSongTexts(int deck) {
   }
 }
 
-void DeckTransport::PlayButton(int deck) {
+void DeckTransport::PlayButton(int deck, std::optional<std::int64_t> atOutputFrame) {
   if (!ValidDeck(deck)) {
     return;
   }
@@ -134,7 +134,7 @@ void DeckTransport::PlayButton(int deck) {
     }
     // Cue now returns to where the deck was paused.
     decks_[deck].DeckCuePos = deckPlayer->Position();
-  } else if (!deckPlayer->Run()) {
+  } else if (!(atOutputFrame ? deckPlayer->RunAtFrame(*atOutputFrame) : deckPlayer->Run())) {
     return;
   } else if (decks_[deck].DeckStartedAt == 0) {
     decks_[deck].DeckStartedAt = ++decks_.DeckEvents;

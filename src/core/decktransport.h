@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 struct SongRecord;
 class ConsoleControls;
 class PlaylistModel;
@@ -34,8 +37,9 @@ public:
   // Shows the deck's song's title, artist, folder and tempo again (new tags arrived), leaving
   // playback and the playlist's selection alone.
   void ShowSongTexts(int deck);
-  // Runs or pauses the deck; on a deck with no open file loads the selected playlist row.
-  void PlayButton(int deck);
+  // Runs or pauses the deck; on a deck with no open file loads the selected playlist row. A run
+  // given an output frame starts at that frame of the output's clock (automix on the beat).
+  void PlayButton(int deck, std::optional<std::int64_t> atOutputFrame = std::nullopt);
   // Returns an open deck to its cue position and leaves it paused there.
   void CueButton(int deck);
   // Back to the start: position and cue position 0, on an open deck only.

@@ -7,9 +7,9 @@
 
 // The keyboard map as data: a key by its virtual-key code (virtualkeys.h, by its place on the
 // keyboard) and the modifiers held (shiftstate.h) to the control it sets and the value. The left
-// hand plays deck A (Z X A S D Q W E), the right hand deck B (N M H J K Y U I); the editing-block
-// keys move the volume sliders and work the faders; 1 and 2 load the selected row; F9 to F12 fire
-// the presets.
+// hand plays deck A (Z X A S D F Q W E), the right hand deck B (N M H J K L Y U I); the
+// editing-block keys move the volume sliders and work the faders; 1 and 2 load the selected row; F9
+// to F12 fire the presets.
 struct KeyBinding {
   // Modifiers that must be held exactly, or any at all (the key's meaning without a binding
   // for the modifiers held).

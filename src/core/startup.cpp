@@ -96,6 +96,11 @@ std::optional<SettingError> RestoreKept(const PreferencesStore& store, ConsoleCo
       decks[deck].SetKeyLocked(std::holds_alternative<bool>(on) && std::get<bool>(on));
       return Result();
     }
+    case Control::Quantize: {
+      const Converted<bool> on = ToSwitch(store.Read(*kept.key));
+      controls.SetQuantized(std::holds_alternative<bool>(on) && std::get<bool>(on));
+      return Result();
+    }
     case Control::DetailWaveforms: {
       // Only a switch read off hides them: the strips are shown unless the DJ hid them.
       const Converted<bool> on = ToSwitch(store.Read(*kept.key));
@@ -118,6 +123,8 @@ int KeptValue(const ConsoleControls& controls, const Decks& decks, const Control
       return decks[address.deck].TimeMode();
     case Control::KeyLock:
       return decks[address.deck].KeyLocked() ? 1 : 0;
+    case Control::Quantize:
+      return controls.Quantized() ? 1 : 0;
     case Control::DetailWaveforms:
       return controls.DetailShown() ? 1 : 0;
     default:

@@ -7,12 +7,14 @@
 #include <cstdint>
 
 // What the configuration's crossfade options ask of the decks and automix (copies of the
-// preferences XFadingPos, AutoFade, AutoPunchIn and StopOnPunchOut).
+// preferences XFadingPos, AutoFade, AutoPunchIn, StopOnPunchOut and BeatMatchedCrossfades).
 struct CrossfadeOptions {
   bool FromPunchOut = false;    // automix counts its windows from a song's punch-out
   bool AutoFade = false;        // automix fades the outgoing deck out and the incoming one in
   bool AutoPunchIn = false;     // a loaded song stands at its punch-in, the cue point there
   bool StopOnPunchOut = false;  // a deck stops when it reaches its song's punch-out
+  // Automix starts a song whose tempo suits the playing one synced, on its downbeat.
+  bool BeatMatched = true;
 };
 
 // The two decks, held once by the session, and what the deck procedures share between them:

@@ -156,8 +156,9 @@ TEST(SaveSettingsAtShutdown, EachWriteStandsAlone) {
   ASSERT_FALSE(decks[kDeckB].TrySetTimeMode(1));
   decks[kDeckB].SetKeyLocked(true);
   EXPECT_EQ(SaveSettingsAtShutdown(store, controls, decks), 2);
-  EXPECT_EQ(settings.writes, QStringList({"VolLock", "VolA", "VolB", "Player1TimeMode",
-                                          "Player2TimeMode", "Player1KeyLock", "Player2KeyLock"}));
+  EXPECT_EQ(settings.writes, QStringList({"VolLock", "Quantize", "DetailWaveforms", "VolA", "VolB",
+                                          "Player1TimeMode", "Player2TimeMode", "Player1KeyLock",
+                                          "Player2KeyLock"}));
   EXPECT_EQ(settings.values["Preferences/Player1KeyLock"], "0");
   EXPECT_EQ(settings.values["Preferences/Player2KeyLock"], "1");
   EXPECT_EQ(settings.values["Preferences/VolLock"], "1");

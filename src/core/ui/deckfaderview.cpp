@@ -7,12 +7,13 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QSlider>
 
 namespace {
 
 struct FaderPlaces {
-  QRect volume, volumeCaption, pitch, pitchCaption, match, tempo, keyLock;
+  QRect volume, volumeCaption, pitch, pitchCaption, match, tempo, keyLock, sync, grid;
   QRect faders[3];
   const char* matchTip;
   const char* faderTips[3];
@@ -25,6 +26,8 @@ const FaderPlaces kPlaces[kDeckCount] = {
      QRect(3675, 5250, 360, 255),
      QRect(1065, 5220, 405, 285),
      QRect(3150, 4980, 360, 255),
+     QRect(4065, 5250, 360, 255),
+     QRect(3675, 4980, 360, 255),
      {QRect(2505, 4605, 270, 270), QRect(2865, 4605, 270, 270), QRect(3225, 4605, 270, 270)},
      "Match to Player B BPM",
      {"Fade Out", "Mute", ""}},
@@ -35,11 +38,27 @@ const FaderPlaces kPlaces[kDeckCount] = {
      QRect(10095, 5235, 360, 255),
      QRect(7485, 5235, 405, 285),
      QRect(9555, 4980, 360, 255),
+     QRect(10485, 5235, 360, 255),
+     QRect(10095, 4980, 360, 255),
      {QRect(8880, 4605, 270, 270), QRect(9240, 4605, 270, 270), QRect(9600, 4605, 270, 270)},
      "Match to Player A BPM",
      {"Fade Out", "Mute", "Fade In"}},
 };
 const char* const kFaderPictures[3] = {"fadeout", "mute", "fadein"};
+
+// The grid menu's corrections, in the order listed.
+struct GridItem {
+  const char* text;
+  Control control;
+};
+const GridItem kGridItems[] = {
+    {"Grid 10 ms Earlier", Control::GridEarlier},
+    {"Grid 10 ms Later", Control::GridLater},
+    {"Beat Here", Control::BeatHere},
+    {"Downbeat Here", Control::DownbeatHere},
+    {"Double Tempo", Control::GridDouble},
+    {"Halve Tempo", Control::GridHalve},
+};
 
 QString SkinButton(const QString& name) { return QStringLiteral(":/skin/%1.svg").arg(name); }
 
@@ -83,6 +102,7 @@ DeckFaderView::DeckFaderView(const Deck& deck, QWidget* window)
   };
   showKeyLock(deck.KeyLocked());
   connect(&deck, &Deck::keyLockChanged, this, showKeyLock);
+  BuildBeatButtons(deck, at.sync, at.grid);
 
   // The volume slider is a view of the deck's volume position; the user's moves set the deck's
   // volume control, which the player follows at once.
@@ -93,6 +113,29 @@ DeckFaderView::DeckFaderView(const Deck& deck, QWidget* window)
           [this](int position) { emit controlMoved(deck_, Control::Volume, position); });
   connect(sldPitch_, &QSlider::actionTriggered, this,
           [this] { emit controlMoved(deck_, Control::Pitch, sldPitch_->sliderPosition()); });
+}
+
+// Sync beside tempo match, lit while the deck follows; the grid's corrections in a small menu.
+void DeckFaderView::BuildBeatButtons(const Deck& deck, const QRect& syncTwips,
+                                     const QRect& gridTwips) {
+  imgSync_ = Button("imgSync", "sync", syncTwips, "Sync to the other player's beats");
+  connect(imgSync_, &PictureButton::clicked, this,
+          [this] { emit controlPressed(deck_, Control::Sync); });
+  const auto showSync = [this](bool on) {
+    imgSync_->SetPicture(SkinButton(on ? "sync-down" : "sync"));
+  };
+  showSync(deck.Synced());
+  connect(&deck, &Deck::syncChanged, this, showSync);
+  imgGrid_ = Button("imgGrid", "grid", gridTwips, "Correct the beat grid");
+  auto* menu = new QMenu(imgGrid_);
+  menu->setObjectName("mnuGrid");
+  for (const GridItem& item : kGridItems) {
+    const Control control = item.control;
+    connect(menu->addAction(item.text), &QAction::triggered, this,
+            [this, control] { emit controlPressed(deck_, control); });
+  }
+  connect(imgGrid_, &PictureButton::clicked, menu,
+          [this, menu] { menu->popup(imgGrid_->mapToGlobal(QPoint(0, imgGrid_->height()))); });
 }
 
 void DeckFaderView::Place(QWidget* widget, const QRect& twips) {

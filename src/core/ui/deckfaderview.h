@@ -15,7 +15,8 @@ class QWidget;
 
 // One deck's controls in the short lower panel: the volume slider (0 to 6000), the pitch slider
 // (0 to 32, normal speed at 16), the fade out, mute and fade in buttons, tempo match and the
-// tempo button, and the key-lock button beside the pitch slider, shown down while key lock is on.
+// tempo button, the key-lock button beside the pitch slider, shown down while key lock is on, Sync
+// beside tempo match, lit while on, and the grid button with its menu of corrections.
 // The volume slider shows the console controls' position; the pitch slider is the user's alone. Its
 // widgets are the window's own, laid on the lower panel of the skin.
 class DeckFaderView : public QObject {
@@ -44,6 +45,7 @@ private:
                         const QString& toolTip);
   void Caption(const QString& text, const QRect& twips);
   void Place(QWidget* widget, const QRect& twips);
+  void BuildBeatButtons(const Deck& deck, const QRect& syncTwips, const QRect& gridTwips);
 
   int deck_;
   QWidget* window_;
@@ -54,4 +56,6 @@ private:
   PictureButton* imgMatchBPM_ = nullptr;
   PictureButton* imgBPM_ = nullptr;
   PictureButton* imgKeyLock_ = nullptr;
+  PictureButton* imgSync_ = nullptr;
+  PictureButton* imgGrid_ = nullptr;
 };

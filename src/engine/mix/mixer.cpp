@@ -7,7 +7,11 @@
 #include <thread>
 
 Mixer::Mixer(int sampleRate)
-    : sampleRate_(sampleRate), lines_(sampleRate), cue_(sampleRate), limiter_(sampleRate) {
+    : sampleRate_(sampleRate),
+      lines_(sampleRate),
+      cue_(sampleRate),
+      limiter_(sampleRate),
+      phaseLock_(sampleRate) {
   for (auto& channel : channels_) {
     channel = std::make_unique<MixerChannel>(sampleRate);
   }
@@ -104,7 +108,9 @@ void Mixer::ApplyCommands() {
   ChannelCommand command;
   std::uint64_t last = 0;
   while (commands_.Pop(command)) {
-    channels_[command.channel]->Apply(command);
+    if (!phaseLock_.Take(command, channels_)) {
+      channels_[command.channel]->Apply(command);
+    }
     last = command.sequence;
   }
   if (last) {
@@ -171,7 +177,9 @@ void Interleave(CueLayout layout, const float* master, const float* headphones, 
 void Mixer::MixBlocks(float* interleaved, int frames, CueLayout layout) {
   const int channels = OutputChannels(layout);
   for (int done = 0; done < frames;) {
-    const int block = std::min(frames - done, MixerChannel::kMaxBlockFrames);
+    phaseLock_.BeginBlock(channels_);
+    const int block =
+        phaseLock_.BlockFrames(std::min(frames - done, MixerChannel::kMaxBlockFrames));
     float* out = interleaved + channels * done;
     if (layout == CueLayout::None) {
       MixBlock(out, block, false);
@@ -181,7 +189,9 @@ void Mixer::MixBlocks(float* interleaved, int frames, CueLayout layout) {
       Interleave(layout, masterBlock_, headphones, out, block);
     }
     done += block;
+    phaseLock_.EndBlock(block);
   }
+  phaseLock_.Publish(channels_);
   if (layout == CueLayout::None) {
     WriteMaster(interleaved, frames);
   }

@@ -8,6 +8,7 @@
 #include "engine/mix/mastertap.h"
 #include "engine/mix/mixerchannel.h"
 #include "engine/mix/mixlines.h"
+#include "engine/mix/phaselock.h"
 #include "engine/mix/spscqueue.h"
 #include "platform/recordring.h"
 
@@ -46,6 +47,8 @@ public:
   // Every command up to this sequence number has reached the audio thread.
   std::uint64_t AppliedSequence() const { return applied_.load(std::memory_order_acquire); }
   const MixerChannel& Channel(int channel) const { return *channels_[channel]; }
+  // Where the channel plays against the output clock, as the last render left it; any thread.
+  ChannelClock Clock(int channel) const { return phaseLock_.Clock(channel); }
   // The key-lock stretcher of `channel`, made at the first call (it takes a few megabytes and
   // some milliseconds) and kept while the mixer lives; hand it over with SetKeyLock.
   KeyLockStretcher* StretcherFor(int channel);
@@ -97,7 +100,7 @@ private:
   std::atomic<std::int64_t> motionArrivedNs_{0};
   std::atomic<std::int64_t> motionTakenNs_{0};
   std::atomic<std::int64_t> motionRenderedNs_{0};
-  bool motionInRender_ = false;  // audio thread only
+  bool motionInRender_ = false;     // audio thread only
   std::uint64_t nextSequence_ = 1;  // user-interface thread only
   std::atomic<std::uint64_t> applied_{0};
   std::atomic<int> activeOutput_{kNoOutput};
@@ -113,6 +116,8 @@ private:
   float masterBlock_[MixerChannel::kMaxBlockFrames * 2];  // audio thread only
   static_assert(MixLines::kMaxChannels == kMaxChannels);
   Limiter limiter_;  // audio thread only
+  PhaseLock phaseLock_;
+  static_assert(PhaseLock::kMaxChannels == kMaxChannels);
   // Made on the user-interface thread; the channels use them once handed over.
   std::array<std::unique_ptr<KeyLockStretcher>, kMaxChannels> stretchers_;
 };
