@@ -1,9 +1,11 @@
 #include "analysis/analysiscache.h"
 
+#include "beats/musicalkey.h"
 #include "platform/audiodecoder.h"
 #include "platform/localpath.h"
 
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -20,10 +22,7 @@
 namespace {
 
 // Entries of another layout are ignored and made again.
-constexpr int kLayoutVersion = 2;
-// An entry is a few kilobytes (two columns of 1000 bytes in base64); anything far larger is no
-// entry of ours.
-constexpr qint64 kLargestEntryBytes = 64 * 1024;
+constexpr int kLayoutVersion = 3;
 // Bounds no analysis oversteps: a tempo a song record holds, the loudness gate of EBU R128
 // (-70 LUFS) and the loudest a clipped square wave measures, and true peaks well beyond both.
 constexpr double kHighestTempoBpm = 1000;
@@ -31,6 +30,8 @@ constexpr double kQuietestLufs = -75;
 constexpr double kLoudestLufs = 10;
 constexpr double kLowestTruePeakDbtp = -100;
 constexpr double kHighestTruePeakDbtp = 20;
+// The tracker's beats may run a little past the last sound it heard.
+constexpr double kBeatsPastTheEndSeconds = 2;
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 bool Within(double value, double lowest, double highest) {
@@ -80,7 +81,7 @@ std::optional<QByteArray> ReadSmallFile(const QString& path, qint64 maxBytes) {
 }
 
 std::optional<QJsonObject> ReadJson(const QString& path) {
-  const std::optional<QByteArray> bytes = ReadSmallFile(path, kLargestEntryBytes);
+  const std::optional<QByteArray> bytes = ReadSmallFile(path, AnalysisCache::kLargestEntryBytes);
   if (!bytes) {
     return std::nullopt;
   }
@@ -132,9 +133,103 @@ bool NamesFile(const QJsonObject& json, const QString& path, const FileStamp& st
          json["modified"].toDouble(-1) == static_cast<double>(stamp.modifiedMs);
 }
 
+QString EncodeBeats(const std::vector<double>& beats) {
+  QByteArray bytes;
+  QDataStream stream(&bytes, QIODevice::WriteOnly);
+  stream.setByteOrder(QDataStream::LittleEndian);
+  for (const double beat : beats) {
+    stream << beat;
+  }
+  return Encode(bytes);
+}
+
+std::optional<std::vector<double>> DecodeBeats(const QJsonValue& value) {
+  const std::optional<QByteArray> bytes = Decode(value);
+  if (!bytes || bytes->size() % sizeof(double) != 0) {
+    return std::nullopt;
+  }
+  std::vector<double> beats(static_cast<std::size_t>(bytes->size()) / sizeof(double));
+  QDataStream stream(*bytes);
+  stream.setByteOrder(QDataStream::LittleEndian);
+  for (double& beat : beats) {
+    stream >> beat;
+  }
+  return beats;
+}
+
+// The detailed waveform, its peaks then its levels, compressed: a song's sound repeats.
+QString EncodeDetail(const WaveformDetail& detail) {
+  QByteArray bytes(reinterpret_cast<const char*>(detail.peak.data()),
+                   static_cast<qsizetype>(detail.peak.size()));
+  bytes.append(reinterpret_cast<const char*>(detail.rms.data()),
+               static_cast<qsizetype>(detail.rms.size()));
+  return Encode(qCompress(bytes));
+}
+
+// The detailed waveform of a song of `lengthSeconds`: one column for each started 1/150 s.
+std::optional<WaveformDetail> DecodeDetail(const QJsonValue& value, double lengthSeconds) {
+  const std::optional<QByteArray> compressed = Decode(value);
+  if (!compressed || compressed->size() < 4 || !Within(lengthSeconds, 0, kMaxSoundSeconds)) {
+    return std::nullopt;
+  }
+  // The size it unpacks to comes first, big-endian: it is checked before anything is made of it.
+  const auto header = reinterpret_cast<const unsigned char*>(compressed->constData());
+  const quint32 unpacked = (quint32{header[0]} << 24) | (quint32{header[1]} << 16) |
+                           (quint32{header[2]} << 8) | quint32{header[3]};
+  const double columns = lengthSeconds * WaveformDetail::kColumnsPerSecond;
+  if (unpacked % 2 != 0 || std::fabs(unpacked / 2.0 - columns) > 1) {
+    return std::nullopt;
+  }
+  const QByteArray bytes = unpacked == 0 ? QByteArray() : qUncompress(*compressed);
+  if (bytes.size() != static_cast<qsizetype>(unpacked)) {
+    return std::nullopt;
+  }
+  WaveformDetail detail;
+  const auto half = static_cast<std::ptrdiff_t>(unpacked / 2);
+  detail.peak.assign(bytes.begin(), bytes.begin() + half);
+  detail.rms.assign(bytes.begin() + half, bytes.end());
+  return detail;
+}
+
+void PutGrid(QJsonObject& entry, const BeatGrid& grid) {
+  if (!grid.Valid()) {
+    return;
+  }
+  QJsonObject json;
+  json["anchor"] = grid.anchorSeconds;
+  json["downbeat"] = grid.downbeatOffset;
+  if (!grid.Steady()) {
+    json["beats"] = EncodeBeats(grid.beats);
+  }
+  entry["grid"] = json;
+}
+
+// The grid of an entry whose tempo is `bpm`: none when the tempo is 0; nothing when it is not
+// one.
+std::optional<BeatGrid> TakeGrid(const QJsonObject& entry, double bpm) {
+  BeatGrid grid;
+  if (bpm == 0 && !entry.contains("grid")) {
+    return grid;
+  }
+  const QJsonObject json = entry["grid"].toObject();
+  grid.bpm = bpm;
+  grid.anchorSeconds = json["anchor"].toDouble(kNotANumber);
+  grid.downbeatOffset = json["downbeat"].toInt(-1);
+  if (json.contains("beats")) {
+    std::optional<std::vector<double>> beats = DecodeBeats(json["beats"]);
+    if (!beats || beats->size() < 2) {
+      return std::nullopt;
+    }
+    grid.beats = std::move(*beats);
+  }
+  return grid;
+}
+
 void PutResult(QJsonObject& entry, const AnalysisResult& result) {
   entry["tempo"] = result.tempoBpm;
   entry["firstBeat"] = result.firstBeatSeconds;
+  PutGrid(entry, result.grid);
+  entry["key"] = result.key;
   entry["length"] = result.lengthSeconds;
   if (result.hasLoudness) {
     entry["loudness"] = result.loudnessLufs;
@@ -142,6 +237,23 @@ void PutResult(QJsonObject& entry, const AnalysisResult& result) {
   }
   entry["peak"] = EncodeLevels(result.overview.peak);
   entry["rms"] = EncodeLevels(result.overview.rms);
+  entry["detail"] = EncodeDetail(result.detail);
+}
+
+// A grid as the analysis lays it: a tempo a song record holds, its beats in order within the
+// song, its bars starting on one of a bar's beats.
+bool PlausibleGrid(const BeatGrid& grid, double lengthSeconds) {
+  if (grid.bpm == 0) {
+    return true;
+  }
+  const double lastSeconds = lengthSeconds + kBeatsPastTheEndSeconds;
+  bool beats = Within(grid.anchorSeconds, 0, lastSeconds);
+  for (std::size_t i = 0; beats && i < grid.beats.size(); ++i) {
+    beats = Within(grid.beats[i], i == 0 ? 0 : grid.beats[i - 1], lastSeconds) &&
+            (i == 0 || grid.beats[i] > grid.beats[i - 1]);
+  }
+  return beats && grid.Valid() && (grid.Steady() || grid.anchorSeconds == grid.beats.front()) &&
+         grid.downbeatOffset >= 0 && grid.downbeatOffset < BeatGrid::kBeatsPerBar;
 }
 
 bool Plausible(const AnalysisResult& result) {
@@ -152,7 +264,9 @@ bool Plausible(const AnalysisResult& result) {
   const bool loudness = !result.hasLoudness ||
                         (Within(result.loudnessLufs, kQuietestLufs, kLoudestLufs) &&
                          Within(result.truePeakDbtp, kLowestTruePeakDbtp, kHighestTruePeakDbtp));
-  return tempo && length && loudness && result.overview.peak.size() == result.overview.rms.size();
+  const bool key = result.key == kNoKey || IsKey(result.key);
+  return tempo && length && loudness && key && PlausibleGrid(result.grid, result.lengthSeconds) &&
+         result.overview.peak.size() == result.overview.rms.size();
 }
 
 // The result an entry holds; nothing when any of it is missing or out of bounds.
@@ -160,19 +274,24 @@ std::optional<AnalysisResult> TakeResult(const QJsonObject& entry) {
   AnalysisResult result;
   result.tempoBpm = entry["tempo"].toDouble(kNotANumber);
   result.firstBeatSeconds = entry["firstBeat"].toDouble(kNotANumber);
+  result.key = entry["key"].toInt(-1);
   result.lengthSeconds = entry["length"].toDouble(kNotANumber);
   result.hasLoudness = entry.contains("loudness");
   if (result.hasLoudness) {
     result.loudnessLufs = entry["loudness"].toDouble(kNotANumber);
     result.truePeakDbtp = entry["truePeak"].toDouble(kNotANumber);
   }
+  auto grid = TakeGrid(entry, result.tempoBpm);
   auto peak = DecodeLevels(entry["peak"]);
   auto rms = DecodeLevels(entry["rms"]);
-  if (!peak || !rms) {
+  auto detail = DecodeDetail(entry["detail"], result.lengthSeconds);
+  if (!grid || !peak || !rms || !detail) {
     return std::nullopt;
   }
+  result.grid = std::move(*grid);
   result.overview.peak = std::move(*peak);
   result.overview.rms = std::move(*rms);
+  result.detail = std::move(*detail);
   if (!Plausible(result)) {
     return std::nullopt;
   }

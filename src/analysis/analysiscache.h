@@ -2,6 +2,7 @@
 
 #include "analysis/analysisresult.h"
 #include "platform/atomicfile.h"
+#include "platform/audiodecoder.h"
 
 #include <QString>
 
@@ -37,6 +38,14 @@ struct CacheEntry {
 // gives is no entry. Paths are names as FileNameFromBytes gives them, odd bytes and all.
 class AnalysisCache {
 public:
+  // An entry is a few kilobytes (two columns of 1000 bytes in base64) and, for each second of
+  // the song, its detailed waveform (300 bytes before compression) and, for a song whose tempo
+  // moves, a few beats (8 bytes each), all in base64; a file larger than the longest song's
+  // entry is no entry of ours.
+  static constexpr qint64 kLargestEntryBytes =
+      64 * 1024 +
+      kMaxSoundSeconds * ((2 * WaveformDetail::kColumnsPerSecond + 8 * 1000 / 60) * 4 / 3 + 1);
+
   AnalysisCache(QString folder, int analyserVersion);
 
   // The stamp of the regular file at path now; nothing when it is not there.

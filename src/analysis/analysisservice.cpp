@@ -154,6 +154,12 @@ void AnalysisService::SetOrder(const QStringList& paths, int deckSongCount) {
   const QSet<QString> wantedBefore = std::exchange(wanted_, {});
   const QStringList deckSongsBefore =
       std::exchange(deckSongs_, paths.mid(0, std::max(deckSongCount, 0)));
+  // A song loaded onto a deck whose detailed waveform was let go takes it from the cache again.
+  for (const QString& path : deckSongs_) {
+    if (detailLetGo_.remove(path)) {
+      results_.remove(path);
+    }
+  }
   order_.clear();
   for (const QString& path : paths) {
     if (wanted_.contains(path)) {
@@ -216,10 +222,17 @@ void AnalysisService::Take(const QString& path, const SongOutcome& outcome) {
   queue_->Taken(path);
   const bool wasSettled = Settled(path);
   switch (outcome.end) {
-    case SongEnd::Analysed:
-      results_.insert(path, outcome.result);
+    case SongEnd::Analysed: {
+      AnalysisResult& result = results_.insert(path, outcome.result).value();
+      // Only the decks' songs keep their detailed waveforms: a few hundred bytes a second of
+      // song, for thousands of songs, would hold hundreds of megabytes.
+      if (!deckSongs_.contains(path) && !result.detail.peak.empty()) {
+        result.detail = {};
+        detailLetGo_.insert(path);
+      }
       outOfReach_.remove(path);
       break;
+    }
     case SongEnd::Unplayable:
       unplayable_.insert(path);
       outOfReach_.remove(path);

@@ -22,8 +22,8 @@ class AudioDecoder;
 // Analyses every song Korvel knows once, in the background: one worker thread at idle priority
 // takes the songs in the order last given (the decks' songs first, then the playlist from the
 // top), answers each from the cache when its file is unchanged, else decodes it once for its
-// tempo, loudness and overview and stores what it found in the cache. Results come back to the
-// user-interface thread, which alone reads them. Going away stops the worker at once.
+// beat grid, key, loudness and waveforms and stores what it found in the cache. Results come back
+// to the user-interface thread, which alone reads them. Going away stops the worker at once.
 //
 // A song is analysed whole or not at all: one whose file is missing (its drive not mounted),
 // breaks off while it is read (a stick pulled) or changes meanwhile is out of reach for now,
@@ -55,7 +55,9 @@ public:
   // Stops the worker at once (between two blocks of sound) and takes no more orders: shutdown.
   void Stop();
 
-  // What was found in the song at path; null until it is analysed.
+  // What was found in the song at path; null until it is analysed. Only a song that was one of
+  // the decks' songs when its result came keeps its detailed waveform; another's comes (from the
+  // cache) once the song is given as a deck's song.
   const AnalysisResult* Result(const QString& path) const;
   // True once the song at path was analysed or found unplayable.
   bool IsDone(const QString& path) const {
@@ -88,6 +90,7 @@ private:
   SoundOpener openSound_;
   std::shared_ptr<AnalysisQueue> queue_;
   QHash<QString, AnalysisResult> results_;
+  QSet<QString> detailLetGo_;  // analysed songs whose result was kept without its detail
   QSet<QString> unplayable_;
   QSet<QString> outOfReach_;
   QStringList order_;  // the songs last wanted, each once

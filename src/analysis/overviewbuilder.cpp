@@ -1,29 +1,13 @@
 #include "analysis/overviewbuilder.h"
 
 #include <algorithm>
-#include <cmath>
-
-namespace {
-
-std::uint8_t ToByte(double fraction) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(fraction, 0.0, 1.0) * 255));
-}
-
-}  // namespace
 
 OverviewBuilder::OverviewBuilder(int sampleRate) : blockFrames_(std::max(1, sampleRate / 100)) {}
 
 void OverviewBuilder::Add(const float* interleavedStereo, int frames) {
   while (frames > 0) {
     const int taken = std::min(frames, blockFrames_ - inBlock_);
-    float peak = blockPeak_;
-    float energy = 0;
-    for (int i = 0; i < 2 * taken; ++i) {
-      peak = std::max(peak, std::fabs(interleavedStereo[i]));
-      energy += interleavedStereo[i] * interleavedStereo[i];
-    }
-    blockPeak_ = peak;
-    blockEnergy_ += energy;
+    block_.Add(interleavedStereo, taken);
     inBlock_ += taken;
     interleavedStereo += 2 * taken;
     frames -= taken;
@@ -34,14 +18,15 @@ void OverviewBuilder::Add(const float* interleavedStereo, int frames) {
 }
 
 void OverviewBuilder::CloseBlock() {
-  peaks_.push_back(blockPeak_);
-  energies_.push_back(blockEnergy_);
-  blockPeak_ = 0;
-  blockEnergy_ = 0;
+  peaks_.push_back(block_.Peak());
+  energies_.push_back(static_cast<float>(block_.Energy()));
+  block_ = {};
   inBlock_ = 0;
 }
 
 WaveformOverview OverviewBuilder::Finish() {
+  // The last block, short or not, holds as many frames as were added to it.
+  const int lastBlockFrames = inBlock_ > 0 ? inBlock_ : blockFrames_;
   if (inBlock_ > 0) {
     CloseBlock();
   }
@@ -53,15 +38,13 @@ WaveformOverview OverviewBuilder::Finish() {
   for (std::size_t column = 0; column < columns; ++column) {
     const std::size_t first = column * blocks / columns;
     const std::size_t end = (column + 1) * blocks / columns;
-    float peak = 0;
-    double energy = 0;
+    LevelSum sum;
     for (std::size_t block = first; block < end; ++block) {
-      peak = std::max(peak, peaks_[block]);
-      energy += energies_[block];
+      const int frames = block + 1 == blocks ? lastBlockFrames : blockFrames_;
+      sum.Add(LevelSum(peaks_[block], energies_[block], 2 * std::int64_t{frames}));
     }
-    const double samples = 2.0 * static_cast<double>(end - first) * blockFrames_;
-    overview.peak.push_back(ToByte(peak));
-    overview.rms.push_back(ToByte(std::sqrt(energy / samples)));
+    overview.peak.push_back(sum.PeakByte());
+    overview.rms.push_back(sum.RmsByte());
   }
   return overview;
 }

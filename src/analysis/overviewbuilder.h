@@ -1,12 +1,13 @@
 #pragma once
 
 #include "analysis/analysisresult.h"
+#include "analysis/levelsum.h"
 
-#include <cstdint>
 #include <vector>
 
 // Builds a song's WaveformOverview in one pass without knowing its length beforehand: the sound
-// is kept as peak and energy per 10 ms block, which are merged into the columns at the end.
+// is kept as peak and energy per 10 ms block (8 bytes, so about 8.6 MB for three hours), which
+// are merged into the columns at the end.
 class OverviewBuilder {
 public:
   explicit OverviewBuilder(int sampleRate);
@@ -19,8 +20,7 @@ private:
 
   int blockFrames_;
   int inBlock_ = 0;
-  float blockPeak_ = 0;
-  double blockEnergy_ = 0;
+  LevelSum block_;
   std::vector<float> peaks_;
-  std::vector<double> energies_;  // sum of squares of each block
+  std::vector<float> energies_;  // sum of squares of each block
 };

@@ -1,5 +1,9 @@
 #include "analysis/songanalysis.h"
 
+#include "analysis/beatgridfit.h"
+#include "analysis/detailbuilder.h"
+#include "analysis/downbeatfinder.h"
+#include "analysis/keydetector.h"
 #include "analysis/loudnessmeter.h"
 #include "analysis/overviewbuilder.h"
 #include "analysis/tempodetector.h"
@@ -12,13 +16,16 @@ namespace {
 // About a tenth of a second at 44.1 kHz: small enough that a stop is seen at once. Even, so
 // that halving the rate never splits a pair.
 constexpr int kBlockFrames = 4096;
-// Beats need no more than the sound below 11 kHz: from this rate up the tempo is found at half
-// the rate, which halves the onset detector's cost.
+// Beats, bars and keys need no more than the sound below 11 kHz: from this rate up they are
+// found at half the rate, which halves the onset detector's cost.
 constexpr int kHalvedTempoRateFrom = 32000;
+// The key detector hears notes up to about 1.8 kHz after bringing the sound down eight times
+// itself: it takes the sound at the song's rate up to this one, halved above it.
+constexpr int kHighestKeyRate = 48000;
 
 // Both channels mixed to one, `decimation` frames averaged into each sample; returns how many
 // samples were written.
-int MonoForTempo(const float* stereo, int frames, int decimation, float* mono) {
+int MonoOf(const float* stereo, int frames, int decimation, float* mono) {
   const int samples = frames / decimation;
   const float scale = 0.5f / static_cast<float>(decimation);
   for (int i = 0; i < samples; ++i) {
@@ -40,11 +47,17 @@ std::optional<AnalysisResult> AnalyseSound(AudioDecoder& decoder,
     return std::nullopt;
   }
   const int decimation = sampleRate >= kHalvedTempoRateFrom ? 2 : 1;
-  TempoDetector tempo(sampleRate / decimation);
+  const int monoRate = sampleRate / decimation;
+  TempoDetector tempo(monoRate);
+  DownbeatFinder downbeats(monoRate);
+  const int keyDecimation = sampleRate > kHighestKeyRate ? decimation : 1;
+  KeyDetector key(sampleRate / keyDecimation);
   LoudnessMeter loudness(sampleRate);
   OverviewBuilder overview(sampleRate);
+  DetailBuilder detail(sampleRate);
   std::vector<float> stereo(2 * kBlockFrames);
   std::vector<float> mono(kBlockFrames);
+  std::vector<float> keyMono(kBlockFrames);
   std::int64_t framesRead = 0;
   for (;;) {
     if (stopping()) {
@@ -58,22 +71,33 @@ std::optional<AnalysisResult> AnalyseSound(AudioDecoder& decoder,
       break;
     }
     CleanSamples(stereo.data(), 2 * frames);
-    tempo.Add(mono.data(), MonoForTempo(stereo.data(), frames, decimation, mono.data()));
+    const int monoSamples = MonoOf(stereo.data(), frames, decimation, mono.data());
+    tempo.Add(mono.data(), monoSamples);
+    downbeats.Add(mono.data(), monoSamples);
+    if (keyDecimation == decimation) {
+      key.Add(mono.data(), monoSamples);
+    } else {
+      key.Add(keyMono.data(), MonoOf(stereo.data(), frames, keyDecimation, keyMono.data()));
+    }
     loudness.Add(stereo.data(), frames);
     overview.Add(stereo.data(), frames);
+    detail.Add(stereo.data(), frames);
     framesRead += frames;
     if (frames < kBlockFrames) {
       break;
     }
   }
   // A long song's beats take a while to find: a stop is heard while they are sought too.
-  const TempoEstimate estimate = tempo.Finish(stopping);
+  const std::vector<double> beats = tempo.Finish(stopping);
   if (stopping()) {
     return std::nullopt;
   }
   AnalysisResult result;
-  result.tempoBpm = estimate.bpm;
-  result.firstBeatSeconds = estimate.firstBeatSeconds;
+  result.grid = FitBeatGrid(beats);
+  result.grid.downbeatOffset = downbeats.Find(result.grid);
+  result.tempoBpm = result.grid.Valid() ? result.grid.bpm : 0;
+  result.firstBeatSeconds = FirstBeatSeconds(result.grid);
+  result.key = key.Finish();
   if (const auto reading = loudness.Finish()) {
     result.hasLoudness = true;
     result.loudnessLufs = reading->integratedLufs;
@@ -81,5 +105,6 @@ std::optional<AnalysisResult> AnalyseSound(AudioDecoder& decoder,
   }
   result.lengthSeconds = static_cast<double>(framesRead) / sampleRate;
   result.overview = overview.Finish();
+  result.detail = detail.Finish();
   return result;
 }

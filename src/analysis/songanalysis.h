@@ -7,12 +7,14 @@
 
 class AudioDecoder;
 
-// Raised whenever what AnalyseSound finds changes (the tempo rule, the loudness meter, the
-// overview), so that songs analysed before are analysed again by the better analysis.
-constexpr int kAnalyserVersion = 2;
+// Raised whenever what AnalyseSound finds changes (the tempo rule, the beat grid, the key, the
+// loudness meter, the waveforms), so that songs analysed before are analysed again by the better
+// analysis.
+constexpr int kAnalyserVersion = 3;
 
 // One pass over an opened song's sound, from where the decoder stands to its end, feeding the
-// tempo detector, the loudness meter and the overview builder block by block. Nothing, and what
+// tempo detector, the downbeat finder, the key detector, the loudness meter and the waveform
+// builders block by block. Nothing, and what
 // was read so far dropped, when `stopping` answered true (it is asked between two blocks and
 // while the beats are sought), when the sound broke off before its end (the decoder's Failure()
 // says why: a song read in part is no result), or when the decoder gives no usable sample rate.

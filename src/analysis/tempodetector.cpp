@@ -51,6 +51,8 @@ constexpr std::size_t kTrackOverlapSteps = 1024;
 constexpr int kCombTeeth = 4;
 // How far a beat at the ends of the tracker's may lie off its usual step.
 constexpr double kIrregularBeat = 0.15;
+// How long after a hit starts the onset function's peak says it does.
+constexpr double kOnsetLagSeconds = 0.0;
 
 double Median(std::vector<double> values) {
   const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -405,6 +407,32 @@ std::optional<std::vector<double>> TrackBeats(const std::vector<Step>& steps, st
   }
 }
 
+// Where the onset function peaks near `position` (in steps from step `first`), between steps: the
+// vertex of the parabola through the highest step within one of it and its two neighbours. The
+// tracker puts its beats on whole steps; this finds them to a fraction of one.
+double PeakNear(const std::vector<Step>& steps, std::size_t first, double position) {
+  const auto onsetAt = [&](std::ptrdiff_t i) {
+    const auto at = static_cast<std::ptrdiff_t>(first) + i;
+    return at >= 0 && at < static_cast<std::ptrdiff_t>(steps.size())
+               ? static_cast<double>(steps[static_cast<std::size_t>(at)].onset)
+               : 0.0;
+  };
+  auto peak = static_cast<std::ptrdiff_t>(std::lround(position));
+  for (std::ptrdiff_t i = peak - 1; i <= peak + 1; i += 2) {
+    if (onsetAt(i) > onsetAt(peak)) {
+      peak = i;
+    }
+  }
+  const double before = onsetAt(peak - 1);
+  const double at = onsetAt(peak);
+  const double after = onsetAt(peak + 1);
+  const double curvature = before - 2 * at + after;
+  if (!(curvature < 0) || at < before || at < after) {
+    return static_cast<double>(peak);
+  }
+  return static_cast<double>(peak) + 0.5 * (before - after) / curvature;
+}
+
 }  // namespace
 
 TempoDetector::TempoDetector(int sampleRate)
@@ -460,7 +488,7 @@ void TempoDetector::Add(const float* samples, int count) {
   }
 }
 
-TempoEstimate TempoDetector::Finish(const std::function<bool()>& stopping) {
+std::vector<double> TempoDetector::Finish(const std::function<bool()>& stopping) {
   const double stepSeconds = static_cast<double>(stepFrames_) / sampleRate_;
   if (static_cast<double>(steps_.size()) * stepSeconds < kShortestSeconds) {
     return {};
@@ -493,11 +521,15 @@ TempoEstimate TempoDetector::Finish(const std::function<bool()>& stopping) {
     return {};
   }
   const BeatClock final(*beats);
-  const Steadiness steadiness = SteadinessOf(onsets, final);
-  if (steadiness.strength < kSteadiestNoise) {
+  if (SteadinessOf(onsets, final).strength < kSteadiestNoise) {
     return {};
   }
-  const double periodSteps = final.MeanPeriod();
-  const double firstBeatSteps = std::fmod(final.PositionOf(steadiness.offsetBeats), periodSteps);
-  return {BpmOf(periodSteps), (firstBeatSteps + kLeadingStepsSkipped) * stepSeconds};
+  // The beats lie where the kicks and snares are, not where hats and shakers fill in between.
+  const double offsetBeats = SteadinessOf(body, final).offsetBeats;
+  std::vector<double> seconds;
+  for (double index = offsetBeats; index <= final.LastIndex(); index += 1) {
+    const double position = PeakNear(steps_, first, final.PositionOf(index));
+    seconds.push_back((position + kLeadingStepsSkipped) * stepSeconds + kOnsetLagSeconds);
+  }
+  return seconds;
 }

@@ -6,20 +6,14 @@
 
 class DetectionFunction;
 
-// One tempo and where its first beat falls.
-struct TempoEstimate {
-  double bpm = 0;  // 0 when no steady beat was found
-  double firstBeatSeconds = 0;
-};
-
 // Finds a song's tempo from its sound, fed a block at a time in one pass: every ~11.6 ms an onset
 // detection function (complex spectral difference) and the onsets of two bands (the low band of
 // kicks and bass, the middle band of snares and chords) are taken, then a beat tracker follows
 // the onsets through the song. The tracker's tempo is checked against its two-to-three
 // relations, by how periodic the onsets are there, and against its double and half, by whether
 // kicks and snares fall between its beats; a prior over tempos settles what the sound leaves
-// open. The tempo reported is the mean of the beats the tracker then follows at it, so a band
-// that speeds up and slows down without a click still has one.
+// open. What it reports is the beats the tracker then follows at that tempo, each placed where the
+// onsets peak near it, to a fraction of a step.
 class TempoDetector {
 public:
   explicit TempoDetector(int sampleRate);
@@ -29,9 +23,10 @@ public:
 
   // Mono samples, in order.
   void Add(const float* samples, int count);
-  // The song's tempo; no tempo when `stopping` answers true, which is asked now and then while
-  // the beats are sought (a long song takes a while), so that the caller can give up at once.
-  TempoEstimate Finish(const std::function<bool()>& stopping = nullptr);
+  // The song's beats, in seconds from its start, in order; none when the sound has no steady
+  // beat or when `stopping` answers true, which is asked now and then while the beats are sought
+  // (a long song takes a while), so that the caller can give up at once.
+  std::vector<double> Finish(const std::function<bool()>& stopping = nullptr);
 
   // What is kept of each ~11.6 ms of sound: 12 bytes, so about 11 MB for three hours.
   struct Step {

@@ -23,6 +23,13 @@ TruePeakMeter::TruePeakMeter() {
       tap[phase] /= static_cast<float>(sum);
     }
   }
+  for (std::size_t phase = 0; phase < kPhases; ++phase) {
+    float gain = 0;
+    for (const auto& tap : coefficients_) {
+      gain += std::fabs(tap[phase]);
+    }
+    gain_ = std::max(gain_, gain);
+  }
   for (auto& channel : history_) {
     channel.assign(kTapsPerPhase - 1, 0.0f);
   }
@@ -30,7 +37,7 @@ TruePeakMeter::TruePeakMeter() {
 
 void TruePeakMeter::Add(const float* interleavedStereo, int frames) {
   const auto count = static_cast<std::size_t>(frames);
-  between_.resize(count);
+  between_.resize(kSpan);
   for (std::size_t channel = 0; channel < 2; ++channel) {
     std::vector<float>& samples = history_[channel];
     samples.resize(kTapsPerPhase - 1 + count);
@@ -42,22 +49,40 @@ void TruePeakMeter::Add(const float* interleavedStereo, int frames) {
     for (std::size_t i = 0; i < count; ++i) {
       peak = std::max(peak, std::fabs(block[i]));
     }
-    // One phase at a time over the whole block, one tap at a time: plain multiply-adds over
-    // contiguous samples, which the compiler turns into vector instructions.
-    for (std::size_t phase = 0; phase < kPhases; ++phase) {
-      std::fill(between_.begin(), between_.end(), 0.0f);
-      for (std::size_t k = 0; k < kTapsPerPhase; ++k) {
-        const float tap = coefficients_[k][phase];
-        const float* from = block - k;
-        for (std::size_t i = 0; i < count; ++i) {
-          between_[i] += tap * from[i];
-        }
+    for (std::size_t first = 0; first < count; first += kSpan) {
+      const std::size_t span = std::min(kSpan, count - first);
+      // A point between samples is never further from 0 than the samples it is made of times
+      // the interpolator's gain: where those stay below the peak, no point between can pass it.
+      const float* from = block + first - (kTapsPerPhase - 1);
+      float loudest = 0;
+      for (std::size_t i = 0; i < span + kTapsPerPhase - 1; ++i) {
+        loudest = std::max(loudest, std::fabs(from[i]));
       }
-      for (std::size_t i = 0; i < count; ++i) {
-        peak = std::max(peak, std::fabs(between_[i]));
+      if (loudest * gain_ > peak) {
+        peak = std::max(peak, SpanPeak(block + first, span));
       }
     }
     peak_ = peak;
     std::copy(samples.end() - (kTapsPerPhase - 1), samples.end(), samples.begin());
   }
+}
+
+float TruePeakMeter::SpanPeak(const float* samples, std::size_t span) {
+  float peak = 0;
+  // One phase at a time over the span, one tap at a time: plain multiply-adds over contiguous
+  // samples, which the compiler turns into vector instructions.
+  for (std::size_t phase = 0; phase < kPhases; ++phase) {
+    std::fill(between_.begin(), between_.begin() + static_cast<std::ptrdiff_t>(span), 0.0f);
+    for (std::size_t k = 0; k < kTapsPerPhase; ++k) {
+      const float tap = coefficients_[k][phase];
+      const float* from = samples - k;
+      for (std::size_t i = 0; i < span; ++i) {
+        between_[i] += tap * from[i];
+      }
+    }
+    for (std::size_t i = 0; i < span; ++i) {
+      peak = std::max(peak, std::fabs(between_[i]));
+    }
+  }
+  return peak;
 }

@@ -24,7 +24,17 @@ AnalysisResult SomeResult() {
   AnalysisResult result;
   result.tempoBpm = 128;
   result.firstBeatSeconds = 0.25;
+  result.grid.bpm = 128;
+  result.grid.anchorSeconds = 0.25;
+  result.grid.downbeatOffset = 3;
+  result.key = 22;
   result.lengthSeconds = 200;
+  result.detail.peak.assign(200 * WaveformDetail::kColumnsPerSecond, 0);
+  result.detail.rms.assign(200 * WaveformDetail::kColumnsPerSecond, 0);
+  for (std::size_t column = 0; column < result.detail.peak.size(); ++column) {
+    result.detail.peak[column] = static_cast<std::uint8_t>(column * 7);
+    result.detail.rms[column] = static_cast<std::uint8_t>(column * 3);
+  }
   result.hasLoudness = true;
   result.loudnessLufs = -9.5;
   result.truePeakDbtp = -0.3;
@@ -122,7 +132,7 @@ TEST_F(AnalysisCacheTest, AnEntryThatCannotBeTrustedIsNoEntry) {
        [](const QByteArray& file) {
          QFile entry(QString::fromUtf8(file));
          ASSERT_TRUE(entry.open(QIODevice::Append));
-         entry.write(QByteArray(100 * 1024, ' '));
+         entry.write(QByteArray(AnalysisCache::kLargestEntryBytes, ' '));
        }},
       {"no JSON",
        {},

@@ -410,3 +410,27 @@ TEST_F(AnalysisServiceTest, ASongWhoseNameIsNotUtf8IsAnalysedAndKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnalysisServiceTest, OnlyTheDecksSongsKeepTheirDetailedWaveforms) {
+  const QString deckSong = Song("deck.wav");
+  const QString playlistSong = Song("playlist.wav", "louder sound");
+  auto service = MakeService();
+  service->SetOrder({deckSong, playlistSong}, 1);
+  WaitUntilDone(*service);
+  // A second of sound: 150 columns.
+  EXPECT_EQ(service->Result(deckSong)->detail.peak.size(), 150U);
+  EXPECT_TRUE(service->Result(playlistSong)->detail.peak.empty());
+
+  // Loaded onto a deck, the playlist's song takes its detail from the cache, not its sound.
+  service->SetOrder({playlistSong, deckSong}, 1);
+  ASSERT_TRUE(WaitFor([&] {
+    const AnalysisResult* result = service->Result(playlistSong);
+    return result != nullptr && !result->detail.peak.empty();
+  }));
+  EXPECT_EQ(service->Result(playlistSong)->detail.rms.size(), 150U);
+  EXPECT_EQ(opened_->size(), 2);
+}
+
+}  // namespace

@@ -71,7 +71,10 @@ void AddLane(std::vector<float>& mono, Drum drum, const std::string& lane, long 
     return;
   }
   for (long step = firstStep; step < endStep; ++step) {
-    const char hit = lane[static_cast<std::size_t>(step - firstStep) % lane.size()];
+    // Lanes are a bar long and bars start on whole multiples of it, a lead-in's negative steps
+    // included: those play the end of the bar.
+    const auto size = static_cast<long>(lane.size());
+    const char hit = lane[static_cast<std::size_t>(((step % size) + size) % size)];
     if (hit != 'x' && hit != 'o') {
       continue;
     }
@@ -102,11 +105,40 @@ struct Chord {
   double bassHz;
   double padHz[3];
 };
-// A minor, F, C, G.
-const Chord kProgression[] = {{55.0, {220.0, 261.6, 329.6}},
-                              {43.65, {174.6, 220.0, 261.6}},
-                              {65.41, {196.0, 261.6, 329.6}},
-                              {49.0, {196.0, 246.9, 293.7}}};
+
+double HzOf(int midiNote) { return 440.0 * std::pow(2.0, (midiNote - 69) / 12.0); }
+
+// The chord on `root` (a pitch class), major or minor: the bass from E1 up, the pad's notes from
+// F3 up, each within an octave.
+Chord ChordOn(int root, bool minor) {
+  constexpr int kLowestBass = 28;  // E1
+  constexpr int kLowestPad = 53;   // F3
+  const auto lift = [](int pitchClass, int lowest) {
+    return lowest + (((pitchClass - lowest) % 12) + 12) % 12;
+  };
+  const int third = minor ? 3 : 4;
+  return {HzOf(lift(root, kLowestBass)),
+          {HzOf(lift(root, kLowestPad)), HzOf(lift(root + third, kLowestPad)),
+           HzOf(lift(root + 7, kLowestPad))}};
+}
+
+// The chord of bar `bar`: A minor, F, C, G without a harmony; I IV V I in a major key, i iv V i
+// in a minor one.
+Chord ChordOfBar(const Song& song, int bar) {
+  struct Step {
+    int semitones;
+    bool minor;
+  };
+  constexpr Step kUnkeyed[] = {{9, true}, {5, false}, {0, false}, {7, false}};
+  constexpr Step kMajor[] = {{0, false}, {5, false}, {7, false}, {0, false}};
+  constexpr Step kMinor[] = {{0, true}, {5, true}, {7, false}, {0, true}};
+  const auto at = static_cast<std::size_t>(bar % 4);
+  if (!song.harmony) {
+    return ChordOn(kUnkeyed[at].semitones, kUnkeyed[at].minor);
+  }
+  const Step step = (song.harmony->minor ? kMinor : kMajor)[at];
+  return ChordOn(song.harmony->tonic + step.semitones, step.minor);
+}
 
 // A note from `startSeconds` to `endSeconds`: rising over `attackSeconds`, then falling from 1
 // towards `sustain` at `decayPerSecond`, fading out over a short release after its end. `voice`
@@ -133,24 +165,53 @@ double Bass(double hz, double t) {
   return std::sin(2 * kPi * hz * t) + 0.3 * std::sin(4 * kPi * hz * t);
 }
 
-// Each note two slightly detuned partials and an octave, as a soft synthesiser pad.
-double Pad(const Chord& chord, double t) {
+// One note of the bed's chords in its timbre.
+double Voice(Timbre timbre, double hz, double t) {
+  switch (timbre) {
+    case Timbre::Pad:
+      // Two slightly detuned partials and an octave, as a soft synthesiser pad.
+      return std::sin(2 * kPi * hz * 0.998 * t) + std::sin(2 * kPi * hz * 1.002 * t) +
+             0.3 * std::sin(4 * kPi * hz * t);
+    case Timbre::Piano:
+    case Timbre::Organ:
+      break;
+  }
+  // The partials' sines by the recurrence sin((k + 1)x) = 2 cos(x) sin(kx) - sin((k - 1)x):
+  // two calls of the library a sample, not six.
+  const double x = 2 * kPi * hz * t;
+  const double twiceCos = 2 * std::cos(x);
+  const double dying = timbre == Timbre::Piano ? std::exp(-t) : 1.0;
+  double previous = 0;
+  double current = std::sin(x);
+  double decay = timbre == Timbre::Piano ? std::exp(-t * 0.5) : 1.0;
+  double sum = 0;
+  for (int partial = 1; partial <= 6; ++partial) {
+    decay *= dying;
+    sum += 1.6 * decay / partial * current;
+    const double next = twiceCos * current - previous;
+    previous = current;
+    current = next;
+  }
+  return sum;
+}
+
+double ChordVoice(Timbre timbre, const Chord& chord, double t) {
   double sum = 0;
   for (const double hz : chord.padHz) {
-    sum += std::sin(2 * kPi * hz * 0.998 * t) + std::sin(2 * kPi * hz * 1.002 * t) +
-           0.3 * std::sin(4 * kPi * hz * t);
+    sum += Voice(timbre, hz, t);
   }
   return sum / 8;
 }
 
 void AddBed(std::vector<float>& mono, const Song& song, int bars,
             const std::function<double(double)>& beatSeconds, int sampleRate) {
+  const Timbre timbre = song.harmony ? song.harmony->timbre : Timbre::Pad;
   for (int bar = 0; bar < bars; ++bar) {
-    const Chord& chord = kProgression[bar % 4];
+    const Chord chord = ChordOfBar(song, bar);
     const double start = beatSeconds(bar * song.beatsPerBar);
     const double end = beatSeconds((bar + 1) * song.beatsPerBar);
     AddNote(mono, start, end, 0.6 * song.bedLevel, 0.15, 1, 0.8, sampleRate,
-            [&chord](double t) { return Pad(chord, t); });
+            [&chord, timbre](double t) { return ChordVoice(timbre, chord, t); });
     const auto bass = [&chord](double t) { return Bass(chord.bassHz, t); };
     if (!song.bassOnEveryBeat) {
       AddNote(mono, start, end, song.bedLevel, 0.01, 1, 0.8, sampleRate, bass);
@@ -162,6 +223,14 @@ void AddBed(std::vector<float>& mono, const Song& song, int bars,
               sampleRate, bass);
     }
   }
+}
+
+int BarsOf(const Song& song) {
+  int bars = 0;
+  for (const Section& section : song.sections) {
+    bars += section.bars;
+  }
+  return bars;
 }
 
 }  // namespace
@@ -177,27 +246,33 @@ std::vector<float> Render(const Pattern& pattern, double bpm, double seconds, in
   return Stereo(mono);
 }
 
-std::vector<float> Render(const Song& song, int sampleRate) {
-  int bars = 0;
-  for (const Section& section : song.sections) {
-    bars += section.bars;
-  }
-  const double beats = static_cast<double>(bars) * song.beatsPerBar;
+double BeatSeconds(const Song& song, double beat) {
+  const double beats = static_cast<double>(BarsOf(song)) * song.beatsPerBar;
   const double beatPeriod = 60.0 / song.bpm;
   // The tempo swings once over the song, so that on average it is the song's.
-  const auto beatSeconds = [&](double beat) {
-    return beatPeriod * (beat + song.drift * beats / (2 * kPi) * std::sin(2 * kPi * beat / beats));
-  };
+  return beatPeriod * (song.leadInBeats + beat +
+                       song.drift * beats / (2 * kPi) * std::sin(2 * kPi * beat / beats));
+}
+
+std::vector<float> Render(const Song& song, int sampleRate) {
+  const int bars = BarsOf(song);
+  const auto beatSeconds = [&song](double beat) { return BeatSeconds(song, beat); };
+  const double beats = static_cast<double>(bars) * song.beatsPerBar;
   std::vector<float> mono(static_cast<std::size_t>((beatSeconds(beats) + 1) * sampleRate), 0.0f);
   AddBed(mono, song, bars, beatSeconds, sampleRate);
   Noise noise;
   Noise timing(777u);
   const auto stepSeconds = [&](long step) {
     const double human = song.humanMs / 1000 * timing.Next();
-    return beatSeconds(static_cast<double>(step) / song.stepsPerBeat) + human;
+    const double late = step % 2 != 0 ? song.swing : 0.0;
+    return beatSeconds((static_cast<double>(step) + late) / song.stepsPerBeat) + human;
   };
   const long stepsPerBar = static_cast<long>(song.stepsPerBeat) * song.beatsPerBar;
-  long firstStep = 0;
+  long firstStep = -static_cast<long>(song.leadInBeats) * song.stepsPerBeat;
+  if (!song.sections.empty()) {
+    AddDrums(mono, song.sections.front().drums, firstStep, 0, stepSeconds, sampleRate, noise);
+  }
+  firstStep = 0;
   for (const Section& section : song.sections) {
     const long endStep = firstStep + section.bars * stepsPerBar;
     AddDrums(mono, section.drums, firstStep, endStep, stepSeconds, sampleRate, noise);

@@ -1,3 +1,4 @@
+#include "analysis/beatgridfit.h"
 #include "analysis/drumsynth.h"
 #include "analysis/memorysound.h"
 #include "analysis/songanalysis.h"
@@ -40,31 +41,48 @@ const TempoCase kTempoCases[] = {
 
 constexpr int kSampleRate = 44100;
 constexpr double kSeconds = 20;
+// A steady beat played exactly in time: one tempo, right to a hundredth of a BPM, and its first
+// beat within 5 ms.
+constexpr double kSteadyBpmError = 0.01;
+constexpr double kFirstBeatError = 0.005;
 
-TEST(TempoDetection, FindsEveryStylesTempoWithinHalfABpmAndNoOctaveError) {
+AnalysisResult Analyse(std::vector<float> stereo, int sampleRate) {
+  MemorySound sound(std::move(stereo), sampleRate);
+  const auto result = AnalyseSound(sound, [] { return false; });
+  EXPECT_TRUE(result.has_value());
+  return result.value_or(AnalysisResult{});
+}
+
+TEST(TempoDetection, FindsEveryStylesSteadyGridWithNoOctaveError) {
   for (const TempoCase& tempoCase : kTempoCases) {
-    MemorySound sound(drumsynth::Render(tempoCase.pattern, tempoCase.bpm, kSeconds, kSampleRate),
-                      kSampleRate);
-    const auto result = AnalyseSound(sound, [] { return false; });
-    ASSERT_TRUE(result.has_value());
-    std::printf("tempo %-14s expected %6.2f detected %7.3f\n", tempoCase.style, tempoCase.bpm,
-                result->tempoBpm);
-    EXPECT_NEAR(result->tempoBpm, tempoCase.bpm, 0.5) << tempoCase.style;
+    const AnalysisResult result = Analyse(
+        drumsynth::Render(tempoCase.pattern, tempoCase.bpm, kSeconds, kSampleRate), kSampleRate);
+    // Every beat is a whole number of periods from the first kick, at 0.
+    const double offBeat = std::remainder(result.firstBeatSeconds, 60 / tempoCase.bpm);
+    std::printf("tempo %-14s expected %6.2f detected %8.4f first beat off by %5.1f ms\n",
+                tempoCase.style, tempoCase.bpm, result.tempoBpm, 1000 * offBeat);
+    EXPECT_NEAR(result.tempoBpm, tempoCase.bpm, kSteadyBpmError) << tempoCase.style;
+    EXPECT_NEAR(offBeat, 0, kFirstBeatError) << tempoCase.style;
+    EXPECT_TRUE(result.grid.Steady()) << tempoCase.style;
+    EXPECT_EQ(result.grid.bpm, result.tempoBpm);
+    EXPECT_EQ(FirstBeatSeconds(result.grid), result.firstBeatSeconds);
   }
 }
 
 // Songs as recorded: a held bass and pad bed under the drums, hits up to 10 ms early or late and
-// a tempo wandering by 0.5 %, unless a case says otherwise.
-struct RecordCase {
-  const char* name;
-  drumsynth::Song song;
-};
-
+// a tempo wandering by 0.5 % once over the song, unless a case says otherwise.
 constexpr int kRecordRate = 22050;
 constexpr double kRecordSeconds = 24;
-constexpr double kBed = 0.5;
-constexpr double kHumanMs = 10;
-constexpr double kDrift = 0.005;
+
+drumsynth::Song Recorded(double bpm, std::vector<drumsynth::Section> sections) {
+  drumsynth::Song song;
+  song.bpm = bpm;
+  song.sections = std::move(sections);
+  song.humanMs = 10;
+  song.drift = 0.005;
+  song.bedLevel = 0.5;
+  return song;
+}
 
 // Whole bars of 4/4 lasting about `seconds`.
 int Bars(double bpm, double seconds) {
@@ -72,20 +90,49 @@ int Bars(double bpm, double seconds) {
 }
 
 drumsynth::Song Recorded(const TempoCase& tempoCase) {
-  return {tempoCase.bpm,
-          {{tempoCase.pattern, Bars(tempoCase.bpm, kRecordSeconds)}},
-          4,
-          4,
-          kHumanMs,
-          kDrift,
-          kBed};
+  return Recorded(tempoCase.bpm, {{tempoCase.pattern, Bars(tempoCase.bpm, kRecordSeconds)}});
 }
 
-// The same song under white noise of `noiseLevel`.
-drumsynth::Song WithNoise(drumsynth::Song song, double noiseLevel) {
-  song.noiseLevel = noiseLevel;
-  return song;
+int BeatCount(const drumsynth::Song& song) {
+  int bars = 0;
+  for (const drumsynth::Section& section : song.sections) {
+    bars += section.bars;
+  }
+  return bars * song.beatsPerBar;
 }
+
+// The steady grid that fits the song's beats best (least squares): its tempo and the time of its
+// beat 0. A band drifting without a click is ahead of it at the ends and behind in the middle.
+struct Line {
+  double bpm;
+  double startSeconds;
+};
+Line BestGrid(const drumsynth::Song& song) {
+  const int count = BeatCount(song);
+  double sumN = 0;
+  double sumT = 0;
+  double sumNN = 0;
+  double sumNT = 0;
+  for (int beat = 0; beat < count; ++beat) {
+    const double seconds = drumsynth::BeatSeconds(song, beat);
+    sumN += beat;
+    sumT += seconds;
+    sumNN += static_cast<double>(beat) * beat;
+    sumNT += beat * seconds;
+  }
+  const double slope = (count * sumNT - sumN * sumT) / (count * sumNN - sumN * sumN);
+  return {60 / slope, (sumT - slope * sumN) / count};
+}
+
+struct RecordCase {
+  const char* name;
+  drumsynth::Song song;
+  // Played by hand over 24 s, a grid is good to a few hundredths of a BPM, its first beat to a
+  // few ms: the hits are up to 10 ms off, and a long song evens that out where a short one
+  // cannot.
+  double bpmError = 0.06;
+  double firstBeatError = 0.008;
+};
 
 const drumsynth::Pattern kNoDrums{};
 //                                     1...2...3...4...
@@ -101,65 +148,123 @@ std::vector<RecordCase> RecordCases() {
   for (const TempoCase& tempoCase : kTempoCases) {
     cases.push_back({tempoCase.style, Recorded(tempoCase)});
   }
-  const TempoCase& house = kTempoCases[5];
+  const TempoCase& hipHop = kTempoCases[0];
   const TempoCase& rock = kTempoCases[3];
-  cases.push_back(
-      {"rock, thin snare", {128, {{kThinSnareRock, Bars(128, 24)}}, 4, 4, kHumanMs, kDrift, kBed}});
-  cases.push_back({"pop-rock", {120, {{kPopRock, Bars(120, 24)}}, 4, 4, kHumanMs, kDrift, kBed}});
+  const TempoCase& house = kTempoCases[5];
+  const TempoCase& drumAndBass = kTempoCases[8];
+  cases.push_back({"rock, thin snare", Recorded(128, {{kThinSnareRock, Bars(128, 24)}})});
+  cases.push_back({"pop-rock", Recorded(120, {{kPopRock, Bars(120, 24)}})});
   cases.push_back({"half-time breakdown",
-                   {126,
-                    {{house.pattern, 8}, {kHalfTime, 4}, {house.pattern, 8}},
-                    4,
-                    4,
-                    kHumanMs,
-                    kDrift,
-                    kBed}});
+                   Recorded(126, {{house.pattern, 8}, {kHalfTime, 4}, {house.pattern, 8}})});
+  // The tracker follows the pads' soft onsets through the intro, a little late, and those beats
+  // count in the fit as much as the drums'.
   cases.push_back(
-      {"drumless intro", {122, {{kNoDrums, 8}, {rock.pattern, 8}}, 4, 4, kHumanMs, kDrift, kBed}});
-  cases.push_back({"six-eight", {100, {{kSixEight, 20}}, 3, 2, kHumanMs, kDrift, kBed}});
-  cases.push_back({"under noise", WithNoise(Recorded({"", 132, rock.pattern}), 0.3)});
+      {"drumless intro", Recorded(122, {{kNoDrums, 8}, {rock.pattern, 8}}), 0.1, 0.025});
+  drumsynth::Song sixEight = Recorded(100, {{kSixEight, 20}});
+  sixEight.stepsPerBeat = 3;
+  sixEight.beatsPerBar = 2;
+  cases.push_back({"six-eight", sixEight});
+  drumsynth::Song noisy = Recorded(132, {{rock.pattern, Bars(132, 24)}});
+  noisy.noiseLevel = 0.3;
+  cases.push_back({"under noise", noisy});
+  drumsynth::Song chords = Recorded(93, {{kNoDrums, Bars(93, 24)}});
+  chords.bedLevel = 1;
+  chords.bassOnEveryBeat = true;
+  cases.push_back({"chords, no drums", chords});
+  // Cases the octave rule was not tuned on.
   cases.push_back(
-      {"chords, no drums", {93, {{kNoDrums, Bars(93, 24)}}, 4, 4, kHumanMs, kDrift, 1.0, true}});
-  cases.push_back({"live, drifting 1.5 %",
-                   {110, {{rock.pattern, Bars(110, 30)}}, 4, 4, kHumanMs, 0.015, kBed}});
+      {"drum and bass, half-time break",
+       Recorded(172, {{drumAndBass.pattern, 8}, {kHalfTime, 4}, {drumAndBass.pattern, 8}})});
+  cases.push_back({"hip-hop after a drumless intro",
+                   Recorded(84, {{kNoDrums, 4}, {hipHop.pattern, 8}}), 0.1, 0.025});
+  drumsynth::Song swing = Recorded(96, {{rock.pattern, Bars(96, 24)}});
+  swing.swing = 1.0 / 3;
+  cases.push_back({"swung sixteenths", swing});
   return cases;
 }
 
-TEST(TempoDetection, FindsTheTempoOfRecordedSongs) {
+TEST(TempoDetection, FitsOneSteadyGridToRecordedSongs) {
   for (const RecordCase& recordCase : RecordCases()) {
-    MemorySound sound(drumsynth::Render(recordCase.song, kRecordRate), kRecordRate);
-    const auto result = AnalyseSound(sound, [] { return false; });
-    ASSERT_TRUE(result.has_value());
-    std::printf("tempo %-22s expected %6.2f detected %7.3f\n", recordCase.name, recordCase.song.bpm,
-                result->tempoBpm);
-    EXPECT_NEAR(result->tempoBpm, recordCase.song.bpm, 0.5) << recordCase.name;
+    const AnalysisResult result =
+        Analyse(drumsynth::Render(recordCase.song, kRecordRate), kRecordRate);
+    const Line best = BestGrid(recordCase.song);
+    const double offBeat =
+        std::remainder(result.firstBeatSeconds - best.startSeconds, 60 / best.bpm);
+    std::printf("tempo %-31s best %8.3f detected %8.3f first beat off by %5.1f ms\n",
+                recordCase.name, best.bpm, result.tempoBpm, 1000 * offBeat);
+    EXPECT_NEAR(result.tempoBpm, best.bpm, recordCase.bpmError) << recordCase.name;
+    EXPECT_NEAR(offBeat, 0, recordCase.firstBeatError) << recordCase.name;
+    EXPECT_TRUE(result.grid.Steady()) << recordCase.name;
   }
 }
 
-TEST(TempoDetection, FirstBeatLiesOnTheGrid) {
-  // The techno beat starts with its kick at 0: every beat is a whole number of periods from it.
-  const TempoCase& techno = kTempoCases[6];
-  MemorySound sound(drumsynth::Render(techno.pattern, techno.bpm, kSeconds, kSampleRate),
-                    kSampleRate);
-  const auto result = AnalyseSound(sound, [] { return false; });
-  ASSERT_TRUE(result.has_value());
-  const double periodSeconds = 60.0 / techno.bpm;
-  const double offBeat = std::remainder(result->firstBeatSeconds, periodSeconds);
-  EXPECT_LT(std::fabs(offBeat), 0.03) << result->firstBeatSeconds;
+TEST(TempoDetection, FollowsTheBeatsOfABandWhoseTempoMoves) {
+  // Drifting by 1.5 % once over 30 s puts the beats up to 0.13 of a beat off any steady grid.
+  drumsynth::Song live = Recorded(110, {{kTempoCases[3].pattern, Bars(110, 30)}});
+  live.drift = 0.015;
+  const AnalysisResult result = Analyse(drumsynth::Render(live, kRecordRate), kRecordRate);
+  ASSERT_TRUE(result.grid.Valid());
+  ASSERT_FALSE(result.grid.Steady());
+  EXPECT_NEAR(result.tempoBpm, live.bpm, 0.5);
+  EXPECT_EQ(result.tempoBpm, result.grid.bpm);
+  // Every beat within the hits' 10 ms and a little; the first, which the tracker does not hear
+  // (nothing comes before it), is put a mean beat before the second.
+  for (int beat = 0; beat < BeatCount(live); ++beat) {
+    const double seconds = drumsynth::BeatSeconds(live, beat);
+    EXPECT_NEAR(result.grid.NearestBeat(seconds), seconds, 0.025) << beat;
+  }
 }
 
-TEST(TempoDetection, SilenceAHeldToneAndShortSoundHaveNoTempo) {
-  MemorySound silence(std::vector<float>(2 * 10 * kSampleRate, 0.0f), kSampleRate);
-  EXPECT_EQ(AnalyseSound(silence, [] { return false; })->tempoBpm, 0);
+// The bars of steady songs of 70 to 180 BPM, each with a bass and chords changing on the bar and
+// a kick stronger on the bar's first beat than on the others, from the first bar and after a
+// pickup of one to three beats of drums.
+TEST(TempoDetection, FindsWhereTheBarsStart) {
+  std::vector<TempoCase> styles(std::begin(kTempoCases), std::end(kTempoCases));
+  styles.push_back(
+      {"slow jam", 70, {"x.......x.......", "....x.......x...", "x.x.x.x.x.x.x.x.", ""}});
+  int right = 0;
+  int cases = 0;
+  for (const TempoCase& style : styles) {
+    drumsynth::Pattern accented = style.pattern;
+    for (char& hit : accented.kick) {
+      hit = hit == 'x' ? 'o' : hit;
+    }
+    accented.kick[0] = 'x';
+    for (const int leadInBeats : {0, 1 + cases / 2 % 3}) {
+      drumsynth::Song song = Recorded(style.bpm, {{accented, Bars(style.bpm, 20)}});
+      song.drift = 0;
+      song.leadInBeats = leadInBeats;
+      const AnalysisResult result = Analyse(drumsynth::Render(song, kRecordRate), kRecordRate);
+      const double firstBar = drumsynth::BeatSeconds(song, 0);
+      const auto beat = static_cast<std::int64_t>(std::lround(result.grid.BeatPosition(firstBar)));
+      const bool found =
+          result.grid.Valid() && result.grid.IsDownbeat(beat) &&
+          std::fabs(result.grid.BeatTime(static_cast<double>(beat)) - firstBar) < 0.02;
+      std::printf("bars %-14s %6.1f BPM lead-in %d: first bar %.3f s, found %.3f s%s\n",
+                  style.style, style.bpm, leadInBeats, firstBar, FirstDownbeatSeconds(result.grid),
+                  found ? "" : "  WRONG");
+      right += found ? 1 : 0;
+      ++cases;
+    }
+  }
+  EXPECT_GE(right, 0.95 * cases) << right << " of " << cases;
+}
+
+TEST(TempoDetection, SilenceAHeldToneAndShortSoundHaveNoGrid) {
+  const AnalysisResult silence =
+      Analyse(std::vector<float>(2 * 10 * kSampleRate, 0.0f), kSampleRate);
+  EXPECT_EQ(silence.tempoBpm, 0);
+  EXPECT_FALSE(silence.grid.Valid());
   std::vector<float> tone(2 * 10 * kSampleRate);
   for (std::size_t i = 0; i < tone.size(); ++i) {
     tone[i] = static_cast<float>(0.3 * std::sin(0.05 * static_cast<double>(i / 2)));
   }
-  MemorySound heldTone(std::move(tone), kSampleRate);
-  EXPECT_EQ(AnalyseSound(heldTone, [] { return false; })->tempoBpm, 0);
-  MemorySound shortBeat(drumsynth::Render(kTempoCases[5].pattern, 128, 2, kSampleRate),
-                        kSampleRate);
-  EXPECT_EQ(AnalyseSound(shortBeat, [] { return false; })->tempoBpm, 0);
+  EXPECT_EQ(Analyse(std::move(tone), kSampleRate).tempoBpm, 0);
+  const AnalysisResult shortBeat =
+      Analyse(drumsynth::Render(kTempoCases[5].pattern, 128, 2, kSampleRate), kSampleRate);
+  EXPECT_EQ(shortBeat.tempoBpm, 0);
+  EXPECT_EQ(shortBeat.firstBeatSeconds, 0);
+  EXPECT_FALSE(shortBeat.grid.Valid());
 }
 
 TEST(TempoDetection, StoppingDropsTheSong) {
@@ -167,10 +272,6 @@ TEST(TempoDetection, StoppingDropsTheSong) {
                     kSampleRate);
   EXPECT_FALSE(AnalyseSound(sound, [] { return true; }).has_value());
 }
-
-}  // namespace
-
-namespace {
 
 TEST(TempoDetection, StoppingGivesUpTheBeatSearch) {
   const std::vector<float> stereo = drumsynth::Render(kTempoCases[5].pattern, 128, 10, 22050);
@@ -181,7 +282,7 @@ TEST(TempoDetection, StoppingGivesUpTheBeatSearch) {
   TempoDetector detector(22050);
   detector.Add(mono.data(), static_cast<int>(mono.size()));
   int asked = 0;
-  EXPECT_EQ(detector.Finish([&asked] { return ++asked > 0; }).bpm, 0);
+  EXPECT_TRUE(detector.Finish([&asked] { return ++asked > 0; }).empty());
   EXPECT_GT(asked, 0);
 }
 
