@@ -7,7 +7,8 @@
 // --speed plays it S times as fast (the pitch slider's factor, 1 unless given), --keylock with
 // the deck's key lock on, keeping the pitch.
 // korvel-probe --analyse FILE...: decodes each file once as the background analysis does and
-// prints one line per file: its tempo, integrated loudness and true peak, or why it could not.
+// prints one line per file: its tempo, integrated loudness and true peak, its first beat and
+// first downbeat, and its key, or why it could not.
 // korvel-probe --formats: prints every kind of file Korvel plays, an extension and its MIME type
 // a line.
 // korvel-probe --controls: prints every control the keys, the console, controllers and the
@@ -15,7 +16,9 @@
 // Exit status 1 when a file failed, 2 on a wrong command line.
 // File names are taken as the bytes given, so a name that is not valid UTF-8 opens too.
 
+#include "analysis/beatgridfit.h"
 #include "analysis/songanalysis.h"
+#include "beats/musicalkey.h"
 #include "deck/controltable.h"
 #include "engine/audioengine.h"
 #include "engine/decode/mediaopener.h"
@@ -125,7 +128,8 @@ int Render(const QString& outPath, int sampleRate, RenderPlayback playback, cons
   return outcome.reachedEnd ? 0 : 1;
 }
 
-// The tempo, loudness and true peak of one file; returns whether it could be analysed.
+// The tempo, loudness, true peak, beats and key of one file; returns whether it could be
+// analysed.
 bool Analyse(const QString& path, QTextStream& out) {
   OpenError error{};
   const std::unique_ptr<AudioDecoder> decoder = OpenMedia(path, nullptr, error);
@@ -148,7 +152,16 @@ bool Analyse(const QString& path, QTextStream& out) {
   } else {
     out << "loudness not measured (too short or silent)";
   }
-  out << Qt::endl;
+  if (result->grid.Valid()) {
+    out << "; first beat " << QString::number(result->firstBeatSeconds, 'f', 3)
+        << " s; first downbeat " << QString::number(FirstDownbeatSeconds(result->grid), 'f', 3)
+        << " s";
+  }
+  out << "; key "
+      << (result->key != kNoKey ? KeyText(result->key, KeyNotation::Musical) + " (" +
+                                      KeyText(result->key, KeyNotation::Camelot) + ")"
+                                : QString("not found"))
+      << Qt::endl;
   return true;
 }
 
