@@ -12,7 +12,8 @@ constexpr int kAny = KeyBinding::kAnyModifiers;
 constexpr int kNoDeck = ControlAddress::kNoDeck;
 constexpr double kFlip = KeyBinding::kFlip;
 constexpr double kMinute = 60;
-// Shift alone makes the big and fine steps coarser: 10 s and 0.1 s instead of 1 s and 0.01 s.
+// Shift alone makes the big and fine steps coarser: 10 s and 0.1 s instead of 1
+// s and 0.01 s.
 constexpr double kBig = 1;
 constexpr double kBigShifted = 10;
 constexpr double kFine = 0.01;
@@ -61,6 +62,7 @@ const std::vector<KeyBinding> kKeys = {
     {'F', CtrlBit, {kNoDeck, Control::Search}, 1},
     {'C', kAny, {kDeckA, Control::Headphones}, kFlip},
     {'V', kAny, {kDeckA, Control::KeyLock}, kFlip},
+    {'F', kAny, {kDeckA, Control::Sync}, kFlip},
     // Deck B, right hand.
     {'N', CtrlBit, {kDeckB, Control::Start}, 1},
     {'N', kAny, {kDeckB, Control::Cue}, 1},
@@ -79,38 +81,57 @@ const std::vector<KeyBinding> kKeys = {
     {'I', kAny, {kDeckB, Control::Jump}, kFine},
     {vk::kComma, kAny, {kDeckB, Control::Headphones}, kFlip},
     {vk::kPeriod, kAny, {kDeckB, Control::KeyLock}, kFlip},
+    {'L', kAny, {kDeckB, Control::Sync}, kFlip},
     // The windows and the recording.
     {vk::kF5 - 1, kAny, {kNoDeck, Control::DetailWaveforms}, kFlip},
     {vk::kF5, kAny, {kNoDeck, Control::MixerPanel}, 1},
     {vk::kF6, kAny, {kNoDeck, Control::PlaylistPanel}, 1},
     {vk::kF7, kAny, {kNoDeck, Control::Browser}, 1},
     {vk::kF8, kAny, {kNoDeck, Control::Record}, kFlip},
-    // The presets: Shift with anything but Ctrl alone (Ctrl+Shift is the search by first
-    // letter) loops the sample.
+    // The presets: Shift with anything but Ctrl alone (Ctrl+Shift is the search
+    // by first letter) loops the sample.
     {vk::kF9, ShiftBit, {kNoDeck, Control::Preset1}, kPresetLooped},
     {vk::kF9, ShiftBit | AltBit, {kNoDeck, Control::Preset1}, kPresetLooped},
-    {vk::kF9, ShiftBit | CtrlBit | AltBit, {kNoDeck, Control::Preset1}, kPresetLooped},
+    {vk::kF9,
+     ShiftBit | CtrlBit | AltBit,
+     {kNoDeck, Control::Preset1},
+     kPresetLooped},
     {vk::kF9, kAny, {kNoDeck, Control::Preset1}, 1},
     {vk::kF9 + 1, ShiftBit, {kNoDeck, Control::Preset2}, kPresetLooped},
-    {vk::kF9 + 1, ShiftBit | AltBit, {kNoDeck, Control::Preset2}, kPresetLooped},
-    {vk::kF9 + 1, ShiftBit | CtrlBit | AltBit, {kNoDeck, Control::Preset2}, kPresetLooped},
+    {vk::kF9 + 1,
+     ShiftBit | AltBit,
+     {kNoDeck, Control::Preset2},
+     kPresetLooped},
+    {vk::kF9 + 1,
+     ShiftBit | CtrlBit | AltBit,
+     {kNoDeck, Control::Preset2},
+     kPresetLooped},
     {vk::kF9 + 1, kAny, {kNoDeck, Control::Preset2}, 1},
     {vk::kF9 + 2, ShiftBit, {kNoDeck, Control::Preset3}, kPresetLooped},
-    {vk::kF9 + 2, ShiftBit | AltBit, {kNoDeck, Control::Preset3}, kPresetLooped},
-    {vk::kF9 + 2, ShiftBit | CtrlBit | AltBit, {kNoDeck, Control::Preset3}, kPresetLooped},
+    {vk::kF9 + 2,
+     ShiftBit | AltBit,
+     {kNoDeck, Control::Preset3},
+     kPresetLooped},
+    {vk::kF9 + 2,
+     ShiftBit | CtrlBit | AltBit,
+     {kNoDeck, Control::Preset3},
+     kPresetLooped},
     {vk::kF9 + 2, kAny, {kNoDeck, Control::Preset3}, 1},
     {vk::kF12, ShiftBit, {kNoDeck, Control::Preset4}, kPresetLooped},
     {vk::kF12, ShiftBit | AltBit, {kNoDeck, Control::Preset4}, kPresetLooped},
-    {vk::kF12, ShiftBit | CtrlBit | AltBit, {kNoDeck, Control::Preset4}, kPresetLooped},
+    {vk::kF12,
+     ShiftBit | CtrlBit | AltBit,
+     {kNoDeck, Control::Preset4},
+     kPresetLooped},
     {vk::kF12, kAny, {kNoDeck, Control::Preset4}, 1},
 };
 
-}  // namespace
+} // namespace
 
 namespace keymap {
 
 std::optional<KeyBinding> Find(int keyCode, int modifiers) {
-  for (const KeyBinding& binding : kKeys) {
+  for (const KeyBinding &binding : kKeys) {
     if (binding.keyCode == keyCode &&
         (binding.modifiers == modifiers || binding.modifiers == kAny)) {
       return binding;
@@ -119,4 +140,4 @@ std::optional<KeyBinding> Find(int keyCode, int modifiers) {
   return std::nullopt;
 }
 
-}  // namespace keymap
+} // namespace keymap

@@ -16,8 +16,8 @@ constexpr bool kGlobal = false;
 constexpr bool kRepeats = true;
 constexpr bool kOnce = false;
 
-// The order is the order of restoring at start-up: the volumes, their lock, the time modes and
-// the key locks first, as the console has always read them.
+// The order is the order of restoring at start-up: the volumes, their lock, the
+// time modes and the key locks first, as the console has always read them.
 const std::vector<ControlSpec> kTable = {
     {Control::Volume,
      "volume",
@@ -69,7 +69,16 @@ const std::vector<ControlSpec> kTable = {
      {},
      kOnce,
      "play or pause; loads the selected row onto an empty deck"},
-    {Control::Cue, "cue", kDeck, K::Button, 0, 1, 0, {}, kOnce, "back to the cue position, paused"},
+    {Control::Cue,
+     "cue",
+     kDeck,
+     K::Button,
+     0,
+     1,
+     0,
+     {},
+     kOnce,
+     "back to the cue position, paused"},
     {Control::Back,
      "back",
      kDeck,
@@ -150,6 +159,76 @@ const std::vector<ControlSpec> kTable = {
      {},
      kOnce,
      "the deck's tempo follows the other deck's"},
+    {Control::Sync,
+     "sync",
+     kDeck,
+     K::Toggle,
+     0,
+     1,
+     0,
+     {},
+     kOnce,
+     "the deck follows the other deck's tempo and beats"},
+    {Control::GridEarlier,
+     "grid_earlier",
+     kDeck,
+     K::Button,
+     0,
+     1,
+     0,
+     {},
+     kRepeats,
+     "moves the deck's beat grid 10 ms earlier"},
+    {Control::GridLater,
+     "grid_later",
+     kDeck,
+     K::Button,
+     0,
+     1,
+     0,
+     {},
+     kRepeats,
+     "moves the deck's beat grid 10 ms later"},
+    {Control::BeatHere,
+     "beat_here",
+     kDeck,
+     K::Button,
+     0,
+     1,
+     0,
+     {},
+     kOnce,
+     "puts a beat of the deck's grid where the deck plays"},
+    {Control::DownbeatHere,
+     "downbeat_here",
+     kDeck,
+     K::Button,
+     0,
+     1,
+     0,
+     {},
+     kOnce,
+     "puts the start of a bar where the deck plays"},
+    {Control::GridDouble,
+     "grid_double",
+     kDeck,
+     K::Button,
+     0,
+     1,
+     0,
+     {},
+     kOnce,
+     "doubles the tempo of the deck's beat grid"},
+    {Control::GridHalve,
+     "grid_halve",
+     kDeck,
+     K::Button,
+     0,
+     1,
+     0,
+     {},
+     kOnce,
+     "halves the tempo of the deck's beat grid"},
     {Control::Headphones,
      "headphones",
      kDeck,
@@ -160,7 +239,16 @@ const std::vector<ControlSpec> kTable = {
      {},
      kOnce,
      "the deck is heard in the headphones"},
-    {Control::Mute, "mute", kDeck, K::Toggle, 0, 1, 0, {}, kOnce, "the deck is silent"},
+    {Control::Mute,
+     "mute",
+     kDeck,
+     K::Toggle,
+     0,
+     1,
+     0,
+     {},
+     kOnce,
+     "the deck is silent"},
     {Control::FadeIn,
      "fadein",
      kDeck,
@@ -241,7 +329,16 @@ const std::vector<ControlSpec> kTable = {
      {},
      kOnce,
      "the keys reach the decks again after each automix tick"},
-    {Control::Record, "record", kGlobal, K::Toggle, 0, 1, 0, {}, kOnce, "records the set"},
+    {Control::Record,
+     "record",
+     kGlobal,
+     K::Toggle,
+     0,
+     1,
+     0,
+     {},
+     kOnce,
+     "records the set"},
     {Control::Preset1,
      "preset1",
      kGlobal,
@@ -342,6 +439,16 @@ const std::vector<ControlSpec> kTable = {
      {},
      kOnce,
      "the media browser"},
+    {Control::Quantize,
+     "quantize",
+     kGlobal,
+     K::Toggle,
+     0,
+     1,
+     0,
+     {&prefs::Quantize, nullptr},
+     kOnce,
+     "a deck's cue, and its play from the cue, land on the nearest beat"},
     {Control::DetailWaveforms,
      "detailwaveforms",
      kGlobal,
@@ -364,25 +471,27 @@ const std::vector<ControlSpec> kTable = {
      "the search of the song collection, in the playlist's place"},
 };
 
-const QString kDeckPrefix[kDeckCount] = {QStringLiteral("A."), QStringLiteral("B.")};
+const QString kDeckPrefix[kDeckCount] = {QStringLiteral("A."),
+                                         QStringLiteral("B.")};
 
-}  // namespace
+} // namespace
 
 namespace controltable {
 
-const std::vector<ControlSpec>& All() { return kTable; }
+const std::vector<ControlSpec> &All() { return kTable; }
 
-const ControlSpec& Spec(Control control) {
-  for (const ControlSpec& spec : kTable) {
+const ControlSpec &Spec(Control control) {
+  for (const ControlSpec &spec : kTable) {
     if (spec.control == control) {
       return spec;
     }
   }
-  // Every control has its row; a missing one is a fault of the table, found by its test.
+  // Every control has its row; a missing one is a fault of the table, found by
+  // its test.
   std::abort();
 }
 
-QString Name(const ControlAddress& address) {
+QString Name(const ControlAddress &address) {
   const QString name = QString::fromLatin1(Spec(address.control).name);
   if (address.deck == kDeckA || address.deck == kDeckB) {
     return kDeckPrefix[address.deck] + name;
@@ -390,8 +499,8 @@ QString Name(const ControlAddress& address) {
   return name;
 }
 
-std::optional<ControlAddress> Find(const QString& name) {
-  for (const ControlAddress& address : Addresses()) {
+std::optional<ControlAddress> Find(const QString &name) {
+  for (const ControlAddress &address : Addresses()) {
     if (Name(address) == name) {
       return address;
     }
@@ -399,9 +508,9 @@ std::optional<ControlAddress> Find(const QString& name) {
   return std::nullopt;
 }
 
-QString Describe(const ControlAddress& address) {
-  static const char* const kKindNames[] = {"button", "toggle", "range", "step"};
-  const ControlSpec& spec = Spec(address.control);
+QString Describe(const ControlAddress &address) {
+  static const char *const kKindNames[] = {"button", "toggle", "range", "step"};
+  const ControlSpec &spec = Spec(address.control);
   QString line = Name(address) + QLatin1Char(' ') +
                  QString::fromLatin1(kKindNames[static_cast<int>(spec.kind)]);
   if (spec.kind == ControlKind::Range || spec.kind == ControlKind::Step) {
@@ -410,10 +519,11 @@ QString Describe(const ControlAddress& address) {
   if (spec.kind == ControlKind::Range || spec.kind == ControlKind::Toggle) {
     line += QStringLiteral(", default %1").arg(spec.defaultValue);
   }
-  const PreferenceKey* kept = spec.setting[std::max(address.deck, 0)];
+  const PreferenceKey *kept = spec.setting[std::max(address.deck, 0)];
   if (kept) {
     line += QStringLiteral(", kept in [%1] %2")
-                .arg(QString::fromLatin1(kept->section), QString::fromLatin1(kept->key));
+                .arg(QString::fromLatin1(kept->section),
+                     QString::fromLatin1(kept->key));
   }
   if (spec.repeats) {
     line += QStringLiteral(", repeats while held");
@@ -423,7 +533,7 @@ QString Describe(const ControlAddress& address) {
 
 std::vector<ControlAddress> Addresses() {
   std::vector<ControlAddress> addresses;
-  for (const ControlSpec& spec : kTable) {
+  for (const ControlSpec &spec : kTable) {
     if (!spec.perDeck) {
       addresses.push_back({ControlAddress::kNoDeck, spec.control});
       continue;
@@ -435,14 +545,15 @@ std::vector<ControlAddress> Addresses() {
   return addresses;
 }
 
-}  // namespace controltable
-    {Control::Jog,
-     "jog",
-     kDeck,
-     K::Step,
-     -64,
-     64,
-     0,
-     {},
-     kRepeats,
-     "a jog wheel's turn in ticks: nudges the playing deck; from a key, moves 10 ms a tick"},
+} // namespace controltable
+{Control::Jog,
+ "jog",
+ kDeck,
+ K::Step,
+ -64,
+ 64,
+ 0,
+ {},
+ kRepeats,
+ "a jog wheel's turn in ticks: nudges the playing deck; from a key, moves 10 "
+ "ms a tick"},
