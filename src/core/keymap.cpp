@@ -12,8 +12,7 @@ constexpr int kAny = KeyBinding::kAnyModifiers;
 constexpr int kNoDeck = ControlAddress::kNoDeck;
 constexpr double kFlip = KeyBinding::kFlip;
 constexpr double kMinute = 60;
-// Shift alone makes the big and fine steps coarser: 10 s and 0.1 s instead of 1
-// s and 0.01 s.
+// Shift alone makes the big and fine steps coarser: 10 s and 0.1 s instead of 1 s and 0.01 s.
 constexpr double kBig = 1;
 constexpr double kBigShifted = 10;
 constexpr double kFine = 0.01;
@@ -88,50 +87,32 @@ const std::vector<KeyBinding> kKeys = {
     {vk::kF6, kAny, {kNoDeck, Control::PlaylistPanel}, 1},
     {vk::kF7, kAny, {kNoDeck, Control::Browser}, 1},
     {vk::kF8, kAny, {kNoDeck, Control::Record}, kFlip},
-    // The presets: Shift with anything but Ctrl alone (Ctrl+Shift is the search
-    // by first letter) loops the sample.
+    // The presets: Shift with anything but Ctrl alone (Ctrl+Shift is the search by first
+    // letter) loops the sample.
     {vk::kF9, ShiftBit, {kNoDeck, Control::Preset1}, kPresetLooped},
     {vk::kF9, ShiftBit | AltBit, {kNoDeck, Control::Preset1}, kPresetLooped},
-    {vk::kF9,
-     ShiftBit | CtrlBit | AltBit,
-     {kNoDeck, Control::Preset1},
-     kPresetLooped},
+    {vk::kF9, ShiftBit | CtrlBit | AltBit, {kNoDeck, Control::Preset1}, kPresetLooped},
     {vk::kF9, kAny, {kNoDeck, Control::Preset1}, 1},
     {vk::kF9 + 1, ShiftBit, {kNoDeck, Control::Preset2}, kPresetLooped},
-    {vk::kF9 + 1,
-     ShiftBit | AltBit,
-     {kNoDeck, Control::Preset2},
-     kPresetLooped},
-    {vk::kF9 + 1,
-     ShiftBit | CtrlBit | AltBit,
-     {kNoDeck, Control::Preset2},
-     kPresetLooped},
+    {vk::kF9 + 1, ShiftBit | AltBit, {kNoDeck, Control::Preset2}, kPresetLooped},
+    {vk::kF9 + 1, ShiftBit | CtrlBit | AltBit, {kNoDeck, Control::Preset2}, kPresetLooped},
     {vk::kF9 + 1, kAny, {kNoDeck, Control::Preset2}, 1},
     {vk::kF9 + 2, ShiftBit, {kNoDeck, Control::Preset3}, kPresetLooped},
-    {vk::kF9 + 2,
-     ShiftBit | AltBit,
-     {kNoDeck, Control::Preset3},
-     kPresetLooped},
-    {vk::kF9 + 2,
-     ShiftBit | CtrlBit | AltBit,
-     {kNoDeck, Control::Preset3},
-     kPresetLooped},
+    {vk::kF9 + 2, ShiftBit | AltBit, {kNoDeck, Control::Preset3}, kPresetLooped},
+    {vk::kF9 + 2, ShiftBit | CtrlBit | AltBit, {kNoDeck, Control::Preset3}, kPresetLooped},
     {vk::kF9 + 2, kAny, {kNoDeck, Control::Preset3}, 1},
     {vk::kF12, ShiftBit, {kNoDeck, Control::Preset4}, kPresetLooped},
     {vk::kF12, ShiftBit | AltBit, {kNoDeck, Control::Preset4}, kPresetLooped},
-    {vk::kF12,
-     ShiftBit | CtrlBit | AltBit,
-     {kNoDeck, Control::Preset4},
-     kPresetLooped},
+    {vk::kF12, ShiftBit | CtrlBit | AltBit, {kNoDeck, Control::Preset4}, kPresetLooped},
     {vk::kF12, kAny, {kNoDeck, Control::Preset4}, 1},
 };
 
-} // namespace
+}  // namespace
 
 namespace keymap {
 
 std::optional<KeyBinding> Find(int keyCode, int modifiers) {
-  for (const KeyBinding &binding : kKeys) {
+  for (const KeyBinding& binding : kKeys) {
     if (binding.keyCode == keyCode &&
         (binding.modifiers == modifiers || binding.modifiers == kAny)) {
       return binding;
@@ -140,4 +121,4 @@ std::optional<KeyBinding> Find(int keyCode, int modifiers) {
   return std::nullopt;
 }
 
-} // namespace keymap
+}  // namespace keymap

@@ -13,43 +13,42 @@
 
 #include <QDir>
 
-Session::Session(PreferencesStore &store,
-                 std::unique_ptr<ServerPlayerFactory> playerFactory,
-                 std::unique_ptr<MixerDevices> mixers,
-                 const SessionFolders &folders, UserMessages &messages,
-                 const QString &commandLine, QObject *parent)
-    : QObject(parent), store_(store), playerFactory_(std::move(playerFactory)),
-      mixers_(std::move(mixers)), folders_(folders), messages_(messages),
-      commandLine_(commandLine), library_(songs_, folders.songDataFolder),
+Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> playerFactory,
+                 std::unique_ptr<MixerDevices> mixers, const SessionFolders& folders,
+                 UserMessages& messages, const QString& commandLine, QObject* parent)
+    : QObject(parent),
+      store_(store),
+      playerFactory_(std::move(playerFactory)),
+      mixers_(std::move(mixers)),
+      folders_(folders),
+      messages_(messages),
+      commandLine_(commandLine),
+      library_(songs_, folders.songDataFolder),
       console_(decks_, songs_, controls_, library_.Playlist()),
-      automix_(decks_, songs_, library_.Playlist(), console_.Transport(),
-               console_.Faders()),
+      automix_(decks_, songs_, library_.Playlist(), console_.Transport(), console_.Faders()),
       presets_(decks_, store_) {
   library_.SetLoader(&console_.Transport());
   // A deck that shows a song before its tags arrive shows them when they do.
-  connect(&library_, &SongLibrary::songsTagged, this,
-          [this](const QList<int> &songIndexes) {
-            for (int deck = 0; deck < kDeckCount; ++deck) {
-              if (songIndexes.contains(decks_[deck].DeckSong)) {
-                console_.Transport().ShowSongTexts(deck);
-              }
-            }
-            desktop_.Refresh();
-          });
+  connect(&library_, &SongLibrary::songsTagged, this, [this](const QList<int>& songIndexes) {
+    for (int deck = 0; deck < kDeckCount; ++deck) {
+      if (songIndexes.contains(decks_[deck].DeckSong)) {
+        console_.Transport().ShowSongTexts(deck);
+      }
+    }
+    desktop_.Refresh();
+  });
   // Of two running decks the desktop shows the louder.
   for (int deck = 0; deck < kDeckCount; ++deck) {
-    connect(&decks_[deck], &Deck::volumePositionChanged, this,
-            [this] { desktop_.Refresh(); });
+    connect(&decks_[deck], &Deck::volumePositionChanged, this, [this] { desktop_.Refresh(); });
   }
-  connect(&console_.AutomixTimer(), &QTimer::timeout, &automix_,
-          &Automix::Tick);
+  connect(&console_.AutomixTimer(), &QTimer::timeout, &automix_, &Automix::Tick);
   surface_.AttachAutomix(automix_);
   surface_.AttachRecording(recording_);
   surface_.AttachBeats(beats_);
   automix_.SetBeatStart([this](int ending, int next) {
     return beats_.BeatMatchedStart(ending, next, decks_.LiveCrossfadeSeconds);
   });
-  connect(&beats_, &DeckBeats::notice, this, [this](const QString &text) {
+  connect(&beats_, &DeckBeats::notice, this, [this](const QString& text) {
     messages_.Show(QStringLiteral("Korvel"), text, UserMessages::Icon::Warning);
   });
   ForwardRequests();
@@ -61,8 +60,7 @@ Session::Session(PreferencesStore &store,
 
 Session::~Session() {
   store_.SetWriteWatcher({});
-  // A session torn down without its shutdown (a test, a failed start) still
-  // closes its players.
+  // A session torn down without its shutdown (a test, a failed start) still closes its players.
   ClosePlayers();
 }
 
@@ -73,30 +71,25 @@ void Session::ClosePlayers() {
 
 void Session::WatchSaves() {
   connect(&library_, &SongLibrary::defaultPlaylistSaved, this,
-          [this](const QString &path, const FileSaveResult &result) {
+          [this](const QString& path, const FileSaveResult& result) {
             saveNotices_.Report(SaveNotices::Playlist, path, result);
           });
   connect(&library_, &SongLibrary::songDataSaved, this,
-          [this](const QString &path, const FileSaveResult &result) {
+          [this](const QString& path, const FileSaveResult& result) {
             saveNotices_.Report(SaveNotices::SongData, path, result);
           });
-  store_.SetWriteWatcher(
-      [this](const QString &location, const FileSaveResult &result) {
-        saveNotices_.Report(SaveNotices::Settings, location, result);
-      });
+  store_.SetWriteWatcher([this](const QString& location, const FileSaveResult& result) {
+    saveNotices_.Report(SaveNotices::Settings, location, result);
+  });
 }
 
 void Session::ForwardRequests() {
-  connect(&surface_, &ControlSurface::propertiesRequested, this,
-          &Session::propertiesRequested);
-  connect(&surface_, &ControlSurface::browserRequested, this,
-          &Session::browserRequested);
-  connect(&surface_, &ControlSurface::mixerRequested, this,
-          &Session::mixerRequested);
+  connect(&surface_, &ControlSurface::propertiesRequested, this, &Session::propertiesRequested);
+  connect(&surface_, &ControlSurface::browserRequested, this, &Session::browserRequested);
+  connect(&surface_, &ControlSurface::mixerRequested, this, &Session::mixerRequested);
   connect(&surface_, &ControlSurface::playlistPanelRequested, this,
           &Session::playlistPanelRequested);
-  connect(&surface_, &ControlSurface::bannerRequested, this,
-          &Session::bannerRequested);
+  connect(&surface_, &ControlSurface::bannerRequested, this, &Session::bannerRequested);
 }
 
 void Session::BeginStartUp() {
@@ -137,16 +130,14 @@ void Session::StartUp() {
   BuildMixerStrips();
   library_.LoadDefaultPlaylist(folders_.defaultPlaylistPath);
   if (const std::optional<QString> unread = beatGridEdits_.Load()) {
-    messages_.Show(QStringLiteral("Korvel"), *unread,
-                   UserMessages::Icon::Warning);
+    messages_.Show(QStringLiteral("Korvel"), *unread, UserMessages::Icon::Warning);
   }
   controls_.SetSongLine(kDeckA, QString());
   controls_.SetArtistLine(kDeckA, QString());
   if (!commandLine_.isEmpty()) {
     library_.HandleCommandLine(commandLine_);
   }
-  library_.Playlist().SetSortMarker(PlaylistModel::ColTitle,
-                                    PlaylistModel::AscendingMarker);
+  library_.Playlist().SetSortMarker(PlaylistModel::ColTitle, PlaylistModel::AscendingMarker);
   StartLevelMeter();
   if (controllers_) {
     controllers_->Start(playerFactory_->Motion(), decks_);
@@ -165,8 +156,7 @@ void Session::Shutdown() {
     analysis_->Stop();
   }
   // Each step stands alone: a failing one is skipped and the next still runs.
-  // A recording under way is finished first, so its file and cue sheet are
-  // whole.
+  // A recording under way is finished first, so its file and cue sheet are whole.
   recording_.Stop();
   StopLevelMeter();
   if (controllers_) {
@@ -185,42 +175,36 @@ void Session::Shutdown() {
   emit ended(0);
 }
 
-void Session::CommandLineReceived(const QString &commandLine) {
+void Session::CommandLineReceived(const QString& commandLine) {
   emit raiseRequested();
   if (!commandLine.isEmpty() && started_ && !shutDown_) {
     library_.HandleCommandLine(commandLine);
   }
 }
 
-void Session::AttachAnalysis(AnalysisService &analysis) {
+void Session::AttachAnalysis(AnalysisService& analysis) {
   analysis_ = &analysis;
-  analysisFeed_ =
-      std::make_unique<AnalysisFeed>(analysis, songs_, library_.Playlist(),
-                                     decks_, controls_, console_.Transport());
+  analysisFeed_ = std::make_unique<AnalysisFeed>(analysis, songs_, library_.Playlist(), decks_,
+                                                 controls_, console_.Transport());
   connect(analysisFeed_.get(), &AnalysisFeed::progressChanged, this,
           &Session::analysisProgressChanged);
-  connect(analysisFeed_.get(), &AnalysisFeed::resultsTaken, &leveling_,
-          &SongLeveling::Refresh);
-  beats_.SetAnalysedGrids([&analysis](const QString &path) {
-    const AnalysisResult *result = analysis.Result(path);
+  connect(analysisFeed_.get(), &AnalysisFeed::resultsTaken, &leveling_, &SongLeveling::Refresh);
+  beats_.SetAnalysedGrids([&analysis](const QString& path) {
+    const AnalysisResult* result = analysis.Result(path);
     return result ? result->grid : BeatGrid();
   });
-  connect(&analysis, &AnalysisService::analysed, &beats_,
-          &DeckBeats::RefreshPath);
+  connect(&analysis, &AnalysisService::analysed, &beats_, &DeckBeats::RefreshPath);
 }
 
-void Session::AttachControllers(MidiPorts &ports,
-                                const QString &mappingsFolder) {
-  controllers_ =
-      std::make_unique<SessionControllers>(ports, mappingsFolder, surface_);
+void Session::AttachControllers(MidiPorts& ports, const QString& mappingsFolder) {
+  controllers_ = std::make_unique<SessionControllers>(ports, mappingsFolder, surface_);
 }
 
 void Session::RefreshSongOnDecks(int songIndex) {
   for (int deck = 0; deck < kDeckCount; ++deck) {
     if (songIndex != 0 && decks_[deck].DeckSong == songIndex) {
-      console_.Transport().LoadSong(RowKey(songIndex), deck,
-                                    DeckLoad::InfoOnly);
-      beats_.Refresh(deck); // a typed or tapped tempo
+      console_.Transport().LoadSong(RowKey(songIndex), deck, DeckLoad::InfoOnly);
+      beats_.Refresh(deck);  // a typed or tapped tempo
     }
   }
   desktop_.Refresh();

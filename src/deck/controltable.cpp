@@ -16,8 +16,8 @@ constexpr bool kGlobal = false;
 constexpr bool kRepeats = true;
 constexpr bool kOnce = false;
 
-// The order is the order of restoring at start-up: the volumes, their lock, the
-// time modes and the key locks first, as the console has always read them.
+// The order is the order of restoring at start-up: the volumes, their lock, the time modes and
+// the key locks first, as the console has always read them.
 const std::vector<ControlSpec> kTable = {
     {Control::Volume,
      "volume",
@@ -69,16 +69,7 @@ const std::vector<ControlSpec> kTable = {
      {},
      kOnce,
      "play or pause; loads the selected row onto an empty deck"},
-    {Control::Cue,
-     "cue",
-     kDeck,
-     K::Button,
-     0,
-     1,
-     0,
-     {},
-     kOnce,
-     "back to the cue position, paused"},
+    {Control::Cue, "cue", kDeck, K::Button, 0, 1, 0, {}, kOnce, "back to the cue position, paused"},
     {Control::Back,
      "back",
      kDeck,
@@ -239,16 +230,7 @@ const std::vector<ControlSpec> kTable = {
      {},
      kOnce,
      "the deck is heard in the headphones"},
-    {Control::Mute,
-     "mute",
-     kDeck,
-     K::Toggle,
-     0,
-     1,
-     0,
-     {},
-     kOnce,
-     "the deck is silent"},
+    {Control::Mute, "mute", kDeck, K::Toggle, 0, 1, 0, {}, kOnce, "the deck is silent"},
     {Control::FadeIn,
      "fadein",
      kDeck,
@@ -329,16 +311,7 @@ const std::vector<ControlSpec> kTable = {
      {},
      kOnce,
      "the keys reach the decks again after each automix tick"},
-    {Control::Record,
-     "record",
-     kGlobal,
-     K::Toggle,
-     0,
-     1,
-     0,
-     {},
-     kOnce,
-     "records the set"},
+    {Control::Record, "record", kGlobal, K::Toggle, 0, 1, 0, {}, kOnce, "records the set"},
     {Control::Preset1,
      "preset1",
      kGlobal,
@@ -471,27 +444,25 @@ const std::vector<ControlSpec> kTable = {
      "the search of the song collection, in the playlist's place"},
 };
 
-const QString kDeckPrefix[kDeckCount] = {QStringLiteral("A."),
-                                         QStringLiteral("B.")};
+const QString kDeckPrefix[kDeckCount] = {QStringLiteral("A."), QStringLiteral("B.")};
 
-} // namespace
+}  // namespace
 
 namespace controltable {
 
-const std::vector<ControlSpec> &All() { return kTable; }
+const std::vector<ControlSpec>& All() { return kTable; }
 
-const ControlSpec &Spec(Control control) {
-  for (const ControlSpec &spec : kTable) {
+const ControlSpec& Spec(Control control) {
+  for (const ControlSpec& spec : kTable) {
     if (spec.control == control) {
       return spec;
     }
   }
-  // Every control has its row; a missing one is a fault of the table, found by
-  // its test.
+  // Every control has its row; a missing one is a fault of the table, found by its test.
   std::abort();
 }
 
-QString Name(const ControlAddress &address) {
+QString Name(const ControlAddress& address) {
   const QString name = QString::fromLatin1(Spec(address.control).name);
   if (address.deck == kDeckA || address.deck == kDeckB) {
     return kDeckPrefix[address.deck] + name;
@@ -499,8 +470,8 @@ QString Name(const ControlAddress &address) {
   return name;
 }
 
-std::optional<ControlAddress> Find(const QString &name) {
-  for (const ControlAddress &address : Addresses()) {
+std::optional<ControlAddress> Find(const QString& name) {
+  for (const ControlAddress& address : Addresses()) {
     if (Name(address) == name) {
       return address;
     }
@@ -508,9 +479,9 @@ std::optional<ControlAddress> Find(const QString &name) {
   return std::nullopt;
 }
 
-QString Describe(const ControlAddress &address) {
-  static const char *const kKindNames[] = {"button", "toggle", "range", "step"};
-  const ControlSpec &spec = Spec(address.control);
+QString Describe(const ControlAddress& address) {
+  static const char* const kKindNames[] = {"button", "toggle", "range", "step"};
+  const ControlSpec& spec = Spec(address.control);
   QString line = Name(address) + QLatin1Char(' ') +
                  QString::fromLatin1(kKindNames[static_cast<int>(spec.kind)]);
   if (spec.kind == ControlKind::Range || spec.kind == ControlKind::Step) {
@@ -519,11 +490,10 @@ QString Describe(const ControlAddress &address) {
   if (spec.kind == ControlKind::Range || spec.kind == ControlKind::Toggle) {
     line += QStringLiteral(", default %1").arg(spec.defaultValue);
   }
-  const PreferenceKey *kept = spec.setting[std::max(address.deck, 0)];
+  const PreferenceKey* kept = spec.setting[std::max(address.deck, 0)];
   if (kept) {
     line += QStringLiteral(", kept in [%1] %2")
-                .arg(QString::fromLatin1(kept->section),
-                     QString::fromLatin1(kept->key));
+                .arg(QString::fromLatin1(kept->section), QString::fromLatin1(kept->key));
   }
   if (spec.repeats) {
     line += QStringLiteral(", repeats while held");
@@ -533,7 +503,7 @@ QString Describe(const ControlAddress &address) {
 
 std::vector<ControlAddress> Addresses() {
   std::vector<ControlAddress> addresses;
-  for (const ControlSpec &spec : kTable) {
+  for (const ControlSpec& spec : kTable) {
     if (!spec.perDeck) {
       addresses.push_back({ControlAddress::kNoDeck, spec.control});
       continue;
@@ -545,7 +515,7 @@ std::vector<ControlAddress> Addresses() {
   return addresses;
 }
 
-} // namespace controltable
+}  // namespace controltable
 {Control::Jog,
  "jog",
  kDeck,
@@ -555,5 +525,4 @@ std::vector<ControlAddress> Addresses() {
  0,
  {},
  kRepeats,
- "a jog wheel's turn in ticks: nudges the playing deck; from a key, moves 10 "
- "ms a tick"},
+ "a jog wheel's turn in ticks: nudges the playing deck; from a key, moves 10 ms a tick"},

@@ -7,9 +7,8 @@
 
 struct PreferenceKey;
 
-// Every control a DJ can reach, by keys, the console's widgets, a controller or
-// the desktop. A deck control exists once per deck ("A.play", "B.play"); a
-// global one once ("record").
+// Every control a DJ can reach, by keys, the console's widgets, a controller or the desktop. A
+// deck control exists once per deck ("A.play", "B.play"); a global one once ("record").
 enum class Control {
   // Deck controls.
   Play,
@@ -62,31 +61,26 @@ enum class Control {
 };
 
 // How a control takes its value:
-//  - Button: any value presses it once (a preset's value 2 presses it with
-//  Shift);
-//  - Toggle: a value flips it between off (0) and on (1); Set with the value it
-//  has is no change;
+//  - Button: any value presses it once (a preset's value 2 presses it with Shift);
+//  - Toggle: a value flips it between off (0) and on (1); Set with the value it has is no change;
 //  - Range: a value within min to max, held there;
-//  - Step: a value added to where the control stands (a jump in seconds, a
-//  volume step).
+//  - Step: a value added to where the control stands (a jump in seconds, a volume step).
 enum class ControlKind { Button, Toggle, Range, Step };
 Jog,
 
     struct ControlSpec {
   Control control;
-  const char
-      *name; // "play" gives "A.play" and "B.play"; a global's name is whole
+  const char* name;  // "play" gives "A.play" and "B.play"; a global's name is whole
   bool perDeck;
   ControlKind kind;
   double min;
   double max;
   double defaultValue;
-  // The settings key the value is kept in between runs, one per deck; none when
-  // not kept.
-  const PreferenceKey *setting[2];
+  // The settings key the value is kept in between runs, one per deck; none when not kept.
+  const PreferenceKey* setting[2];
   // A held key sets it again at the keyboard's repeat rate.
   bool repeats;
-  const char *does; // one line for the DJ: what setting it does
+  const char* does;  // one line for the DJ: what setting it does
 };
 
 // A control of one deck, or a global control (deck kNoDeck).
@@ -99,17 +93,16 @@ struct ControlAddress {
 // The table of controls, in the order they are restored at start-up and listed.
 namespace controltable {
 
-const std::vector<ControlSpec> &All();
-const ControlSpec &Spec(Control control);
+const std::vector<ControlSpec>& All();
+const ControlSpec& Spec(Control control);
 // "A.play", "B.volume", "headphones.mix".
-QString Name(const ControlAddress &address);
+QString Name(const ControlAddress& address);
 // The control a name stands for; none for a name no control has.
-std::optional<ControlAddress> Find(const QString &name);
+std::optional<ControlAddress> Find(const QString& name);
 // Every control with its deck, in table order, deck A before deck B.
 std::vector<ControlAddress> Addresses();
-// One line for the control: its name, kind, range, default, the settings key it
-// is kept in, and what it does: "A.volume range 0 to 6000, default 3000, kept
-// in [Preferences] VolA: ...".
-QString Describe(const ControlAddress &address);
+// One line for the control: its name, kind, range, default, the settings key it is kept in, and
+// what it does: "A.volume range 0 to 6000, default 3000, kept in [Preferences] VolA: ...".
+QString Describe(const ControlAddress& address);
 
-} // namespace controltable
+}  // namespace controltable

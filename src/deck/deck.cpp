@@ -2,7 +2,7 @@
 
 #include "platform/serverplayer.h"
 
-Deck::Deck(int deck, QObject *parent)
+Deck::Deck(int deck, QObject* parent)
     : QObject(parent), deck_(deck), timeMode_(deck == kDeckA ? 2 : 0) {
   FollowStanding();
 }
@@ -13,14 +13,12 @@ void Deck::FollowStanding() {
     connect(this, event, this, atCue);
   }
   connect(this, &Deck::failed, this, atCue);
-  connect(this, &Deck::started, this,
-          [this] { standing_ = Standing::Playing; });
+  connect(this, &Deck::started, this, [this] { standing_ = Standing::Playing; });
   connect(this, &Deck::paused, this, [this] { standing_ = Standing::Paused; });
-  // At the end of its file the next Play starts the song over; at its punch-out
-  // it stands paused there.
+  // At the end of its file the next Play starts the song over; at its punch-out it stands
+  // paused there.
   connect(this, &Deck::ended, this, [this] {
-    const bool atFileEnd = DeckPlayer &&
-                           DeckPlayer->State() != ServerPlayer::Running &&
+    const bool atFileEnd = DeckPlayer && DeckPlayer->State() != ServerPlayer::Running &&
                            DeckPlayer->Position() >= DeckDuration;
     standing_ = atFileEnd ? Standing::AtCue : Standing::Paused;
   });
@@ -98,7 +96,7 @@ void Deck::SetSynced(bool on) {
   }
 }
 
-void Deck::SetGrid(const BeatGrid &grid) {
+void Deck::SetGrid(const BeatGrid& grid) {
   if (grid == grid_) {
     return;
   }

@@ -10,28 +10,25 @@
 
 namespace {
 
-// The volume scale (-6000 at the slider's bottom, 0 at its top) to a linear
-// gain: an audio taper, the square of the slider position's fraction. The
-// middle is -12 dB, three quarters -5 dB, a tenth -40 dB, the bottom silent.
+// The volume scale (-6000 at the slider's bottom, 0 at its top) to a linear gain: an audio
+// taper, the square of the slider position's fraction. The middle is -12 dB, three quarters
+// -5 dB, a tenth -40 dB, the bottom silent.
 double GainOf(int volume) {
   const int span = ServerPlayer::kFullVolume - ServerPlayer::kSilentVolume;
-  const double fraction =
-      static_cast<double>(std::clamp(volume, ServerPlayer::kSilentVolume,
-                                     ServerPlayer::kFullVolume) -
-                          ServerPlayer::kSilentVolume) /
-      span;
+  const double fraction = static_cast<double>(std::clamp(volume, ServerPlayer::kSilentVolume,
+                                                         ServerPlayer::kFullVolume) -
+                                              ServerPlayer::kSilentVolume) /
+                          span;
   return fraction * fraction;
 }
 
-} // namespace
+}  // namespace
 
-EnginePlayer::EnginePlayer(std::shared_ptr<AudioEngine> engine)
-    : engine_(std::move(engine)) {
+EnginePlayer::EnginePlayer(std::shared_ptr<AudioEngine> engine) : engine_(std::move(engine)) {
   channel_ = engine_->GetMixer().AcquireChannel();
   if (channel_ >= 0) {
     playerId_ = engine_->RegisterPlayer(this);
-    // A channel reused from an earlier player starts from full, unmuted, normal
-    // speed.
+    // A channel reused from an earlier player starts from full, unmuted, normal speed.
     Send({ChannelCommand::Kind::SetGain, channel_, nullptr, 1.0});
     Send({ChannelCommand::Kind::SetMute, channel_, nullptr, 0.0});
     Send({ChannelCommand::Kind::SetSpeed, channel_, nullptr, 1.0});
@@ -43,7 +40,7 @@ EnginePlayer::EnginePlayer(std::shared_ptr<AudioEngine> engine)
 
 EnginePlayer::~EnginePlayer() { Close(); }
 
-bool EnginePlayer::Send(ChannelCommand command, std::uint64_t *sequence) {
+bool EnginePlayer::Send(ChannelCommand command, std::uint64_t* sequence) {
   KORVEL_ASSERT_NOT_REALTIME();
   command.channel = channel_;
   const std::uint64_t posted = engine_->GetMixer().Post(command);
@@ -72,25 +69,23 @@ void EnginePlayer::UnloadTrack() {
   measuringLength_ = false;
 }
 
-bool EnginePlayer::SetFileName(const QString &path) {
+bool EnginePlayer::SetFileName(const QString& path) {
   if (!IsUsable()) {
     return false;
   }
   UnloadTrack();
-  beatSeconds_ = 0; // a new song's beats are not known yet
+  beatSeconds_ = 0;  // a new song's beats are not known yet
   Send({ChannelCommand::Kind::SetBeats});
   fileName_ = path;
   SetPresetOption(false);
   track_ = std::make_unique<Track>(path, engine_->Options().cacheBytesPerTrack,
-                                   engine_->Options().openMedia,
-                                   engine_->OpenOutcomeSignal());
+                                   engine_->Options().openMedia, engine_->OpenOutcomeSignal());
   engine_->WakeTicks();
   return true;
 }
 
 void EnginePlayer::CheckOpen() {
-  // Only the current track counts: an open that a later file name replaced went
-  // with its track.
+  // Only the current track counts: an open that a later file name replaced went with its track.
   if (!track_ || open_) {
     return;
   }
@@ -104,11 +99,10 @@ void EnginePlayer::CheckOpen() {
     emit Error(error.Number(), error.description);
     return;
   }
-  const StreamInfo &info = track_->Info();
+  const StreamInfo& info = track_->Info();
   sampleRate_ = info.sampleRate;
   durationSeconds_ = static_cast<double>(info.frameCount) / info.sampleRate;
-  measuringLength_ = info.lengthEstimated; // the next Timer brings what the
-                                           // loader has measured
+  measuringLength_ = info.lengthEstimated;  // the next Timer brings what the loader has measured
   ChannelCommand attach{ChannelCommand::Kind::Attach};
   attach.track = track_.get();
   if (!Send(attach)) {
@@ -123,8 +117,7 @@ void EnginePlayer::CheckOpen() {
 }
 
 bool EnginePlayer::SetPresetOption(bool loop) {
-  return IsUsable() &&
-         Send({ChannelCommand::Kind::SetLoop, 0, nullptr, loop ? 1.0 : 0.0});
+  return IsUsable() && Send({ChannelCommand::Kind::SetLoop, 0, nullptr, loop ? 1.0 : 0.0});
 }
 
 bool EnginePlayer::Run() { return StartRun({ChannelCommand::Kind::Run}); }
@@ -140,7 +133,7 @@ bool EnginePlayer::StartRun(ChannelCommand command) {
     return false;
   }
   if (atEnd_) {
-    SeekTo(0); // a finished file plays again from its start
+    SeekTo(0);  // a finished file plays again from its start
   }
   if (!Send(command, &run_)) {
     return false;
@@ -172,8 +165,7 @@ double EnginePlayer::Position() const {
   if (atEnd_) {
     return durationSeconds_;
   }
-  if (positionSet_ &&
-      engine_->GetMixer().AppliedSequence() < positionSetSequence_) {
+  if (positionSet_ && engine_->GetMixer().AppliedSequence() < positionSetSequence_) {
     return *positionSet_;
   }
   return engine_->GetMixer().Channel(channel_).PositionFrames() / sampleRate_;
@@ -181,8 +173,7 @@ double EnginePlayer::Position() const {
 
 void EnginePlayer::SeekTo(double positionSeconds) {
   const double clamped = std::clamp(positionSeconds, 0.0, durationSeconds_);
-  const auto frame =
-      static_cast<std::int64_t>(std::llround(clamped * sampleRate_));
+  const auto frame = static_cast<std::int64_t>(std::llround(clamped * sampleRate_));
   track_->PrefetchAt(frame);
   ChannelCommand seek{ChannelCommand::Kind::Seek};
   seek.frame = frame;
@@ -204,18 +195,16 @@ bool EnginePlayer::SetRate(double speedFactor) {
   if (!IsUsable() || !std::isfinite(speedFactor) || speedFactor <= 0) {
     return false;
   }
-  return Send({ChannelCommand::Kind::SetSpeed, 0, nullptr,
-               std::clamp(speedFactor, kMinSpeed, kMaxSpeed)});
+  return Send(
+      {ChannelCommand::Kind::SetSpeed, 0, nullptr, std::clamp(speedFactor, kMinSpeed, kMaxSpeed)});
 }
 
 bool EnginePlayer::SetKeyLock(bool on) {
   if (!IsUsable()) {
     return false;
   }
-  ChannelCommand command{ChannelCommand::Kind::SetKeyLock, 0, nullptr,
-                         on ? 1.0 : 0.0};
-  // The stretcher is made here, off the audio thread, the first time the
-  // channel needs it.
+  ChannelCommand command{ChannelCommand::Kind::SetKeyLock, 0, nullptr, on ? 1.0 : 0.0};
+  // The stretcher is made here, off the audio thread, the first time the channel needs it.
   command.stretcher = on ? engine_->GetMixer().StretcherFor(channel_) : nullptr;
   if (!Send(command)) {
     return false;
@@ -225,8 +214,7 @@ bool EnginePlayer::SetKeyLock(bool on) {
 }
 
 bool EnginePlayer::SetVolume(int volume) {
-  if (!IsUsable() ||
-      !Send({ChannelCommand::Kind::SetGain, 0, nullptr, GainOf(volume)})) {
+  if (!IsUsable() || !Send({ChannelCommand::Kind::SetGain, 0, nullptr, GainOf(volume)})) {
     return false;
   }
   volume_ = volume;
@@ -234,8 +222,7 @@ bool EnginePlayer::SetVolume(int volume) {
 }
 
 bool EnginePlayer::SetMute(bool muted) {
-  if (!IsUsable() ||
-      !Send({ChannelCommand::Kind::SetMute, 0, nullptr, muted ? 1.0 : 0.0})) {
+  if (!IsUsable() || !Send({ChannelCommand::Kind::SetMute, 0, nullptr, muted ? 1.0 : 0.0})) {
     return false;
   }
   mute_ = muted;
@@ -247,8 +234,7 @@ bool EnginePlayer::SetLeveling(double gainDb) {
     return false;
   }
   const double held = std::clamp(gainDb, -kMaxLevelingDb, kMaxLevelingDb);
-  if (!Send({ChannelCommand::Kind::Level, 0, nullptr,
-             std::pow(10.0, held / 20.0)})) {
+  if (!Send({ChannelCommand::Kind::Level, 0, nullptr, std::pow(10.0, held / 20.0)})) {
     return false;
   }
   levelingDb_ = held;
@@ -260,27 +246,25 @@ int EnginePlayer::HoldFlag() const {
 }
 
 bool EnginePlayer::SetBeatGrid(double beatSeconds, double anchorSeconds) {
-  if (!IsUsable() || !std::isfinite(beatSeconds) ||
-      !std::isfinite(anchorSeconds) || beatSeconds < 0) {
+  if (!IsUsable() || !std::isfinite(beatSeconds) || !std::isfinite(anchorSeconds) ||
+      beatSeconds < 0) {
     return false;
   }
   beatSeconds_ = beatSeconds;
   anchorSeconds_ = anchorSeconds;
-  return !open_ || SendBeats(); // an opening file takes it once it is open
+  return !open_ || SendBeats();  // an opening file takes it once it is open
 }
 
 bool EnginePlayer::SendBeats() {
-  ChannelCommand beats{ChannelCommand::Kind::SetBeats, 0, nullptr,
-                       beatSeconds_ * sampleRate_};
+  ChannelCommand beats{ChannelCommand::Kind::SetBeats, 0, nullptr, beatSeconds_ * sampleRate_};
   beats.frame = std::llround(anchorSeconds_ * sampleRate_);
   return Send(beats);
 }
 
-bool EnginePlayer::FollowBeats(const ServerPlayer *leader) {
-  const auto *engineLeader = dynamic_cast<const EnginePlayer *>(leader);
-  if (!IsUsable() ||
-      (leader && (!engineLeader || engineLeader->engine_ != engine_ ||
-                  !engineLeader->HasChannel() || engineLeader == this))) {
+bool EnginePlayer::FollowBeats(const ServerPlayer* leader) {
+  const auto* engineLeader = dynamic_cast<const EnginePlayer*>(leader);
+  if (!IsUsable() || (leader && (!engineLeader || engineLeader->engine_ != engine_ ||
+                                 !engineLeader->HasChannel() || engineLeader == this))) {
     return false;
   }
   const double channel = engineLeader ? engineLeader->Channel() : -1;
@@ -313,19 +297,16 @@ std::optional<ServerPlayer::PlayClock> EnginePlayer::Clock() const {
       CheckOpen();
       return;
     }
-    // The flag before the length: once it reads false, the length read after it
-    // is the measured one.
+    // The flag before the length: once it reads false, the length read after it is the measured
+    // one.
     measuringLength_ = track_->MeasuringLength();
-    durationSeconds_ =
-        static_cast<double>(track_->LengthFrames()) / sampleRate_;
-    if (state_ == Running &&
-        engine_->GetMixer().Channel(channel_).EndedRun() == run_) {
-      state_ = Stopped; // the file has played to its end, or as far as it could
-                        // be decoded
+    durationSeconds_ = static_cast<double>(track_->LengthFrames()) / sampleRate_;
+    if (state_ == Running && engine_->GetMixer().Channel(channel_).EndedRun() == run_) {
+      state_ = Stopped;  // the file has played to its end, or as far as it could be decoded
       atEnd_ = true;
-      if (const OpenError *failure = track_->DecodeError()) {
+      if (const OpenError* failure = track_->DecodeError()) {
         const OpenError error = *failure;
-        UnloadTrack(); // after an error no file is open
+        UnloadTrack();  // after an error no file is open
         emit Error(error.Number(), error.description);
         return;
       }

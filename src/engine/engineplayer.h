@@ -10,37 +10,33 @@ class AudioEngine;
 class Track;
 struct ChannelCommand;
 
-// A ServerPlayer of the in-process engine: one mixer channel and the track
-// loaded on it. Lives and is called on the user-interface thread; its events
-// are raised there too, from the engine's timer and from the outcome of an open
-// that the engine passes back.
+// A ServerPlayer of the in-process engine: one mixer channel and the track loaded on it. Lives
+// and is called on the user-interface thread; its events are raised there too, from the engine's
+// timer and from the outcome of an open that the engine passes back.
 class EnginePlayer : public ServerPlayer {
   Q_OBJECT
 public:
-  // Speeds beyond these are held at them: the resampler's cost grows with the
-  // speed.
+  // Speeds beyond these are held at them: the resampler's cost grows with the speed.
   static constexpr double kMinSpeed = 0.25;
   static constexpr double kMaxSpeed = 4.0;
-  // A levelling gain beyond this many dB either way is held there: no song
-  // needs more, and a stray number must not blow up the mix.
+  // A levelling gain beyond this many dB either way is held there: no song needs more, and a
+  // stray number must not blow up the mix.
   static constexpr double kMaxLevelingDb = 24.0;
 
   explicit EnginePlayer(std::shared_ptr<AudioEngine> engine);
   ~EnginePlayer() override;
 
-  // False when the engine had no free channel; such a player refuses every
-  // operation.
+  // False when the engine had no free channel; such a player refuses every operation.
   bool HasChannel() const { return channel_ >= 0; }
   // The mixer channel it plays on; -1 when it has none.
   int Channel() const { return channel_; }
   // Container, codec and sample rate of the open file, for korvel-probe.
   QString FormatDescription() const;
-  // True while the engine measures the length of the open file, which its open
-  // could only estimate: Duration is the estimate until a Timer after this
-  // turns false.
+  // True while the engine measures the length of the open file, which its open could only
+  // estimate: Duration is the estimate until a Timer after this turns false.
   bool MeasuringLength() const { return measuringLength_; }
 
-  bool SetFileName(const QString &path) override;
+  bool SetFileName(const QString& path) override;
   QString FileName() const override { return fileName_; }
   bool SetPresetOption(bool loop) override;
   int State() const override { return state_; }
@@ -61,24 +57,23 @@ public:
   double Leveling() const override { return levelingDb_; }
   int HoldFlag() const override;
   bool SetBeatGrid(double beatSeconds, double anchorSeconds) override;
-  bool FollowBeats(const ServerPlayer *leader) override;
+  bool FollowBeats(const ServerPlayer* leader) override;
   std::optional<PlayClock> Clock() const override;
   bool RunAtFrame(std::int64_t outputFrame) override;
   void Close() override;
 
-  // From the engine, on the user-interface thread. Either may raise events
-  // whose handlers destroy the player.
-  void CheckOpen(); // reports the outcome of the open under way once its track
-                    // has one
+  // From the engine, on the user-interface thread. Either may raise events whose handlers
+  // destroy the player.
+  void CheckOpen();  // reports the outcome of the open under way once its track has one
   void Poll();
-  // Poll has something to watch: an open under way, a length being measured, or
-  // a run (its position for the display, its end). A standing player's Timer
-  // reports a position that does not move.
+  // Poll has something to watch: an open under way, a length being measured, or a run (its
+  // position for the display, its end). A standing player's Timer reports a position that
+  // does not move.
   bool NeedsPolling() const;
 
 private:
   bool IsUsable() const { return HasChannel() && !closed_; }
-  bool Send(ChannelCommand command, std::uint64_t *sequence = nullptr);
+  bool Send(ChannelCommand command, std::uint64_t* sequence = nullptr);
   void UnloadTrack();
   void SeekTo(double positionSeconds);
   // The beat grid to the channel, in the open track's frames.
@@ -98,9 +93,9 @@ private:
   bool measuringLength_ = false;
 
   int state_ = Stopped;
-  std::uint64_t run_ = 0;             // sequence of the last Run command
-  bool atEnd_ = false;                // stopped by the end of the file
-  std::optional<double> positionSet_; // read back until the audio thread has it
+  std::uint64_t run_ = 0;              // sequence of the last Run command
+  bool atEnd_ = false;                 // stopped by the end of the file
+  std::optional<double> positionSet_;  // read back until the audio thread has it
   std::uint64_t positionSetSequence_ = 0;
 
   int volume_ = kFullVolume;

@@ -5,23 +5,23 @@
 #include <algorithm>
 #include <cmath>
 
-bool FakeServerPlayer::Record(const QString &call) {
+bool FakeServerPlayer::Record(const QString& call) {
   calls_.append(call);
   return !failing_ && !closed_;
 }
 
-bool FakeServerPlayer::RecordWithFile(const QString &call) {
+bool FakeServerPlayer::RecordWithFile(const QString& call) {
   return Record(call) && file_ == FileState::Open;
 }
 
-bool FakeServerPlayer::Scripted(bool allowed, const char *why) {
+bool FakeServerPlayer::Scripted(bool allowed, const char* why) {
   if (!allowed) {
     ADD_FAILURE() << "FakeServerPlayer: " << why;
   }
   return allowed;
 }
 
-bool FakeServerPlayer::SetFileName(const QString &path) {
+bool FakeServerPlayer::SetFileName(const QString& path) {
   if (!Record("SetFileName " + path)) {
     return false;
   }
@@ -49,7 +49,7 @@ bool FakeServerPlayer::Run() {
     return false;
   }
   if (atEnd_) {
-    position_ = 0; // a finished file plays again from its start
+    position_ = 0;  // a finished file plays again from its start
     atEnd_ = false;
   }
   state_ = Running;
@@ -72,9 +72,7 @@ bool FakeServerPlayer::Stop() {
   return true;
 }
 
-double FakeServerPlayer::Position() const {
-  return file_ == FileState::Open ? position_ : 0;
-}
+double FakeServerPlayer::Position() const { return file_ == FileState::Open ? position_ : 0; }
 
 bool FakeServerPlayer::SetPosition(double positionSeconds) {
   if (!RecordWithFile(QString("SetPosition %1").arg(positionSeconds)) ||
@@ -87,14 +85,11 @@ bool FakeServerPlayer::SetPosition(double positionSeconds) {
 }
 
 bool FakeServerPlayer::SetBeatGrid(double beatSeconds, double anchorSeconds) {
-  return Record(QString("SetBeatGrid %1 %2")
-                    .arg(beatSeconds)
-                    .arg(anchorSeconds)) &&
-         std::isfinite(beatSeconds) && std::isfinite(anchorSeconds) &&
-         beatSeconds >= 0;
+  return Record(QString("SetBeatGrid %1 %2").arg(beatSeconds).arg(anchorSeconds)) &&
+         std::isfinite(beatSeconds) && std::isfinite(anchorSeconds) && beatSeconds >= 0;
 }
 
-bool FakeServerPlayer::FollowBeats(const ServerPlayer *leader) {
+bool FakeServerPlayer::FollowBeats(const ServerPlayer* leader) {
   if (!Record(leader ? "FollowBeats" : "FollowBeats none") || leader == this) {
     return false;
   }
@@ -103,8 +98,8 @@ bool FakeServerPlayer::FollowBeats(const ServerPlayer *leader) {
 }
 
 bool FakeServerPlayer::SetRate(double speedFactor) {
-  if (!Record(QString("SetRate %1").arg(speedFactor)) ||
-      !std::isfinite(speedFactor) || speedFactor <= 0) {
+  if (!Record(QString("SetRate %1").arg(speedFactor)) || !std::isfinite(speedFactor) ||
+      speedFactor <= 0) {
     return false;
   }
   rate_ = std::clamp(speedFactor, kMinSpeed, kMaxSpeed);
@@ -136,8 +131,7 @@ bool FakeServerPlayer::SetMute(bool muted) {
 }
 
 bool FakeServerPlayer::SetLeveling(double gainDb) {
-  if (!Record(QString("SetLeveling %1").arg(gainDb)) ||
-      !std::isfinite(gainDb)) {
+  if (!Record(QString("SetLeveling %1").arg(gainDb)) || !std::isfinite(gainDb)) {
     return false;
   }
   levelingDb_ = std::clamp(gainDb, -kMaxLevelingDb, kMaxLevelingDb);
@@ -162,8 +156,7 @@ void FakeServerPlayer::Close() {
 }
 
 void FakeServerPlayer::CompleteOpen(double durationSeconds) {
-  if (!Scripted(file_ == FileState::Opening,
-                "OpenComplete answers SetFileName, once") ||
+  if (!Scripted(file_ == FileState::Opening, "OpenComplete answers SetFileName, once") ||
       !Scripted(std::isfinite(durationSeconds) && durationSeconds >= 0,
                 "a file lasts 0 seconds or more")) {
     return;
@@ -174,14 +167,13 @@ void FakeServerPlayer::CompleteOpen(double durationSeconds) {
 }
 
 void FakeServerPlayer::ChangeDuration(double durationSeconds) {
-  if (Scripted(file_ == FileState::Open && std::isfinite(durationSeconds) &&
-                   durationSeconds >= 0,
+  if (Scripted(file_ == FileState::Open && std::isfinite(durationSeconds) && durationSeconds >= 0,
                "only an open file's length can change")) {
     duration_ = durationSeconds;
   }
 }
 
-void FakeServerPlayer::RaiseError(int code, const QString &description) {
+void FakeServerPlayer::RaiseError(int code, const QString& description) {
   if (!Scripted(file_ == FileState::Opening,
                 "Error answers SetFileName, once, in place of OpenComplete")) {
     return;
@@ -190,7 +182,7 @@ void FakeServerPlayer::RaiseError(int code, const QString &description) {
   emit Error(code, description);
 }
 
-void FakeServerPlayer::FailWhilePlaying(int code, const QString &description) {
+void FakeServerPlayer::FailWhilePlaying(int code, const QString& description) {
   if (!Scripted(file_ == FileState::Open && state_ == Running,
                 "a decoding error ends only a running file")) {
     return;
@@ -203,8 +195,7 @@ void FakeServerPlayer::FailWhilePlaying(int code, const QString &description) {
 }
 
 void FakeServerPlayer::RaiseTimer(double positionSeconds) {
-  if (!Scripted(file_ == FileState::Open,
-                "Timer comes only while a file is open") ||
+  if (!Scripted(file_ == FileState::Open, "Timer comes only while a file is open") ||
       !Scripted(positionSeconds >= 0 && positionSeconds <= duration_,
                 "Timer reports a position inside the file")) {
     return;
@@ -230,12 +221,12 @@ void FakeServerPlayer::FinishPlaying() {
 
 PlayerCreation FakePlayerFactory::Create(PlayerRole role) {
   switch (outcomes_[static_cast<int>(role)]) {
-  case Outcome::NoInstance:
-    return {};
-  case Outcome::Error:
-    return {nullptr, 429, "The audio engine could not start"};
-  case Outcome::Player:
-    break;
+    case Outcome::NoInstance:
+      return {};
+    case Outcome::Error:
+      return {nullptr, 429, "The audio engine could not start"};
+    case Outcome::Player:
+      break;
   }
   auto player = std::make_unique<FakeServerPlayer>();
   made.push_back(player.get());

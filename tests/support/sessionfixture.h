@@ -14,25 +14,23 @@
 
 #include <memory>
 
-// A session over fake players, with its settings file, song data files and
-// kvldpl.dat in a temporary folder of its own.
+// A session over fake players, with its settings file, song data files and kvldpl.dat in a
+// temporary folder of its own.
 class SessionFixture : public ::testing::Test {
 protected:
   SessionFixture()
       : settings(dir.filePath("Korvel.ini")),
-        store(settings), folders{dir.filePath("data/Data"),
-                                 dir.filePath("data/kvldpl.dat"),
-                                 dir.filePath("Music/Korvel Recordings"),
-                                 dir.filePath("data/beatgrids.json")},
+        store(settings),
+        folders{dir.filePath("data/Data"), dir.filePath("data/kvldpl.dat"),
+                dir.filePath("Music/Korvel Recordings"), dir.filePath("data/beatgrids.json")},
         ownedFactory_(std::make_unique<FakePlayerFactory>()),
         factory(ownedFactory_.get()) {}
 
   // The session, made once; it takes the fake factory.
-  Session &MakeSession(const QString &commandLine = QString()) {
+  Session& MakeSession(const QString& commandLine = QString()) {
     auto mixers = std::make_unique<SystemMixers>(*factory);
-    session = std::make_unique<Session>(store, std::move(ownedFactory_),
-                                        std::move(mixers), folders, messages,
-                                        commandLine);
+    session = std::make_unique<Session>(store, std::move(ownedFactory_), std::move(mixers), folders,
+                                        messages, commandLine);
     return *session;
   }
 
@@ -45,7 +43,7 @@ private:
   std::unique_ptr<FakePlayerFactory> ownedFactory_;
 
 protected:
-  FakePlayerFactory *factory; // owned by the session once it is made
+  FakePlayerFactory* factory;  // owned by the session once it is made
   RecordingMessages messages;
   std::unique_ptr<Session> session;
 };

@@ -7,13 +7,12 @@
 #include <cmath>
 #include <cstring>
 
-MixerChannel::MixerChannel(int engineSampleRate)
-    : engineRate_(engineSampleRate) {}
+MixerChannel::MixerChannel(int engineSampleRate) : engineRate_(engineSampleRate) {}
 
-// A level ramps only while it can be heard. Commands that reach a silent
-// channel together with its start (a song loaded and played at once, or while
-// the device rested) must not make the first sound ramp from an old level.
-void MixerChannel::SetLevel(GainRamp &level, float value) {
+// A level ramps only while it can be heard. Commands that reach a silent channel together with
+// its start (a song loaded and played at once, or while the device rested) must not make the
+// first sound ramp from an old level.
+void MixerChannel::SetLevel(GainRamp& level, float value) {
   if (IsSilentAndHalted()) {
     level.Jump(value);
   } else {
@@ -21,70 +20,69 @@ void MixerChannel::SetLevel(GainRamp &level, float value) {
   }
 }
 
-void MixerChannel::Apply(const ChannelCommand &command) {
+void MixerChannel::Apply(const ChannelCommand& command) {
   switch (command.kind) {
-  case ChannelCommand::Kind::Attach:
-    track_ = command.track;
-    trackRate_ = track_->Info().sampleRate;
-    running_ = false;
-    pendingSeek_ = -1;
-    transport_.Jump(0);
-    JumpTo(0);
-    break;
-  case ChannelCommand::Kind::Detach:
-    track_ = nullptr;
-    running_ = false;
-    pendingSeek_ = -1;
-    transport_.Jump(0);
-    break;
-  case ChannelCommand::Kind::Run:
-    running_ = true;
-    run_ = command.sequence;
-    transport_.SetTarget(pendingSeek_ >= 0 ? 0.0f : 1.0f);
-    break;
-  case ChannelCommand::Kind::Halt:
-    running_ = false;
-    transport_.SetTarget(0.0f);
-    break;
-  case ChannelCommand::Kind::Seek:
-    if (!track_) {
+    case ChannelCommand::Kind::Attach:
+      track_ = command.track;
+      trackRate_ = track_->Info().sampleRate;
+      running_ = false;
+      pendingSeek_ = -1;
+      transport_.Jump(0);
+      JumpTo(0);
       break;
-    }
-    if (IsSilentAndHalted()) {
-      JumpTo(std::max<std::int64_t>(0, command.frame));
-    } else {
-      // Fade out where it plays, jump, fade in: a jump never clicks.
-      pendingSeek_ = std::max<std::int64_t>(0, command.frame);
+    case ChannelCommand::Kind::Detach:
+      track_ = nullptr;
+      running_ = false;
+      pendingSeek_ = -1;
+      transport_.Jump(0);
+      break;
+    case ChannelCommand::Kind::Run:
+      running_ = true;
+      run_ = command.sequence;
+      transport_.SetTarget(pendingSeek_ >= 0 ? 0.0f : 1.0f);
+      break;
+    case ChannelCommand::Kind::Halt:
+      running_ = false;
       transport_.SetTarget(0.0f);
-      publishedPosition_.store(static_cast<double>(pendingSeek_),
-                               std::memory_order_release);
-    }
-    break;
-  case ChannelCommand::Kind::SetSpeed:
-    speed_ = command.value;
-    break;
-  case ChannelCommand::Kind::SetGain:
-    SetLevel(volume_, static_cast<float>(command.value));
-    break;
-  case ChannelCommand::Kind::SetMute:
-    SetLevel(mute_, command.value != 0 ? 0.0f : 1.0f);
-    break;
-  case ChannelCommand::Kind::SetLoop:
-    loop_ = command.value != 0;
-    break;
-  case ChannelCommand::Kind::SetKeyLock:
-    keyLock_ = command.value != 0;
-    if (command.stretcher) {
-      stretcher_ = command.stretcher;
-    }
-    break;
-  case ChannelCommand::Kind::Level:
-    SetLevel(leveling_, static_cast<float>(command.value));
-    break;
-  case ChannelCommand::Kind::SetBeats:
-  case ChannelCommand::Kind::Follow:
-  case ChannelCommand::Kind::RunAt:
-    break; // the mixer's phase lock takes these
+      break;
+    case ChannelCommand::Kind::Seek:
+      if (!track_) {
+        break;
+      }
+      if (IsSilentAndHalted()) {
+        JumpTo(std::max<std::int64_t>(0, command.frame));
+      } else {
+        // Fade out where it plays, jump, fade in: a jump never clicks.
+        pendingSeek_ = std::max<std::int64_t>(0, command.frame);
+        transport_.SetTarget(0.0f);
+        publishedPosition_.store(static_cast<double>(pendingSeek_), std::memory_order_release);
+      }
+      break;
+    case ChannelCommand::Kind::SetSpeed:
+      speed_ = command.value;
+      break;
+    case ChannelCommand::Kind::SetGain:
+      SetLevel(volume_, static_cast<float>(command.value));
+      break;
+    case ChannelCommand::Kind::SetMute:
+      SetLevel(mute_, command.value != 0 ? 0.0f : 1.0f);
+      break;
+    case ChannelCommand::Kind::SetLoop:
+      loop_ = command.value != 0;
+      break;
+    case ChannelCommand::Kind::SetKeyLock:
+      keyLock_ = command.value != 0;
+      if (command.stretcher) {
+        stretcher_ = command.stretcher;
+      }
+      break;
+    case ChannelCommand::Kind::Level:
+      SetLevel(leveling_, static_cast<float>(command.value));
+      break;
+    case ChannelCommand::Kind::SetBeats:
+    case ChannelCommand::Kind::Follow:
+    case ChannelCommand::Kind::RunAt:
+      break;  // the mixer's phase lock takes these
   }
 }
 
@@ -92,29 +90,21 @@ bool MixerChannel::IsSilentAndHalted() const {
   return !running_ && transport_.Current() == 0.0f && transport_.IsSteady();
 }
 
-double MixerChannel::Step() const {
-  return trackRate_ * speed_ * bend_ / engineRate_;
-}
+double MixerChannel::Step() const { return trackRate_ * speed_ * bend_ / engineRate_; }
 
-std::int64_t MixerChannel::EndFrame() const {
-  return track_->Cache().EndFrame();
-}
+std::int64_t MixerChannel::EndFrame() const { return track_->Cache().EndFrame(); }
 
-// The resampler reads whole pieces, and its kernel reaches half its length past
-// the position; the stretcher reads further ahead still.
+// The resampler reads whole pieces, and its kernel reaches half its length past the position;
+// the stretcher reads further ahead still.
 int MixerChannel::InputFramesFor(int outputFrames) const {
   return static_cast<int>(std::ceil(outputFrames * Step())) + Resampler::kTaps +
-         2 * Resampler::kReadFrames +
-         (stretched_ ? KeyLockStretcher::kMaxLeadFrames : 0);
+         2 * Resampler::kReadFrames + (stretched_ ? KeyLockStretcher::kMaxLeadFrames : 0);
 }
 
-std::int64_t MixerChannel::ReadFrame() const {
-  return stretched_ ? stretchReadFrame_ : readFrame_;
-}
+std::int64_t MixerChannel::ReadFrame() const { return stretched_ ? stretchReadFrame_ : readFrame_; }
 
-// Both paths start again at `frame`, forgetting what they held, so nothing of
-// the sound before the jump is heard after it; the path the speed and key lock
-// call for plays at once.
+// Both paths start again at `frame`, forgetting what they held, so nothing of the sound before
+// the jump is heard after it; the path the speed and key lock call for plays at once.
 void MixerChannel::JumpTo(std::int64_t frame) {
   resampler_.Reset();
   readFrame_ = frame;
@@ -133,13 +123,13 @@ bool MixerChannel::IsReadyFor(int frames) const {
   if (!track_ || IsSilentAndHalted()) {
     return true;
   }
-  const DecodeCache &cache = track_->Cache();
+  const DecodeCache& cache = track_->Cache();
   const int needed = InputFramesFor(frames);
   return cache.Contains(ReadFrame(), needed) &&
          (pendingSeek_ < 0 || cache.Contains(pendingSeek_, needed));
 }
 
-void MixerChannel::MixInto(float *mix, int frames, float *preFader) {
+void MixerChannel::MixInto(float* mix, int frames, float* preFader) {
   if (!track_) {
     return;
   }
@@ -158,35 +148,29 @@ void MixerChannel::MixInto(float *mix, int frames, float *preFader) {
       segment = std::min(segment, std::max(1, transport_.RemainingFrames()));
     }
     if (!track_->Cache().Contains(ReadFrame(), InputFramesFor(segment))) {
-      // Not decoded yet (a jump far away on a slow disk): silence until it is,
-      // then fade in.
+      // Not decoded yet (a jump far away on a slow disk): silence until it is, then fade in.
       starvations_.fetch_add(1, std::memory_order_relaxed);
       transport_.Jump(0.0f);
       transport_.SetTarget(running_ ? 1.0f : 0.0f);
       break;
     }
-    RenderSegment(mix + 2 * done, preFader ? preFader + 2 * done : nullptr,
-                  segment);
+    RenderSegment(mix + 2 * done, preFader ? preFader + 2 * done : nullptr, segment);
     done += segment;
   }
-  // The loader decodes ahead of where the resampler reads, not of the play
-  // position: slowed down on a looping track, the reading wraps to the start
-  // while the position is still at the end, and only decoding from the reading
-  // brings the start back in.
+  // The loader decodes ahead of where the resampler reads, not of the play position: slowed
+  // down on a looping track, the reading wraps to the start while the position is still at the
+  // end, and only decoding from the reading brings the start back in.
   track_->SetPlayFocus(ReadFrame());
-  publishedPosition_.store(pendingSeek_ >= 0 ? static_cast<double>(pendingSeek_)
-                                             : position_,
+  publishedPosition_.store(pendingSeek_ >= 0 ? static_cast<double>(pendingSeek_) : position_,
                            std::memory_order_release);
 }
 
-// Key lock plays the stretched path only where it changes something: at normal
-// speed the plain path is the same sound for less.
-bool MixerChannel::WantsStretch() const {
-  return keyLock_ && stretcher_ && speed_ != 1.0;
-}
+// Key lock plays the stretched path only where it changes something: at normal speed the
+// plain path is the same sound for less.
+bool MixerChannel::WantsStretch() const { return keyLock_ && stretcher_ && speed_ != 1.0; }
 
-// The path coming in starts where the sound is heard now, so the crossfade
-// joins two renderings of the same moment of the song.
+// The path coming in starts where the sound is heard now, so the crossfade joins two renderings
+// of the same moment of the song.
 void MixerChannel::SwitchPath() {
   stretched_ = !stretched_;
   const auto frame = static_cast<std::int64_t>(std::llround(position_));
@@ -200,30 +184,23 @@ void MixerChannel::SwitchPath() {
   stretchedShare_.SetTarget(stretched_ ? 1.0f : 0.0f);
 }
 
-void MixerChannel::RenderPlain(float *out, int frames, double startStep) {
+void MixerChannel::RenderPlain(float* out, int frames, double startStep) {
   if (speed_ == 1.0 && startStep == lastStep_) {
-    // Normal speed: the step is the ratio of the two rates, which the resampler
-    // keeps exact.
-    resampler_.Render(
-        out, frames,
-        Resampler::Ratio{static_cast<int>(trackRate_), engineRate_});
+    // Normal speed: the step is the ratio of the two rates, which the resampler keeps exact.
+    resampler_.Render(out, frames, Resampler::Ratio{static_cast<int>(trackRate_), engineRate_});
   } else {
     resampler_.Render(out, frames, startStep, lastStep_);
   }
 }
 
-void MixerChannel::RenderStretched(float *out, int frames) {
-  stretcher_->Render(
-      out, frames, speed_,
-      Resampler::Ratio{static_cast<int>(trackRate_), engineRate_},
-      stretchSource_);
+void MixerChannel::RenderStretched(float* out, int frames) {
+  stretcher_->Render(out, frames, speed_,
+                     Resampler::Ratio{static_cast<int>(trackRate_), engineRate_}, stretchSource_);
 }
 
-// Fills output_ from the path in use, or from both while a switch crossfades
-// them.
+// Fills output_ from the path in use, or from both while a switch crossfades them.
 void MixerChannel::RenderSound(int frames, double startStep) {
-  // A switch waits for the crossfade under way to end: the path going out is
-  // still heard.
+  // A switch waits for the crossfade under way to end: the path going out is still heard.
   if (WantsStretch() != stretched_ && stretchedShare_.IsSteady()) {
     SwitchPath();
   }
@@ -245,8 +222,7 @@ void MixerChannel::RenderSound(int frames, double startStep) {
   }
 }
 
-// A wheel let go: the channel's own path starts where the platter left the
-// sound.
+// A wheel let go: the channel's own path starts where the platter left the sound.
 void MixerChannel::FollowPlatter(int frames) {
   bend_ = platter_.Bend(frames);
   if (platter_.TakeRelease()) {
@@ -254,24 +230,22 @@ void MixerChannel::FollowPlatter(int frames) {
   }
 }
 
-void MixerChannel::RenderSegment(float *mix, float *preFader, int frames) {
+void MixerChannel::RenderSegment(float* mix, float* preFader, int frames) {
   FollowPlatter(frames);
   const double startStep = lastStep_;
   lastStep_ = Step();
   platterMoved_.reset();
   if (platter_.Holds()) {
-    platterMoved_ = platter_.Render(output_, frames, position_, trackRate_,
-                                    track_->Cache());
+    platterMoved_ = platter_.Render(output_, frames, position_, trackRate_, track_->Cache());
   } else {
     RenderSound(frames, startStep);
   }
   ApplyLeveling(frames);
   if (preFader) {
-    AddPreFader(preFader, frames); // before the transport ramp below moves on
+    AddPreFader(preFader, frames);  // before the transport ramp below moves on
   }
   if (volume_.IsSteady() && mute_.IsSteady() && transport_.IsSteady()) {
-    const float gain =
-        volume_.Current() * mute_.Current() * transport_.Current();
+    const float gain = volume_.Current() * mute_.Current() * transport_.Current();
     if (gain != 0.0f) {
       for (int i = 0; i < 2 * frames; ++i) {
         mix[i] += gain * output_[i];
@@ -287,8 +261,8 @@ void MixerChannel::RenderSegment(float *mix, float *preFader, int frames) {
   AdvancePosition(frames, startStep);
 }
 
-// The song's level correction goes into its sound itself, so the master and the
-// headphones both hear the levelled song.
+// The song's level correction goes into its sound itself, so the master and the headphones both
+// hear the levelled song.
 void MixerChannel::ApplyLeveling(int frames) {
   if (leveling_.IsSteady()) {
     const float gain = leveling_.Current();
@@ -306,9 +280,9 @@ void MixerChannel::ApplyLeveling(int frames) {
   }
 }
 
-// The headphones hear the channel before its volume and mute, with its starts,
-// stops and jumps ramped as on the master.
-void MixerChannel::AddPreFader(float *preFader, int frames) {
+// The headphones hear the channel before its volume and mute, with its starts, stops and jumps
+// ramped as on the master.
+void MixerChannel::AddPreFader(float* preFader, int frames) {
   if (transport_.IsSteady()) {
     const float gain = transport_.Current();
     for (int i = 0; i < 2 * frames; ++i) {
@@ -316,8 +290,7 @@ void MixerChannel::AddPreFader(float *preFader, int frames) {
     }
     return;
   }
-  GainRamp transport =
-      transport_; // the master's pass below advances the real one
+  GainRamp transport = transport_;  // the master's pass below advances the real one
   for (int i = 0; i < frames; ++i) {
     const float gain = transport.Next();
     preFader[2 * i] += gain * output_[2 * i];
@@ -325,11 +298,10 @@ void MixerChannel::AddPreFader(float *preFader, int frames) {
   }
 }
 
-// The resampler moves its step in a straight line across a block, so the input
-// consumed is the block's length times the mean of the two steps.
+// The resampler moves its step in a straight line across a block, so the input consumed is the
+// block's length times the mean of the two steps.
 void MixerChannel::AdvancePosition(int frames, double startStep) {
-  const double advanced =
-      platterMoved_.value_or(frames * 0.5 * (startStep + lastStep_));
+  const double advanced = platterMoved_.value_or(frames * 0.5 * (startStep + lastStep_));
   position_ = std::max(0.0, position_ + advanced);
   const std::int64_t end = EndFrame();
   if (end == DecodeCache::kUnknownEnd || position_ < static_cast<double>(end)) {
@@ -345,12 +317,11 @@ void MixerChannel::AdvancePosition(int frames, double startStep) {
   endedRun_.store(run_, std::memory_order_release);
 }
 
-void MixerChannel::Read(float *interleavedStereo, int frames) {
+void MixerChannel::Read(float* interleavedStereo, int frames) {
   ReadAt(readFrame_, interleavedStereo, frames);
 }
 
-void MixerChannel::ReadAt(std::int64_t &readFrame, float *interleavedStereo,
-                          int frames) {
+void MixerChannel::ReadAt(std::int64_t& readFrame, float* interleavedStereo, int frames) {
   int filled = 0;
   while (filled < frames) {
     const std::int64_t end = EndFrame();
@@ -359,15 +330,12 @@ void MixerChannel::ReadAt(std::int64_t &readFrame, float *interleavedStereo,
         readFrame = 0;
         continue;
       }
-      std::fill(interleavedStereo + 2 * filled, interleavedStereo + 2 * frames,
-                0.0f);
+      std::fill(interleavedStereo + 2 * filled, interleavedStereo + 2 * frames, 0.0f);
       readFrame += frames - filled;
       break;
     }
-    const int wanted = static_cast<int>(
-        std::min<std::int64_t>(frames - filled, end - readFrame));
-    const int copied =
-        track_->Cache().Copy(readFrame, interleavedStereo + 2 * filled, wanted);
+    const int wanted = static_cast<int>(std::min<std::int64_t>(frames - filled, end - readFrame));
+    const int copied = track_->Cache().Copy(readFrame, interleavedStereo + 2 * filled, wanted);
     if (copied < wanted) {
       std::fill(interleavedStereo + 2 * (filled + copied),
                 interleavedStereo + 2 * (filled + wanted), 0.0f);
