@@ -10,10 +10,6 @@ namespace {
 
 constexpr std::uint8_t kNoteOn = 0x90;
 
-bool SameControl(const ControlAddress& a, const ControlAddress& b) {
-  return a.deck == b.deck && a.control == b.control;
-}
-
 }  // namespace
 
 // One controller: its input port, its translator (none while no mapping suits) and whether its
@@ -178,7 +174,7 @@ void MidiControllers::ValueChanged(int deck, Control control, double value) {
     }
     open->translator->ValueChanged(address, value);
     for (const MappingLight& light : open->translator->Mapping().lights) {
-      if (SameControl(light.control, address)) {
+      if (midimapping::SameControl(light.control, address)) {
         SendLight(*open, light, value);
       }
     }
@@ -281,9 +277,10 @@ MidiControllers::LearnResult MidiControllers::FinishLearn() {
     mapping.controls.push_back(entry);
     // A button learned from a note usually lights by the same note.
     const ControlKind kind = controltable::Spec(entry.control.control).kind;
-    const bool lit = std::any_of(
-        mapping.lights.begin(), mapping.lights.end(),
-        [&](const MappingLight& light) { return SameControl(light.control, entry.control); });
+    const bool lit =
+        std::any_of(mapping.lights.begin(), mapping.lights.end(), [&](const MappingLight& light) {
+          return midimapping::SameControl(light.control, entry.control);
+        });
     if (!lit && !entry.shift && midimapping::Kind(entry.midi.status) == kNoteOn &&
         (kind == ControlKind::Toggle || entry.control.control == Control::Play)) {
       mapping.lights.push_back({entry.control, entry.midi, 127, 0});

@@ -85,6 +85,10 @@ MappingRead Parse(const QByteArray& json, const QString& fileName);
 QByteArray ToJson(const MidiMapping& mapping);
 // The control names nearest to `name`, for a refusal.
 QStringList CloseNames(const QString& name);
+// The same control of the same deck.
+inline bool SameControl(const ControlAddress& a, const ControlAddress& b) {
+  return a.deck == b.deck && a.control == b.control;
+}
 // The message kind of a status byte: 0x80 note off ... 0xE0 pitch bend.
 inline std::uint8_t Kind(std::uint8_t status) { return status & 0xF0; }
 

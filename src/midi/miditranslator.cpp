@@ -13,10 +13,6 @@ constexpr double kTakeoverShare = 0.03;
 // A wheel sending absolute positions wraps from 127 to 0; a jump this far is a wrap.
 constexpr int kHalfTurn = 64;
 
-bool SameControl(const ControlAddress& a, const ControlAddress& b) {
-  return a.deck == b.deck && a.control == b.control;
-}
-
 }  // namespace
 
 namespace midimessage {
@@ -201,7 +197,7 @@ void MidiTranslator::ActOnJog(std::size_t index, const Reading& reading,
 
 std::optional<double> MidiTranslator::ValueOf(const ControlAddress& control) const {
   for (const auto& [address, value] : values_) {
-    if (SameControl(address, control)) {
+    if (midimapping::SameControl(address, control)) {
       return value;
     }
   }
@@ -219,25 +215,27 @@ void MidiTranslator::Sent(const ControlAddress& control, double value) {
 }
 
 void MidiTranslator::ValueChanged(const ControlAddress& control, double value) {
-  const bool known = std::any_of(values_.begin(), values_.end(),
-                                 [&](const auto& one) { return SameControl(one.first, control); });
+  const bool known = std::any_of(values_.begin(), values_.end(), [&](const auto& one) {
+    return midimapping::SameControl(one.first, control);
+  });
   if (!known) {
     values_.emplace_back(control, value);
   }
   for (auto& [address, standing] : values_) {
-    if (SameControl(address, control)) {
+    if (midimapping::SameControl(address, control)) {
       standing = value;
     }
   }
   const bool ours = std::any_of(sent_.begin(), sent_.end(), [&](const auto& one) {
-    return SameControl(one.first, control) && std::abs(one.second - value) <= Tolerance(control);
+    return midimapping::SameControl(one.first, control) &&
+           std::abs(one.second - value) <= Tolerance(control);
   });
   if (ours) {
     return;
   }
   // Moved by another hand: each knob of the control takes it over again.
   for (std::size_t index = 0; index < mapping_.controls.size(); ++index) {
-    if (SameControl(mapping_.controls[index].control, control)) {
+    if (midimapping::SameControl(mapping_.controls[index].control, control)) {
       states_[index].caught = false;
       states_[index].lastKnob.reset();
     }
