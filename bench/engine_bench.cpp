@@ -224,8 +224,8 @@ void BenchOpen() {
   MeasuredLengthLine("length_measured_mp3_10min_no_length_header_median", noHeader);
 }
 
-void BenchSeek() {
-  // Cached: silence, then from 10 s on a tone; the whole file fits the cache.
+// Silence, then from 10 s on a tone; the whole file fits the cache.
+QString ToneAfter10s() {
   const QString marked = DataFolder() + "/tone-after-10s.wav";
   if (!QFileInfo::exists(marked)) {
     TimedCommand(QString("ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
@@ -233,6 +233,12 @@ void BenchSeek() {
                          "-c:a pcm_f32le '%1'")
                      .arg(marked));
   }
+  return marked;
+}
+
+void BenchSeek() {
+  // Cached: the whole file fits the cache.
+  const QString marked = ToneAfter10s();
   auto engine = OfflineEngine();
   std::vector<float> out;
   {
@@ -499,6 +505,67 @@ void BenchKeyLock() {
   Line("keylock_stretcher_r3_short_cpu", finer, "%", "r2", faster, faster / finer);
 }
 
+// Hot cues on the engine's command path. Press to sound: the jump is taken by the first render
+// after the command, so the worst case is a whole period waiting for that render plus the frames
+// into it until the cue's sound is heard (a tone from 10 s on, the deck standing in silence).
+// The storm: key lock at 1.08, four hot cues pressed 16 times a second for 30 s of sound; the
+// longest render of a 256-frame period against its deadline.
+void BenchHotCues() {
+  const QString marked = ToneAfter10s();
+  auto engine = OfflineEngine();
+  std::vector<float> out;
+  {
+    EnginePlayer player(engine);
+    OpenMs(player, marked);
+    player.KeepReadyAt({12.0});
+    QThread::msleep(500);
+    player.Run();
+    double worstFrames = 0;
+    for (int run = 0; run < 20; ++run) {
+      player.JumpTo(1.0);
+      Render(*engine, out, 2048);
+      player.JumpTo(12.0);
+      Render(*engine, out, 256);
+      int frame = 0;
+      while (frame < 256 && std::abs(out[2 * frame]) < 0.01f) {
+        ++frame;
+      }
+      worstFrames = std::max(worstFrames, static_cast<double>(frame));
+    }
+    const double periodMs = 256 * 1000.0 / 48000;
+    std::printf(
+        "hotcue_press_to_sound_worst_ms: korvel %.2f ms (one period of 256 frames + 3 ms: "
+        "%.2f ms)\n",
+        periodMs + worstFrames * 1000.0 / 48000, periodMs + 3);
+  }
+  EnginePlayer player(engine);
+  OpenMs(player, DeckMedia("deck-a-60s.wav"));
+  const std::vector<double> cues = {3.0, 17.5, 31.25, 44.0};
+  player.KeepReadyAt(cues);
+  player.SetKeyLock(true);
+  player.SetRate(1.08);
+  QThread::msleep(1500);
+  player.Run();
+  std::vector<float> period(512);
+  double latestMs = 0;
+  const int framesPerPress = 48000 / 16;
+  for (int done = 0, press = 0; done < 48000 * 30; done += 256) {
+    if (done / framesPerPress > press) {
+      player.JumpTo(cues[static_cast<std::size_t>(press++) % cues.size()]);
+    }
+    for (;;) {
+      const auto started = Clock::now();
+      if (engine->RenderOffline(period.data(), 256)) {
+        latestMs = std::max(latestMs, Seconds(started) * 1000);
+        break;
+      }
+      QThread::usleep(100);
+    }
+  }
+  std::printf("hotcue_storm_latest_render_ms: korvel %.2f ms (deadline %.2f ms)\n", latestMs,
+              256 * 1000.0 / 48000);
+}
+
 void BenchMemory() {
   const QString mp3 = MakeMedia("10min-320k.mp3", "-c:a libmp3lame -b:a 320k", 600, 44100);
   auto engine = OfflineEngine();
@@ -591,6 +658,10 @@ int main(int argc, char* argv[]) {
     BenchKeyLock();
     return 0;
   }
+  if (arguments.contains("--hotcues")) {  // the hot cue figures alone
+    BenchHotCues();
+    return 0;
+  }
   // Memory first: memory freed by the other runs stays resident and would hide growth.
   BenchMemory();
   BenchDecode();
@@ -598,5 +669,6 @@ int main(int argc, char* argv[]) {
   BenchSeek();
   BenchMix();
   BenchKeyLock();
+  BenchHotCues();
   return 0;
 }

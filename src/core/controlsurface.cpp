@@ -4,6 +4,8 @@
 #include "core/console.h"
 #include "core/consolecontrols.h"
 #include "core/deckbeats.h"
+#include "core/deckloops.h"
+#include "core/hotcues.h"
 #include "core/presetplayer.h"
 #include "core/setrecording.h"
 #include "deck/decks.h"
@@ -55,6 +57,23 @@ void ControlSurface::AttachRecording(SetRecording& recording) {
   recording_ = &recording;
   connect(recording_, &SetRecording::recordingChanged, this,
           [this] { Tell(ControlAddress::kNoDeck, Control::Record); });
+}
+
+void ControlSurface::AttachCuesAndLoops(HotCues& hotCues, DeckLoops& loops) {
+  hotCues_ = &hotCues;
+  loops_ = &loops;
+  connect(hotCues_, &HotCues::padsChanged, this, [this](int deck) {
+    for (int pad = 0; pad < HotCues::kPads; ++pad) {
+      Tell(deck, static_cast<Control>(static_cast<int>(Control::HotCue1) + pad));
+    }
+  });
+  for (int deck = 0; deck < kDeckCount; ++deck) {
+    connect(&decks_[deck], &Deck::loopChanged, this, [this, deck] {
+      for (const Control control : {Control::BeatLoop, Control::Reloop, Control::BeatRoll}) {
+        Tell(deck, control);
+      }
+    });
+  }
 }
 
 void ControlSurface::TellChanges() {
@@ -162,6 +181,26 @@ double ControlSurface::Value(const ControlAddress& address) const {
       return automix_ && automix_->AutoFocus() ? 1 : 0;
     case Control::Record:
       return recording_ && recording_->IsRecording() ? 1 : 0;
+    case Control::HotCue1:
+    case Control::HotCue2:
+    case Control::HotCue3:
+    case Control::HotCue4:
+    case Control::HotCue5:
+    case Control::HotCue6:
+    case Control::HotCue7:
+    case Control::HotCue8:
+      return hotCues_ && hotCues_->PadSeconds(deck, static_cast<int>(address.control) -
+                                                        static_cast<int>(Control::HotCue1) + 1)
+                 ? 1
+                 : 0;
+    case Control::BeatLoop:
+      return onDeck && decks_[deck].Loop().playing && !decks_[deck].Loop().rolling
+                 ? std::max(decks_[deck].Loop().beats, 1.0)
+                 : 0;
+    case Control::Reloop:
+      return onDeck && decks_[deck].Loop().playing ? 1 : 0;
+    case Control::BeatRoll:
+      return onDeck && decks_[deck].Loop().rolling ? decks_[deck].Loop().beats : 0;
     default:
       return 0;  // buttons and steps stand nowhere
   }
@@ -245,6 +284,23 @@ bool ControlSurface::ActOnDeck(int deck, Control control, double value) {
       return LoadSelected(deck, false);
     case Control::LoadOver:
       return LoadSelected(deck, true);
+    case Control::HotCue1:
+    case Control::HotCue2:
+    case Control::HotCue3:
+    case Control::HotCue4:
+    case Control::HotCue5:
+    case Control::HotCue6:
+    case Control::HotCue7:
+    case Control::HotCue8:
+    case Control::LoopIn:
+    case Control::LoopOut:
+    case Control::Reloop:
+    case Control::BeatLoop:
+    case Control::LoopHalve:
+    case Control::LoopDouble:
+    case Control::BeatRoll:
+    case Control::BeatJump:
+      return ActOnCuesAndLoops(deck, control, value);
     case Control::Jog:
       // A controller's wheel reaches the engine on its own fast way; a key steps the position.
       return Jump(deck, value * kJogStepSeconds);
@@ -316,6 +372,35 @@ bool ControlSurface::ActGlobally(Control control, double value) {
       return true;
     default:
       return false;
+  }
+}
+
+bool ControlSurface::ActOnCuesAndLoops(int deck, Control control, double value) {
+  if (!hotCues_ || !loops_) {
+    return false;
+  }
+  switch (control) {
+    case Control::LoopIn:
+      return loops_->LoopIn(deck);
+    case Control::LoopOut:
+      return loops_->LoopOut(deck);
+    case Control::Reloop:
+      return loops_->Reloop(deck);
+    case Control::BeatLoop:
+      return loops_->BeatLoop(deck, value);
+    case Control::LoopHalve:
+      return loops_->Halve(deck);
+    case Control::LoopDouble:
+      return loops_->Double(deck);
+    case Control::BeatRoll:
+      return loops_->Roll(deck, value);
+    case Control::BeatJump:
+      return loops_->BeatJump(deck, value);
+    default:
+      // A hot cue: a press with Shift (the value 2) clears it.
+      return hotCues_->Press(deck,
+                             static_cast<int>(control) - static_cast<int>(Control::HotCue1) + 1,
+                             value >= 2 ? HotCues::PadPress::Clear : HotCues::PadPress::Use);
   }
 }
 
@@ -444,12 +529,5 @@ void ControlSurface::NextCuePoint(int deck) {
   if (cue > SongRecord::kCuePoints) {
     return;
   }
-  const double cueTime = song->CueTime[static_cast<size_t>(cue - 1)];
-  if (!player->SetPosition(cueTime)) {
-    return;
-  }
-  controls_.SetThirdLine(deck, song->CueDesc[static_cast<size_t>(cue - 1)]);
-  decks_[deck].DeckCueIndex = static_cast<int16_t>(cue);
-  decks_[deck].DeckCuePos = cueTime;
-  emit decks_[deck].seeked(cueTime);
+  GoToCuePoint(decks_, songs_, controls_, deck, cue);
 }

@@ -13,6 +13,8 @@
 class Automix;
 class Console;
 class ConsoleControls;
+class DeckLoops;
+class HotCues;
 class DeckBeats;
 class Decks;
 class PlaylistModel;
@@ -41,13 +43,15 @@ public:
   // controls are refused.
   void AttachAutomix(Automix& automix);
   void AttachRecording(SetRecording& recording);
-  // The decks' beats: Sync, the grid corrections and Quantize's cue; without them Sync and the
-  // corrections are refused.
-  void AttachBeats(DeckBeats& beats);
   // Where the load keys take their song from instead of the playlist's selected row, while the
   // picker answers: a row key, or empty for no song; nothing leaves it to the playlist.
   using SongPicker = std::function<std::optional<QString>()>;
   void SetSongPicker(SongPicker picker) { songPicker_ = std::move(picker); }
+  // The hot cue pads and the loops; without them their controls are refused.
+  void AttachCuesAndLoops(HotCues& hotCues, DeckLoops& loops);
+  // The decks' beats: Sync, the grid corrections and Quantize's cue; without them Sync and the
+  // corrections are refused.
+  void AttachBeats(DeckBeats& beats);
 
   [[nodiscard]] std::optional<QString> TrySet(const ControlAddress& address, double value);
   [[nodiscard]] std::optional<QString> TrySet(int deck, Control control, double value) {
@@ -78,6 +82,7 @@ private:
   // Each control's effect; false when a step failed.
   bool ActOnDeck(int deck, Control control, double value);
   bool ActGlobally(Control control, double value);
+  bool ActOnCuesAndLoops(int deck, Control control, double value);
   // Follows the console, the decks and the attached parts, telling each control's new value
   // once when it changes.
   void TellChanges();
@@ -106,7 +111,9 @@ private:
   PresetPlayer& presets_;
   Automix* automix_ = nullptr;
   SetRecording* recording_ = nullptr;
-  DeckBeats* beats_ = nullptr;
   SongPicker songPicker_;
+  HotCues* hotCues_ = nullptr;
+  DeckLoops* loops_ = nullptr;
+  DeckBeats* beats_ = nullptr;
   std::map<std::pair<int, Control>, double> told_;  // the value last told of each control
 };

@@ -142,11 +142,11 @@ void DeckTimeDisplay::DrawMarks(int deck) {
     };
     add(ConsoleControls::StripMark::Punch, song->PunchIn);
     add(ConsoleControls::StripMark::Punch, song->PunchOut);
+    // Every cue point set: hot cue pads leave the ones between them empty.
     for (double cueTime : song->CueTime) {
-      if (!(cueTime > 0)) {
-        break;
+      if (cueTime > 0) {
+        add(ConsoleControls::StripMark::Cue, cueTime);
       }
-      add(ConsoleControls::StripMark::Cue, cueTime);
     }
   }
   controls_.SetMarks(deck, std::move(marks));

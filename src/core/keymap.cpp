@@ -20,6 +20,11 @@ constexpr double kFineShifted = 0.1;
 constexpr double kVolumeKeyStep = 125;
 // A preset fired with Shift held loops until it is stopped.
 constexpr double kPresetLooped = 2;
+// A hot cue pad pressed with Shift held is cleared.
+constexpr double kPadPressed = 1;
+constexpr double kPadCleared = 2;
+// The loop keys set or end a loop of this many beats.
+constexpr double kLoopKeyBeats = 4;
 
 // The bindings for exact modifiers come before the key's binding for any.
 const std::vector<KeyBinding> kKeys = {
@@ -41,6 +46,23 @@ const std::vector<KeyBinding> kKeys = {
     {vk::k2, CtrlBit, {kDeckB, Control::LoadOver}, 1},
     {vk::k2, kAny, {kDeckB, Control::Load}, 1},
     {vk::kLeftOfOne, kAny, {kNoDeck, Control::LoadFree}, 1},
+    // The hot cue pads 1 to 4 along the number row: 3 to 6 deck A's, 7 to 0 deck B's.
+    {vk::k1 + 2, ShiftBit, {kDeckA, Control::HotCue1}, kPadCleared},
+    {vk::k1 + 2, kAny, {kDeckA, Control::HotCue1}, kPadPressed},
+    {vk::k1 + 3, ShiftBit, {kDeckA, Control::HotCue2}, kPadCleared},
+    {vk::k1 + 3, kAny, {kDeckA, Control::HotCue2}, kPadPressed},
+    {vk::k1 + 4, ShiftBit, {kDeckA, Control::HotCue3}, kPadCleared},
+    {vk::k1 + 4, kAny, {kDeckA, Control::HotCue3}, kPadPressed},
+    {vk::k1 + 5, ShiftBit, {kDeckA, Control::HotCue4}, kPadCleared},
+    {vk::k1 + 5, kAny, {kDeckA, Control::HotCue4}, kPadPressed},
+    {vk::k1 + 6, ShiftBit, {kDeckB, Control::HotCue1}, kPadCleared},
+    {vk::k1 + 6, kAny, {kDeckB, Control::HotCue1}, kPadPressed},
+    {vk::k1 + 7, ShiftBit, {kDeckB, Control::HotCue2}, kPadCleared},
+    {vk::k1 + 7, kAny, {kDeckB, Control::HotCue2}, kPadPressed},
+    {vk::k1 + 8, ShiftBit, {kDeckB, Control::HotCue3}, kPadCleared},
+    {vk::k1 + 8, kAny, {kDeckB, Control::HotCue3}, kPadPressed},
+    {vk::k0, ShiftBit, {kDeckB, Control::HotCue4}, kPadCleared},
+    {vk::k0, kAny, {kDeckB, Control::HotCue4}, kPadPressed},
     // Deck A, left hand.
     {'Z', CtrlBit, {kDeckA, Control::Start}, 1},
     {'Z', kAny, {kDeckA, Control::Cue}, 1},
@@ -61,6 +83,7 @@ const std::vector<KeyBinding> kKeys = {
     {'F', CtrlBit, {kNoDeck, Control::Search}, 1},
     {'C', kAny, {kDeckA, Control::Headphones}, kFlip},
     {'V', kAny, {kDeckA, Control::KeyLock}, kFlip},
+    {'R', kAny, {kDeckA, Control::BeatLoop}, kLoopKeyBeats},
     {'F', kAny, {kDeckA, Control::Sync}, kFlip},
     // Deck B, right hand.
     {'N', CtrlBit, {kDeckB, Control::Start}, 1},
@@ -80,6 +103,7 @@ const std::vector<KeyBinding> kKeys = {
     {'I', kAny, {kDeckB, Control::Jump}, kFine},
     {vk::kComma, kAny, {kDeckB, Control::Headphones}, kFlip},
     {vk::kPeriod, kAny, {kDeckB, Control::KeyLock}, kFlip},
+    {'O', kAny, {kDeckB, Control::BeatLoop}, kLoopKeyBeats},
     {'L', kAny, {kDeckB, Control::Sync}, kFlip},
     // The windows and the recording.
     {vk::kF5 - 1, kAny, {kNoDeck, Control::DetailWaveforms}, kFlip},

@@ -44,6 +44,7 @@ Session::Session(PreferencesStore& store, std::unique_ptr<ServerPlayerFactory> p
   connect(&console_.AutomixTimer(), &QTimer::timeout, &automix_, &Automix::Tick);
   surface_.AttachAutomix(automix_);
   surface_.AttachRecording(recording_);
+  surface_.AttachCuesAndLoops(hotCues_, loops_);
   surface_.AttachBeats(beats_);
   automix_.SetBeatStart([this](int ending, int next) {
     return beats_.BeatMatchedStart(ending, next, decks_.LiveCrossfadeSeconds);
@@ -207,6 +208,7 @@ void Session::RefreshSongOnDecks(int songIndex) {
       beats_.Refresh(deck);  // a typed or tapped tempo
     }
   }
+  hotCues_.SongChanged(songIndex);  // cue points edited in the properties
   desktop_.Refresh();
 }
 

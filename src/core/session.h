@@ -5,7 +5,9 @@
 #include "core/consolecontrols.h"
 #include "core/controlsurface.h"
 #include "core/deckbeats.h"
+#include "core/deckloops.h"
 #include "core/desktopdecks.h"
+#include "core/hotcues.h"
 #include "core/keyhandler.h"
 #include "core/presetplayer.h"
 #include "core/savenotices.h"
@@ -107,6 +109,8 @@ public:
   DesktopPlayer& Desktop() { return desktop_; }
   // Brings the decks' songs to one loudness, as the configuration says.
   SongLeveling& Leveling() { return leveling_; }
+  // The decks' hot cue pads.
+  HotCues& CuePads() { return hotCues_; }
   // The decks' beat grids, Sync and Quantize.
   DeckBeats& Beats() { return beats_; }
 
@@ -196,6 +200,8 @@ private:
   std::unique_ptr<AnalysisFeed> analysisFeed_;
   std::unique_ptr<SessionControllers> controllers_;
   SongLeveling leveling_{decks_, songs_};
+  HotCues hotCues_{decks_, songs_, library_, controls_, console_.TimeDisplay()};
+  DeckLoops loops_{decks_, songs_};
   BeatGridEdits beatGridEdits_{folders_.beatGridsPath};
   DeckBeats beats_{decks_, songs_, controls_, console_.Faders(), beatGridEdits_};
 };

@@ -18,6 +18,23 @@ enum class Control {
   Jump,
   PunchIn,
   NextCue,
+  // Hot cues 1 to 8 in order (the song's first eight cue points), then the loops.
+  HotCue1,
+  HotCue2,
+  HotCue3,
+  HotCue4,
+  HotCue5,
+  HotCue6,
+  HotCue7,
+  HotCue8,
+  LoopIn,
+  LoopOut,
+  Reloop,
+  BeatLoop,
+  LoopHalve,
+  LoopDouble,
+  BeatRoll,
+  BeatJump,
   Volume,
   VolumeStep,
   Pitch,
@@ -38,6 +55,7 @@ enum class Control {
   TimeMode,
   Load,
   LoadOver,
+  Jog,
   // Global controls.
   VolumeLock,
   HeadphoneMix,
@@ -66,9 +84,8 @@ enum class Control {
 //  - Range: a value within min to max, held there;
 //  - Step: a value added to where the control stands (a jump in seconds, a volume step).
 enum class ControlKind { Button, Toggle, Range, Step };
-Jog,
 
-    struct ControlSpec {
+struct ControlSpec {
   Control control;
   const char* name;  // "play" gives "A.play" and "B.play"; a global's name is whole
   bool perDeck;

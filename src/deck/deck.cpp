@@ -103,3 +103,11 @@ void Deck::SetGrid(const BeatGrid& grid) {
   grid_ = grid;
   emit gridChanged();
 }
+
+void Deck::SetLoop(const DeckLoop& loop) {
+  if (loop == loop_) {
+    return;
+  }
+  loop_ = loop;
+  emit loopChanged();
+}

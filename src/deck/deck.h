@@ -2,6 +2,7 @@
 
 #include "beats/beatgrid.h"
 #include "config/settingconversion.h"
+#include "deck/deckloop.h"
 
 #include <QObject>
 #include <QString>
@@ -121,6 +122,9 @@ public:
   // Sync: the deck follows the other deck's tempo and beats (core/deckbeats.h).
   bool Synced() const { return synced_; }
   void SetSynced(bool on);
+  // The deck's loop; none after a load. Set through SetLoop.
+  const DeckLoop& Loop() const { return loop_; }
+  void SetLoop(const DeckLoop& loop);
   // The slider position an automatic fade-out started from, given back at the deck's next load.
   std::optional<int16_t> VolumeBeforeAutoFade;
 
@@ -156,6 +160,8 @@ signals:
   // has none yet.
   void gridChanged();
   void syncChanged(bool on);
+  // The deck's loop was set, changed, started or ended.
+  void loopChanged();
 
 private:
   // Tells heardChanged when a change of volume or mute made the deck heard or silent.
@@ -173,4 +179,5 @@ private:
   int faderIntervalMs_ = kFaderIntervalStartMs;
   BeatGrid grid_;
   bool synced_ = false;
+  DeckLoop loop_;
 };

@@ -64,6 +64,8 @@ void EnginePlayer::UnloadTrack() {
   open_ = false;
   atEnd_ = false;
   positionSet_.reset();
+  keptFrames_.clear();
+  loopStartFrame_ = -1;
   state_ = Stopped;
   durationSeconds_ = 0;
   measuringLength_ = false;
@@ -171,11 +173,15 @@ double EnginePlayer::Position() const {
   return engine_->GetMixer().Channel(channel_).PositionFrames() / sampleRate_;
 }
 
-void EnginePlayer::SeekTo(double positionSeconds) {
+std::int64_t EnginePlayer::FrameAt(double positionSeconds) const {
+  return std::llround(std::clamp(positionSeconds, 0.0, durationSeconds_) * sampleRate_);
+}
+
+void EnginePlayer::SeekTo(double positionSeconds, ChannelCommand::Kind how) {
   const double clamped = std::clamp(positionSeconds, 0.0, durationSeconds_);
-  const auto frame = static_cast<std::int64_t>(std::llround(clamped * sampleRate_));
+  const std::int64_t frame = FrameAt(clamped);
   track_->PrefetchAt(frame);
-  ChannelCommand seek{ChannelCommand::Kind::Seek};
+  ChannelCommand seek{how};
   seek.frame = frame;
   if (Send(seek, &positionSetSequence_)) {
     positionSet_ = clamped;
@@ -275,41 +281,99 @@ std::optional<ServerPlayer::PlayClock> EnginePlayer::Clock() const {
   if (!IsUsable() || !open_) {
     return std::nullopt;
   }
+  const ChannelClock clock = engine_->GetMixer().Clock(channel_);
+  return PlayClock{clock.outputFrame, clock.frame / sampleRate_,
+                   clock.running ? clock.step / sampleRate_ : 0};
+}
 
-  void EnginePlayer::Close() {
-    if (closed_) {
+void EnginePlayer::Close() {
+  if (closed_) {
+    return;
+  }
+  if (HasChannel()) {
+    UnloadTrack();
+    engine_->UnregisterPlayer(playerId_);
+    engine_->GetMixer().ReleaseChannel(channel_);
+  }
+  closed_ = true;
+}
+
+bool EnginePlayer::NeedsPolling() const {
+  return track_ && (!open_ || measuringLength_ || state_ == Running);
+}
+
+void EnginePlayer::Poll() {
+  if (!open_) {
+    CheckOpen();
+    return;
+  }
+  // The flag before the length: once it reads false, the length read after it is the measured one.
+  measuringLength_ = track_->MeasuringLength();
+  durationSeconds_ = static_cast<double>(track_->LengthFrames()) / sampleRate_;
+  if (state_ == Running && engine_->GetMixer().Channel(channel_).EndedRun() == run_) {
+    state_ = Stopped;  // the file has played to its end, or as far as it could be decoded
+    atEnd_ = true;
+    if (const OpenError* failure = track_->DecodeError()) {
+      const OpenError error = *failure;
+      UnloadTrack();  // after an error no file is open
+      emit Error(error.Number(), error.description);
       return;
     }
-    if (HasChannel()) {
-      UnloadTrack();
-      engine_->UnregisterPlayer(playerId_);
-      engine_->GetMixer().ReleaseChannel(channel_);
-    }
-    closed_ = true;
   }
+  emit Timer(Position());
+}
 
-  bool EnginePlayer::NeedsPolling() const {
-    return track_ && (!open_ || measuringLength_ || state_ == Running);
+bool EnginePlayer::JumpTo(double positionSeconds) {
+  if (!IsUsable() || !open_ || !std::isfinite(positionSeconds)) {
+    return false;
   }
+  SeekTo(positionSeconds, ChannelCommand::Kind::Jump);
+  return true;
+}
 
-  void EnginePlayer::Poll() {
-    if (!open_) {
-      CheckOpen();
-      return;
-    }
-    // The flag before the length: once it reads false, the length read after it is the measured
-    // one.
-    measuringLength_ = track_->MeasuringLength();
-    durationSeconds_ = static_cast<double>(track_->LengthFrames()) / sampleRate_;
-    if (state_ == Running && engine_->GetMixer().Channel(channel_).EndedRun() == run_) {
-      state_ = Stopped;  // the file has played to its end, or as far as it could be decoded
-      atEnd_ = true;
-      if (const OpenError* failure = track_->DecodeError()) {
-        const OpenError error = *failure;
-        UnloadTrack();  // after an error no file is open
-        emit Error(error.Number(), error.description);
-        return;
-      }
-    }
-    emit Timer(Position());
+bool EnginePlayer::SetLoop(double startSeconds, double endSeconds, LoopPlay play) {
+  if (!IsUsable() || !open_ || !std::isfinite(startSeconds) || !std::isfinite(endSeconds)) {
+    return false;
   }
+  ChannelCommand loop{play == LoopPlay::Roll ? ChannelCommand::Kind::SetRoll
+                                             : ChannelCommand::Kind::SetLoopIn};
+  loop.frame = FrameAt(startSeconds);
+  const std::int64_t end = FrameAt(endSeconds);
+  if (end <= loop.frame) {
+    return false;
+  }
+  loop.value = static_cast<double>(end);
+  loopStartFrame_ = loop.frame;
+  KeepPlacesDecoded();
+  // Heard past its end, the deck goes into the loop on the same beat of it: decode there first.
+  const std::int64_t heard = FrameAt(Position());
+  if (heard >= end) {
+    track_->PrefetchAt(loop.frame + (heard - end) % (end - loop.frame));
+  }
+  return Send(loop);
+}
+
+bool EnginePlayer::EndLoop() {
+  return IsUsable() && open_ && Send({ChannelCommand::Kind::EndLoop});
+}
+
+void EnginePlayer::KeepReadyAt(const std::vector<double>& positionsSeconds) {
+  if (!open_) {
+    return;
+  }
+  keptFrames_.clear();
+  for (const double seconds : positionsSeconds) {
+    if (std::isfinite(seconds)) {
+      keptFrames_.push_back(FrameAt(seconds));
+    }
+  }
+  KeepPlacesDecoded();
+}
+
+void EnginePlayer::KeepPlacesDecoded() {
+  std::vector<std::int64_t> frames = keptFrames_;
+  if (loopStartFrame_ >= 0) {
+    frames.push_back(loopStartFrame_);
+  }
+  track_->KeepDecoded(std::move(frames));
+}

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "engine/mix/channelcommand.h"
 #include "platform/serverplayer.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AudioEngine;
 class Track;
-struct ChannelCommand;
 
 // A ServerPlayer of the in-process engine: one mixer channel and the track loaded on it. Lives
 // and is called on the user-interface thread; its events are raised there too, from the engine's
@@ -56,6 +57,10 @@ public:
   bool SetLeveling(double gainDb) override;
   double Leveling() const override { return levelingDb_; }
   int HoldFlag() const override;
+  bool JumpTo(double positionSeconds) override;
+  bool SetLoop(double startSeconds, double endSeconds, LoopPlay play) override;
+  bool EndLoop() override;
+  void KeepReadyAt(const std::vector<double>& positionsSeconds) override;
   bool SetBeatGrid(double beatSeconds, double anchorSeconds) override;
   bool FollowBeats(const ServerPlayer* leader) override;
   std::optional<PlayClock> Clock() const override;
@@ -75,7 +80,12 @@ private:
   bool IsUsable() const { return HasChannel() && !closed_; }
   bool Send(ChannelCommand command, std::uint64_t* sequence = nullptr);
   void UnloadTrack();
-  void SeekTo(double positionSeconds);
+  // A fading seek, or (Jump) a crossfaded one.
+  void SeekTo(double positionSeconds, ChannelCommand::Kind how = ChannelCommand::Kind::Seek);
+  // The open track's frame at a time of the song, held inside it.
+  std::int64_t FrameAt(double positionSeconds) const;
+  // The track keeps the sound at the places KeepReadyAt gave and at the loop's start decoded.
+  void KeepPlacesDecoded();
   // The beat grid to the channel, in the open track's frames.
   bool SendBeats();
   bool StartRun(ChannelCommand command);
@@ -102,6 +112,8 @@ private:
   bool mute_ = false;
   bool keyLock_ = false;
   double levelingDb_ = 0;
+  std::vector<std::int64_t> keptFrames_;
+  std::int64_t loopStartFrame_ = -1;
   double beatSeconds_ = 0;
   double anchorSeconds_ = 0;
 };

@@ -180,13 +180,19 @@ QByteArray FormatSongData(const SongRecord& record) {
                     NumberLine(record.Volume, 15),  NumberLine(record.PunchIn, 15),
                     NumberLine(record.PunchOut, 15)};
   QByteArray bytes = EncodeLines(lines);
+  // Cue points are read back by their order: an empty slot before one in use is written as an
+  // empty cue line ("0\xFF"), so a hot cue keeps its number.
+  int slotsWritten = 0;
   for (int slot = 0; slot < SongRecord::kCuePoints; ++slot) {
     if (SlotInUse(record, slot)) {
-      bytes += Decimal(record.CueTime[slot], 15).toUtf8();
-      bytes += kCueSeparator;
-      bytes += OneLine(record.CueDesc[slot]).toUtf8();
-      bytes += "\r\n";
+      slotsWritten = slot + 1;
     }
+  }
+  for (int slot = 0; slot < slotsWritten; ++slot) {
+    bytes += Decimal(record.CueTime[slot], 15).toUtf8();
+    bytes += kCueSeparator;
+    bytes += OneLine(record.CueDesc[slot]).toUtf8();
+    bytes += "\r\n";
   }
   QString comments = record.Comments;
   comments.replace(QLatin1String("\r\n"), QLatin1String("\n"));

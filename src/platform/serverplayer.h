@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AudioOutputControl;
+class DeckMotion;
 class HeadphoneBus;
 class MixerDevice;
 class RecordFeed;
-class DeckMotion;
 class SoundTap;
 
 // One playback source: plays one media file at a time and reports through events.
@@ -82,6 +83,21 @@ public:
   // Non-zero while the player runs audibly, so a song on air is never replaced.
   virtual int HoldFlag() const = 0;
 
+  // Hot cues and loops, played where the player reads the song. A jump heard as a crossfade of
+  // a few milliseconds, the player running on if it runs; a player without one moves as
+  // SetPosition does.
+  virtual bool JumpTo(double positionSeconds) { return SetPosition(positionSeconds); }
+  // A loop from `startSeconds` to `endSeconds`, wrapped sample-exact; a roll, when it ends,
+  // returns where the song would have been without it. EndLoop plays on past its end. Players
+  // that cannot loop refuse.
+  enum class LoopPlay { Loop, Roll };
+  virtual bool SetLoop(double /*startSeconds*/, double /*endSeconds*/, LoopPlay /*play*/) {
+    return false;
+  }
+  virtual bool EndLoop() { return false; }
+  // Places a jump may go to at any moment: their sound is kept ready. A hint.
+  virtual void KeepReadyAt(const std::vector<double>& /*positionsSeconds*/) {}
+
   // Beat matching, which only players mixed into one output can do; the others refuse it.
   // The song's steady beat: seconds from one beat to the next (0 none) and a beat's time; kept
   // until the next file or grid.
@@ -136,6 +152,6 @@ public:
   virtual std::shared_ptr<HeadphoneBus> Headphones() { return nullptr; }
   // The players' mixed output for the recorder, once the first player exists.
   virtual std::shared_ptr<RecordFeed> MasterFeed() { return nullptr; }
+  // Where controllers' jog wheels move the players, once the first player exists.
+  virtual std::shared_ptr<DeckMotion> Motion() { return nullptr; }
 };
-// Where controllers' jog wheels move the players, once the first player exists.
-virtual std::shared_ptr<DeckMotion> Motion() { return nullptr; }

@@ -141,16 +141,16 @@ TEST_F(DeckTimeDisplayTest, MinimizedADeckThatIsNotRunningLeavesTheCaptionAlone)
   EXPECT_EQ(controls.caption(), "00:10 ");
 }
 
-TEST_F(DeckTimeDisplayTest, MarksShowPunchPointsThenCuesUpToTheFirstEmptyOne) {
+TEST_F(DeckTimeDisplayTest, MarksShowPunchPointsThenEveryCueSet) {
   SongRecord* song = songs.Find(1);
   song->PunchIn = 0;
   song->PunchOut = 100;
   song->CueTime[0] = 50;   // cue 1
   song->CueTime[1] = 150;  // cue 2
-  song->CueTime[3] = 180;  // cue 4, after the empty cue 3: not drawn
+  song->CueTime[3] = 180;  // cue 4, after the empty cue 3 (a hot cue pad left empty)
   console.TimeDisplay().DrawMarks(kDeckA);
   const auto& marks = controls.Marks(kDeckA);
-  ASSERT_EQ(marks.size(), 4u);
+  ASSERT_EQ(marks.size(), 5u);
   using Mark = ConsoleControls::StripMark;
   EXPECT_EQ(marks[0].kind, Mark::Punch);
   EXPECT_FLOAT_EQ(marks[0].leftTwips, -15);
@@ -159,6 +159,8 @@ TEST_F(DeckTimeDisplayTest, MarksShowPunchPointsThenCuesUpToTheFirstEmptyOne) {
   EXPECT_FLOAT_EQ(marks[1].leftTwips, 1927.5f - 15);
   EXPECT_EQ(marks[2].kind, Mark::Cue);
   EXPECT_FLOAT_EQ(marks[3].rightTwips, 2891.25f + 15);
+  EXPECT_EQ(marks[4].kind, Mark::Cue);
+  EXPECT_FLOAT_EQ(marks[4].leftTwips, 3469.5f - 15);
 }
 
 TEST_F(DeckTimeDisplayTest, TheAutomixTickRedrawsTheMarksOfDecksWithADuration) {

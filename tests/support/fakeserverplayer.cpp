@@ -84,6 +84,14 @@ bool FakeServerPlayer::SetPosition(double positionSeconds) {
   return true;
 }
 
+bool FakeServerPlayer::SetLoop(double startSeconds, double endSeconds, LoopPlay play) {
+  const QString how = play == LoopPlay::Roll ? "Roll" : "Loop";
+  return RecordWithFile(QString("SetLoop %1 %2 %3").arg(startSeconds).arg(endSeconds).arg(how)) &&
+         std::isfinite(startSeconds) && std::isfinite(endSeconds) && endSeconds > startSeconds;
+}
+
+bool FakeServerPlayer::EndLoop() { return RecordWithFile("EndLoop"); }
+
 bool FakeServerPlayer::SetBeatGrid(double beatSeconds, double anchorSeconds) {
   return Record(QString("SetBeatGrid %1 %2").arg(beatSeconds).arg(anchorSeconds)) &&
          std::isfinite(beatSeconds) && std::isfinite(anchorSeconds) && beatSeconds >= 0;

@@ -50,6 +50,9 @@ public:
   bool SetLeveling(double gainDb) override;
   double Leveling() const override { return levelingDb_; }
   int HoldFlag() const override;
+  // Records "SetLoop 10 12 Roll" and "EndLoop"; the fake plays no loop.
+  bool SetLoop(double startSeconds, double endSeconds, LoopPlay play) override;
+  bool EndLoop() override;
   // Records "SetBeatGrid 0.5 0.1" and "FollowBeats" (a leader) or "FollowBeats none".
   bool SetBeatGrid(double beatSeconds, double anchorSeconds) override;
   bool FollowBeats(const ServerPlayer* leader) override;

@@ -16,6 +16,7 @@
 #include "core/ui/detailband.h"
 #include "core/ui/headphonebuttons.h"
 #include "core/ui/headphoneknobs.h"
+#include "core/ui/hotcuepads.h"
 #include "core/ui/picturebutton.h"
 #include "core/ui/playlistmenu.h"
 #include "core/ui/recordbutton.h"
@@ -163,6 +164,7 @@ void frmMain::BuildControls() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
     imgPlayer1_[deck] = new DeckView(session_.Decks()[deck], session_.Controls(), this);
     deckFaders_[deck] = new DeckFaderView(session_.Decks()[deck], this);
+    hotCuePads_[deck] = new HotCuePads(session_.Decks()[deck], session_.CuePads(), this);
   }
   headphoneButtons_ = new HeadphoneButtons(session_.ConsoleLogic().Headphones(), this);
 
@@ -247,6 +249,7 @@ void frmMain::BindControls() {
     connect(faders, &DeckFaderView::controlPressed, &surface, press);
     connect(faders, &DeckFaderView::controlMoved, &surface, move);
     connect(view, &DeckView::controlMoved, &surface, move);
+    connect(hotCuePads_[deck], &HotCuePads::controlMoved, &surface, move);
     connect(faders, &DeckFaderView::focusArrived, this, &frmMain::GiveKeysFocus);
   }
   tbVolLock_->setChecked(controls.VolumeLocked());

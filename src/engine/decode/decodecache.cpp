@@ -150,7 +150,7 @@ int DecodeCache::FindSlotToFill(std::int64_t focusChunk, std::int64_t keepFrom,
   for (int i = 0; i < slotCount_; ++i) {
     const std::int64_t chunk = slots_[i].chunk.load(std::memory_order_relaxed);
     if ((chunk >= keepFrom && chunk < keepUntil) ||
-        (chunk >= playChunk - 1 && chunk <= playChunk + 2)) {
+        (chunk >= playChunk - 1 && chunk <= playChunk + 2) || IsKept(chunk)) {
       continue;
     }
     const std::int64_t distance =
@@ -213,6 +213,16 @@ bool DecodeCache::MakeResident(std::int64_t frames) {
   }
   residentSlots_ = until;
   return until < std::min<std::int64_t>(slotCount_, chunks);
+}
+
+void DecodeCache::Keep(std::vector<std::int64_t> chunks) {
+  KORVEL_ASSERT_NOT_REALTIME();
+  std::sort(chunks.begin(), chunks.end());
+  kept_ = std::move(chunks);
+}
+
+bool DecodeCache::IsKept(std::int64_t chunk) const {
+  return std::binary_search(kept_.begin(), kept_.end(), chunk);
 }
 
 void DecodeCache::MarkEnd(std::int64_t endFrame) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The decoded sound of one track, kept in chunks of kChunkFrames interleaved stereo frames
 // within a fixed memory budget. One loader thread stores chunks; the audio thread copies frames
@@ -46,6 +47,10 @@ public:
   bool Store(std::int64_t chunk, const float* samples, int frames, std::int64_t focusChunk,
              std::int64_t keepFrom, std::int64_t keepUntil, std::int64_t playChunk);
   void MarkEnd(std::int64_t endFrame);
+  // Chunks Store never reuses the slots of, whatever their distance from playback: the sound
+  // around places a deck jumps to (its song's start, its hot cues, its loop).
+  void Keep(std::vector<std::int64_t> chunks);
+  bool IsKept(std::int64_t chunk) const;
   // Makes the memory of the slots the first `frames` of sound would fill resident, at most a
   // large page of it per call, without changing what any slot holds; true while some is left to
   // do. A hint: where the system cannot, the memory faults in as the slots are first written.
@@ -78,4 +83,5 @@ private:
   };
   std::unique_ptr<float[], SampleMemoryRelease> samples_;
   std::atomic<std::int64_t> endFrame_{kUnknownEnd};
+  std::vector<std::int64_t> kept_;  // sorted; loader thread only
 };

@@ -52,6 +52,50 @@ void Track::PrefetchAt(std::int64_t frame) {
   wake_.notify_all();
 }
 
+void Track::KeepDecoded(std::vector<std::int64_t> frames) {
+  KORVEL_ASSERT_NOT_REALTIME();
+  frames.push_back(0);
+  {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    keptFrames_ = std::move(frames);
+    keptChanged_ = true;
+  }
+  wake_.notify_all();
+}
+
+// The chunks of the kept places, as many as leave the cache its lead and some sound behind.
+void Track::TakeKeptPlaces() {
+  std::vector<std::int64_t> frames;
+  {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    if (!keptChanged_) {
+      return;
+    }
+    keptChanged_ = false;
+    frames = keptFrames_;
+  }
+  const std::size_t most = static_cast<std::size_t>(cache_->SlotCount() / 8);
+  keptChunks_.clear();
+  for (const std::int64_t frame : frames) {
+    const std::int64_t first = std::max<std::int64_t>(0, frame) / DecodeCache::kChunkFrames;
+    for (std::int64_t chunk = first;
+         chunk < first + kKeptChunksPerPlace && keptChunks_.size() < most; ++chunk) {
+      keptChunks_.push_back(chunk);
+    }
+  }
+  cache_->Keep(keptChunks_);
+}
+
+std::optional<std::int64_t> Track::NextKeptChunk() const {
+  for (const std::int64_t chunk : keptChunks_) {
+    if (chunk * DecodeCache::kChunkFrames < cache_->EndFrame() && chunk < cache_->ChunkCapacity() &&
+        !cache_->HasChunk(chunk)) {
+      return chunk;
+    }
+  }
+  return std::nullopt;
+}
+
 // Nothing thrown inside the loader (an allocation that fails, a decoder library's exception)
 // leaves its thread: it fails the open, or ends the sound where decoding had got to.
 void Track::Run() {
@@ -146,6 +190,13 @@ void Track::FillLoop() {
       MeasureLength();
       continue;
     }
+    TakeKeptPlaces();
+    // The places a deck may jump to come once playback has its lead.
+    if (const std::optional<std::int64_t> kept =
+            LeadAllowsMeasuring(next, focusChunk) ? NextKeptChunk() : std::nullopt) {
+      DecodeChunk(*kept, focusChunk, playChunk);
+      continue;
+    }
     if (next) {
       DecodeChunk(*next, focusChunk, playChunk);
       continue;
@@ -157,8 +208,9 @@ void Track::FillLoop() {
       continue;
     }
     std::unique_lock<std::mutex> lock(wakeMutex_);
-    wake_.wait_for(lock, IdleWait(focusChunk),
-                   [this] { return abort_.load() || seekRequests_ != seekRequestsSeen_; });
+    wake_.wait_for(lock, IdleWait(focusChunk), [this] {
+      return abort_.load() || seekRequests_ != seekRequestsSeen_ || keptChanged_;
+    });
   }
 }
 

@@ -61,6 +61,11 @@ public:
 
   // User-interface thread: playback is about to jump to `frame`; decode there first.
   void PrefetchAt(std::int64_t frame);
+  // User-interface thread: places playback may jump to at any moment (hot cues, a loop). The
+  // sound from each of them and from the song's start is decoded once the play position has a
+  // lead, and kept in the cache however far playback moves away, so a jump there plays at once.
+  static constexpr std::int64_t kKeptChunksPerPlace = 3;
+  void KeepDecoded(std::vector<std::int64_t> frames);
 
   // Audio thread.
   const DecodeCache& Cache() const { return *cache_; }
@@ -72,6 +77,8 @@ private:
   void FillLoop();
   std::chrono::milliseconds IdleWait(std::int64_t focusChunk) const;
   std::optional<std::int64_t> NextChunkToDecode(std::int64_t focusChunk) const;
+  void TakeKeptPlaces();
+  std::optional<std::int64_t> NextKeptChunk() const;
   void DecodeChunk(std::int64_t chunk, std::int64_t focusChunk, std::int64_t playChunk);
   void CountFramesOfUnknownLength();
   bool LeadAllowsMeasuring(std::optional<std::int64_t> nextChunk, std::int64_t focusChunk) const;
@@ -99,11 +106,14 @@ private:
   std::atomic<std::int64_t> playFocus_{0};
   std::mutex wakeMutex_;
   std::condition_variable wake_;
-  std::int64_t seekFocus_ = 0;          // guarded by wakeMutex_
-  std::uint64_t seekRequests_ = 0;      // guarded by wakeMutex_
-  std::uint64_t seekRequestsSeen_ = 0;  // loader only
-  std::int64_t lastSeekChunk_ = -1;     // loader only: where a jump sends playback
-  std::int64_t decoderFrame_ = 0;       // loader only: where the decoder reads next
+  std::int64_t seekFocus_ = 0;               // guarded by wakeMutex_
+  std::uint64_t seekRequests_ = 0;           // guarded by wakeMutex_
+  std::uint64_t seekRequestsSeen_ = 0;       // loader only
+  std::vector<std::int64_t> keptFrames_{0};  // guarded by wakeMutex_
+  bool keptChanged_ = true;                  // guarded by wakeMutex_
+  std::vector<std::int64_t> keptChunks_;     // loader only
+  std::int64_t lastSeekChunk_ = -1;          // loader only: where a jump sends playback
+  std::int64_t decoderFrame_ = 0;            // loader only: where the decoder reads next
   std::vector<float> chunkBuffer_;
   std::thread thread_;
 };

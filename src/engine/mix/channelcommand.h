@@ -19,6 +19,11 @@ struct ChannelCommand {
     SetLoop,     // value: 1 loops at the end of the track
     SetKeyLock,  // value: 1 keeps the pitch when the speed moves; stretcher: the one to use
     Level,       // value: linear gain bringing the song to the common loudness, before volume
+    // Loops and hot cues (looprange.h), where the channel reads the track:
+    Jump,       // frame: go there with a crossfade of a few milliseconds, playing on
+    SetLoopIn,  // frame: the loop's start, value: its end frame; wraps from now on
+    SetRoll,    // as SetLoopIn, and the end of the roll returns where the song would be
+    EndLoop,    // plays on past the loop's end (a roll returns where the song would be)
     // For the mixer's phase lock (phaselock.h), never the channel's own:
     SetBeats,  // value: track frames from one beat to the next, 0 no grid; frame: a beat's frame
     Follow,    // value: the channel whose tempo and beats this one follows, -1 none

@@ -27,6 +27,9 @@ void MixerChannel::Apply(const ChannelCommand& command) {
       trackRate_ = track_->Info().sampleRate;
       running_ = false;
       pendingSeek_ = -1;
+      loopRange_.Clear();
+      pendingJump_ = -1;
+      jumpFadeDone_ = kJumpFadeFrames;
       transport_.Jump(0);
       JumpTo(0);
       break;
@@ -49,6 +52,7 @@ void MixerChannel::Apply(const ChannelCommand& command) {
       if (!track_) {
         break;
       }
+      pendingJump_ = -1;
       if (IsSilentAndHalted()) {
         JumpTo(std::max<std::int64_t>(0, command.frame));
       } else {
@@ -79,6 +83,14 @@ void MixerChannel::Apply(const ChannelCommand& command) {
     case ChannelCommand::Kind::Level:
       SetLevel(leveling_, static_cast<float>(command.value));
       break;
+    case ChannelCommand::Kind::Jump:
+    case ChannelCommand::Kind::SetLoopIn:
+    case ChannelCommand::Kind::SetRoll:
+    case ChannelCommand::Kind::EndLoop:
+      if (track_) {
+        ApplyLoop(command);
+      }
+      break;
     case ChannelCommand::Kind::SetBeats:
     case ChannelCommand::Kind::Follow:
     case ChannelCommand::Kind::RunAt:
@@ -106,8 +118,10 @@ std::int64_t MixerChannel::ReadFrame() const { return stretched_ ? stretchReadFr
 // Both paths start again at `frame`, forgetting what they held, so nothing of the sound before
 // the jump is heard after it; the path the speed and key lock call for plays at once.
 void MixerChannel::JumpTo(std::int64_t frame) {
+  frame = loopRange_.Wrapped(frame);  // while a loop plays, a place past its end lies in it
   resampler_.Reset();
   readFrame_ = frame;
+  seamUntil_ = stretchSeamUntil_ = -1;
   if (stretcher_) {
     stretcher_->Reset();
     stretchReadFrame_ = frame;
@@ -126,7 +140,8 @@ bool MixerChannel::IsReadyFor(int frames) const {
   const DecodeCache& cache = track_->Cache();
   const int needed = InputFramesFor(frames);
   return cache.Contains(ReadFrame(), needed) &&
-         (pendingSeek_ < 0 || cache.Contains(pendingSeek_, needed));
+         (pendingSeek_ < 0 || cache.Contains(pendingSeek_, needed)) &&
+         (pendingJump_ < 0 || cache.Contains(pendingJump_, needed));
 }
 
 void MixerChannel::MixInto(float* mix, int frames, float* preFader) {
@@ -143,6 +158,7 @@ void MixerChannel::MixInto(float* mix, int frames, float* preFader) {
     if (IsSilentAndHalted()) {
       break;
     }
+    TakePendingJump(frames - done);
     int segment = frames - done;
     if (pendingSeek_ >= 0) {
       segment = std::min(segment, std::max(1, transport_.RemainingFrames()));
@@ -177,9 +193,11 @@ void MixerChannel::SwitchPath() {
   if (stretched_) {
     stretcher_->Reset();
     stretchReadFrame_ = frame;
+    stretchSeamUntil_ = -1;
   } else {
     resampler_.Reset();
     readFrame_ = frame;
+    seamUntil_ = -1;
   }
   stretchedShare_.SetTarget(stretched_ ? 1.0f : 0.0f);
 }
@@ -240,6 +258,7 @@ void MixerChannel::RenderSegment(float* mix, float* preFader, int frames) {
   } else {
     RenderSound(frames, startStep);
   }
+  BlendJumpTail(frames);
   ApplyLeveling(frames);
   if (preFader) {
     AddPreFader(preFader, frames);  // before the transport ramp below moves on
@@ -302,7 +321,8 @@ void MixerChannel::AddPreFader(float* preFader, int frames) {
 // block's length times the mean of the two steps.
 void MixerChannel::AdvancePosition(int frames, double startStep) {
   const double advanced = platterMoved_.value_or(frames * 0.5 * (startStep + lastStep_));
-  position_ = std::max(0.0, position_ + advanced);
+  position_ = std::max(0.0, loopRange_.WrappedPosition(position_, position_ + advanced));
+  loopRange_.AdvanceRoll(advanced);
   const std::int64_t end = EndFrame();
   if (end == DecodeCache::kUnknownEnd || position_ < static_cast<double>(end)) {
     return;
@@ -318,12 +338,18 @@ void MixerChannel::AdvancePosition(int frames, double startStep) {
 }
 
 void MixerChannel::Read(float* interleavedStereo, int frames) {
-  ReadAt(readFrame_, interleavedStereo, frames);
+  ReadAt(readFrame_, seamUntil_, interleavedStereo, frames);
 }
 
-void MixerChannel::ReadAt(std::int64_t& readFrame, float* interleavedStereo, int frames) {
+void MixerChannel::ReadAt(std::int64_t& readFrame, std::int64_t& seamUntil,
+                          float* interleavedStereo, int frames) {
   int filled = 0;
   while (filled < frames) {
+    const std::int64_t wrapped = loopRange_.Wrapped(readFrame);
+    if (wrapped != readFrame) {
+      readFrame = wrapped;
+      seamUntil = loopRange_.Start() + loopRange_.SeamFrames();
+    }
     const std::int64_t end = EndFrame();
     if (readFrame >= end) {
       if (loop_ && end > 0) {
@@ -334,14 +360,111 @@ void MixerChannel::ReadAt(std::int64_t& readFrame, float* interleavedStereo, int
       readFrame += frames - filled;
       break;
     }
-    const int wanted = static_cast<int>(std::min<std::int64_t>(frames - filled, end - readFrame));
-    const int copied = track_->Cache().Copy(readFrame, interleavedStereo + 2 * filled, wanted);
-    if (copied < wanted) {
-      std::fill(interleavedStereo + 2 * (filled + copied),
-                interleavedStereo + 2 * (filled + wanted), 0.0f);
-      starvations_.fetch_add(1, std::memory_order_relaxed);
+    const int wanted = loopRange_.FramesBeforeEnd(
+        readFrame, static_cast<int>(std::min<std::int64_t>(frames - filled, end - readFrame)));
+    float* into = interleavedStereo + 2 * filled;
+    CopyFrames(readFrame, into, wanted);
+    if (readFrame < seamUntil && readFrame >= loopRange_.Start()) {
+      // Just past the wrap: the start fades in over what would have followed the end (silence
+      // after the song's end, or where it is not decoded).
+      const int offset = static_cast<int>(readFrame - loopRange_.Start());
+      const int blended = static_cast<int>(std::min<std::int64_t>(wanted, seamUntil - readFrame));
+      const int copied = track_->Cache().Copy(loopRange_.End() + offset, seamTail_, blended);
+      std::fill(seamTail_ + 2 * copied, seamTail_ + 2 * blended, 0.0f);
+      loopRange_.BlendSeam(into, seamTail_, offset, blended);
+    } else {
+      seamUntil = -1;
     }
     readFrame += wanted;
     filled += wanted;
   }
+}
+
+void MixerChannel::CopyFrames(std::int64_t frame, float* interleavedStereo, int frames) {
+  const int copied = track_->Cache().Copy(frame, interleavedStereo, frames);
+  if (copied < frames) {
+    std::fill(interleavedStereo + 2 * copied, interleavedStereo + 2 * frames, 0.0f);
+    starvations_.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+// The frame the paths in use read next: the one playing, and both while key lock crossfades.
+std::int64_t MixerChannel::FurthestReading() const {
+  return stretchedShare_.IsSteady() ? ReadFrame() : std::max(readFrame_, stretchReadFrame_);
+}
+
+std::int64_t MixerChannel::NearestReading() const {
+  return stretchedShare_.IsSteady() ? ReadFrame() : std::min(readFrame_, stretchReadFrame_);
+}
+
+void MixerChannel::ApplyLoop(const ChannelCommand& command) {
+  if (command.kind == ChannelCommand::Kind::Jump) {
+    const std::int64_t frame = std::max<std::int64_t>(0, command.frame);
+    // A faded jump under way goes there instead.
+    (pendingSeek_ >= 0 ? pendingSeek_ : pendingJump_) = frame;
+  } else if (command.kind == ChannelCommand::Kind::EndLoop) {
+    EndLoop();
+  } else {
+    const double heard = pendingJump_ >= 0 ? static_cast<double>(pendingJump_) : position_;
+    const std::optional<double> rolling = loopRange_.RollFrame();
+    loopRange_.Set(command.frame, static_cast<std::int64_t>(command.value),
+                   static_cast<int>(trackRate_));
+    seamUntil_ = stretchSeamUntil_ = -1;
+    // A roll changed in size keeps where the song would have been.
+    loopRange_.SetRoll(command.kind == ChannelCommand::Kind::SetRoll
+                           ? std::optional<double>(rolling.value_or(heard))
+                           : std::nullopt);
+    if (heard >= static_cast<double>(loopRange_.End())) {
+      // Heard past the loop (a reloop, a halved loop): into the loop, on the same beat of it.
+      pendingJump_ = loopRange_.Wrapped(std::llround(heard));
+    } else if (pendingJump_ < 0 && FurthestReading() > loopRange_.End()) {
+      // The reading ran ahead past the end: it starts again where the sound is heard.
+      pendingJump_ = std::llround(position_);
+    }
+  }
+  if (pendingJump_ >= 0 && IsSilentAndHalted()) {
+    JumpTo(pendingJump_);  // nothing is heard: the place moves at once
+    pendingJump_ = -1;
+  }
+}
+
+// A roll returns where the song would have been; a loop plays on from where it is heard, the
+// reading that has wrapped ahead of it going back there.
+void MixerChannel::EndLoop() {
+  if (!loopRange_.IsActive()) {
+    return;
+  }
+  const std::optional<double> rolled = loopRange_.RollFrame();
+  const bool readingWrapped = NearestReading() < position_;
+  loopRange_.Clear();
+  seamUntil_ = stretchSeamUntil_ = -1;
+  if (rolled) {
+    pendingJump_ = std::llround(*rolled);
+  } else if (readingWrapped && pendingJump_ < 0) {
+    pendingJump_ = std::llround(position_);
+  }
+}
+
+void MixerChannel::TakePendingJump(int frames) {
+  if (pendingJump_ < 0 || !track_->Cache().Contains(pendingJump_, InputFramesFor(frames))) {
+    return;  // the sound before the jump plays on until its target is decoded
+  }
+  // The sound before the jump is rendered on for the crossfade, a fade under way finished in it.
+  const double startStep = lastStep_;
+  lastStep_ = Step();
+  RenderSound(kJumpFadeFrames, startStep);
+  BlendJumpTail(kJumpFadeFrames);
+  std::copy(output_, output_ + 2 * kJumpFadeFrames, jumpTail_);
+  JumpTo(pendingJump_);
+  pendingJump_ = -1;
+  jumpFadeDone_ = 0;
+}
+
+void MixerChannel::BlendJumpTail(int frames) {
+  if (jumpFadeDone_ >= kJumpFadeFrames) {
+    return;
+  }
+  const int blended = std::min(frames, kJumpFadeFrames - jumpFadeDone_);
+  CrossfadeInto(output_, jumpTail_ + 2 * jumpFadeDone_, jumpFadeDone_, blended, kJumpFadeFrames);
+  jumpFadeDone_ += blended;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/mix/channelcommand.h"
 #include "engine/mix/gainramp.h"
+#include "engine/mix/looprange.h"
 #include "engine/mix/platter.h"
 #include "engine/mix/resampler.h"
 
@@ -21,6 +22,8 @@ public:
   static constexpr int kTransportRampFrames = 128;
   // Switching key lock crossfades the plain and the stretched sound over about 5 ms.
   static constexpr int kKeyLockCrossfadeFrames = 256;
+  // A hot cue's jump crossfades the sound before and after it over about 2.7 ms.
+  static constexpr int kJumpFadeFrames = 128;
 
   explicit MixerChannel(int engineSampleRate);
   MixerChannel(const MixerChannel&) = delete;
@@ -33,7 +36,8 @@ public:
   // given, its sound before volume and mute (starts and stops still ramped) to `preFader`.
   void MixInto(float* mix, int frames, float* preFader = nullptr);
   // True unless the channel is playing and the sound it needs for `frames` more frames is not
-  // decoded yet.
+  // decoded yet, or a crossfaded jump waits for its target's sound (live rendering plays on
+  // where it is meanwhile).
   bool IsReadyFor(int frames) const;
   // True while the channel adds nothing to the mix: no track, or halted and faded out.
   bool IsQuiet() const { return !track_ || IsSilentAndHalted(); }
@@ -70,7 +74,17 @@ private:
   void AdvancePosition(int frames, double startStep);
   // Copies frames from `frame` on, advancing it: decoded frames, silence after the end, or the
   // start again when looping. Both paths read through it, each from a frame of its own.
-  void ReadAt(std::int64_t& frame, float* interleavedStereo, int frames);
+  void ReadAt(std::int64_t& frame, std::int64_t& seamUntil, float* interleavedStereo, int frames);
+  // Copies decoded frames, silence where a frame is missing (counted as a starvation).
+  void CopyFrames(std::int64_t frame, float* interleavedStereo, int frames);
+  // Loops and crossfaded jumps (Jump, SetLoopIn, SetRoll, EndLoop).
+  void ApplyLoop(const ChannelCommand& command);
+  void EndLoop();
+  std::int64_t FurthestReading() const;
+  std::int64_t NearestReading() const;
+  // Takes a crossfaded jump once its target is decoded; the sound before it plays on till then.
+  void TakePendingJump(int frames);
+  void BlendJumpTail(int frames);
   // Key lock: whether the stretched path should play, and the way there.
   bool WantsStretch() const;
   void SwitchPath();
@@ -84,7 +98,8 @@ private:
   public:
     explicit StretchSource(MixerChannel& channel) : channel_(channel) {}
     void Read(float* interleavedStereo, int frames) override {
-      channel_.ReadAt(channel_.stretchReadFrame_, interleavedStereo, frames);
+      channel_.ReadAt(channel_.stretchReadFrame_, channel_.stretchSeamUntil_, interleavedStereo,
+                      frames);
     }
 
   private:
@@ -118,6 +133,17 @@ private:
   GainRamp stretchedShare_{0.0f, kKeyLockCrossfadeFrames};
   std::int64_t stretchReadFrame_ = 0;  // next input frame handed to the stretched path
   StretchSource stretchSource_{*this};
+
+  // The loop the reading wraps in, and where each path's reading ends the seam it is in (-1
+  // none).
+  LoopRange loopRange_;
+  std::int64_t seamUntil_ = -1;
+  std::int64_t stretchSeamUntil_ = -1;
+  float seamTail_[LoopRange::kMaxSeamFrames * 2];
+  // A crossfaded jump waiting for its target's sound, and the sound before it fading out.
+  std::int64_t pendingJump_ = -1;
+  int jumpFadeDone_ = kJumpFadeFrames;
+  float jumpTail_[kJumpFadeFrames * 2];
 
   float output_[kMaxBlockFrames * 2];
   float stretchedOutput_[kMaxBlockFrames * 2];
