@@ -64,6 +64,7 @@ ControllersPage::ControllersPage(MidiControllers& controllers, QWidget* parent)
   cmdLearn_->setObjectName("cmdLearn");
   cmdLearnShift_ = new QPushButton("Learn s&hift button", this);
   cmdRemove_ = new QPushButton("&Remove", this);
+  cmdRemove_->setObjectName("cmdRemove");
   lblStatus_ = new QLabel(this);
   lblStatus_->setObjectName("lblStatus");
   lblStatus_->setWordWrap(true);
