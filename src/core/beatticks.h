@@ -10,7 +10,7 @@
 // that close only every 4th bar, every 16th, and so on.
 
 // Ticks closer than this many pixels are thinned.
-inline constexpr int kMinTickSpacingPixels = 4;
+inline constexpr int kMinTickSpacingPixels = 6;
 
 // The strip: the song's time at the left edge of pixel 0, the scale, and the width. Pixel x
 // covers the song from fromSeconds + x / pixelsPerSecond.

@@ -34,10 +34,10 @@ TEST(BeatTicksTest, ABeatListTicksItsOwnBeatsAndExtendsAtItsMeanTempoPastItsEnds
   BeatGrid grid;
   grid.beats = {1.0, 1.4, 2.0, 2.5, 3.0};
   grid.bpm = 60.0 / 0.5;  // the mean beat of the list
-  const std::vector<BeatTick> ticks = PlaceBeatTicks(grid, {0, 10, 40});
+  const std::vector<BeatTick> ticks = PlaceBeatTicks(grid, {0, 20, 80});
   // Before the list at its mean tempo (0.5 s), then the list, then on at 0.5 s: 3.5 s.
-  const std::vector<BeatTick> expected = {{0, false},  {5, false},  {10, true}, {14, false},
-                                          {20, false}, {25, false}, {30, true}, {35, false}};
+  const std::vector<BeatTick> expected = {{0, false},  {10, false}, {20, true}, {28, false},
+                                          {40, false}, {50, false}, {60, true}, {70, false}};
   EXPECT_EQ(ticks, expected);
 }
 
@@ -57,8 +57,8 @@ TEST(BeatTicksTest, AWholeSongThinsItsTicksToBarsAndEvery4thOr16thBar) {
     int barsPerTick;
   };
   // 120 BPM: a beat is 0.5 s, a bar 2 s.
-  const Case cases[] = {{8, 0},   {7.9, 1},  {2, 1},     {1.9, 4},
-                        {0.5, 4}, {0.4, 16}, {0.13, 16}, {0.12, 64}};
+  const Case cases[] = {{12, 0},   {11.9, 1}, {3, 1},     {2.9, 4},
+                        {0.75, 4}, {0.7, 16}, {0.19, 16}, {0.18, 64}};
   const BeatGrid grid = Steady(120, 0.1, 2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pixelsPerSecond);

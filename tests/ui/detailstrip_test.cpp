@@ -66,7 +66,8 @@ TEST_F(DetailStripTest, BarsAreTickedAcrossTheWholeHeightAndBeatsAtTheEdges) {
   strip.SetGrid(grid);
   strip.SetPosition(2.0);  // the strip shows 0.5 s to 5.5 s: a bar at 2 s (x 250) and 4 s
   const QImage image = Drawn();
-  const auto lit = [&](int x, int y) { return qGray(image.pixel(x, y)) > 60; };
+  // Bright: a bar's line or a beat's edge mark; a beat's own line through the middle is faint.
+  const auto lit = [&](int x, int y) { return qGray(image.pixel(x, y)) > 100; };
   EXPECT_TRUE(lit(450, 20));  // the bar at 4 s, through the middle
   EXPECT_TRUE(lit(300, 1));   // the beat at 2.5 s, at the top edge
   EXPECT_FALSE(lit(300, 20));

@@ -10,7 +10,8 @@ namespace {
 const QColor kBackground(0x0d, 0x0f, 0x12);
 const QColor kPeak(0x2f, 0x5a, 0x86);
 const QColor kRms(0x8c, 0xc4, 0xf0);
-const QColor kBeat(0xff, 0xff, 0xff, 0x50);
+const QColor kBeat(0xff, 0xff, 0xff, 0xc0);
+const QColor kBeatLine(0xff, 0xff, 0xff, 0x38);
 const QColor kBar(0xff, 0xc0, 0x40, 0xd0);
 const QColor kCentre(0xff, 0x40, 0x40);
 
@@ -90,13 +91,15 @@ void DetailStrip::DrawWaveform(QPainter& painter) const {
   }
 }
 
-// Beats as short marks at the top and bottom edges, over the waveform; bars the full height.
+// Over the waveform: bars a strong line the full height; beats a faint line with bright marks at
+// the top and bottom edges, which read on a loud beat as on silence.
 void DetailStrip::DrawTicks(QPainter& painter) const {
   const int mark = std::max(3, height() / 5);
   for (const BeatTick& tick : window_.Ticks(grid_, tileAt_)) {
     if (tick.bar) {
       painter.fillRect(tick.x, 0, 1, height(), kBar);
     } else {
+      painter.fillRect(tick.x, 0, 1, height(), kBeatLine);
       painter.fillRect(tick.x, 0, 1, mark, kBeat);
       painter.fillRect(tick.x, height() - mark, 1, mark, kBeat);
     }
