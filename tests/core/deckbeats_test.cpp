@@ -199,4 +199,21 @@ TEST_F(DeckBeatsTest, QuantizeLandsTheCueOnTheNearestBeat) {
   EXPECT_DOUBLE_EQ(playerA.Position(), 10.1);
 }
 
+// Automix starts on the beat only songs that suit: both gridded, tempos within 8 % (or of the
+// double or half); the others start as they come, the next deck left unsynced.
+TEST_F(DeckBeatsTest, BeatMatchedStartsOnlySongsWhoseTempoSuits) {
+  struct Case {
+    double outgoingBpm, incomingBpm;
+  };
+  for (const Case c : {Case{124, 140}, Case{124, 0}, Case{0, 124}}) {
+    analysed["/music/out.mp3"] = c.outgoingBpm > 0 ? Steady(c.outgoingBpm) : BeatGrid();
+    analysed["/music/in.mp3"] = c.incomingBpm > 0 ? Steady(c.incomingBpm) : BeatGrid();
+    LoadOpen(kDeckA, AddSong("out"));
+    LoadOpen(kDeckB, AddSong("in"));
+    EXPECT_FALSE(beats.BeatMatchedStart(kDeckA, kDeckB, 5))
+        << c.outgoingBpm << " " << c.incomingBpm;
+    EXPECT_FALSE(decks[kDeckB].Synced());
+  }
+}
+
 }  // namespace
