@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSchemaVersion = 1;
@@ -81,11 +83,11 @@ constexpr char kRowColumns[] =
     "s.id, s.path, s.title, s.artist, s.tempo_bpm, s.musical_key, s.length_ms, s.loudness_lufs, "
     "s.last_played, s.play_count";
 
-// The ORDER BY of each sort; fixed texts, never the DJ's.
-const char* SortTerm(CollectionSort sort) {
+// The column of each sort; fixed texts, never the DJ's.
+const char* SortColumn(CollectionSort sort) {
   switch (sort) {
     case CollectionSort::Artist:
-      return "s.artist COLLATE NOCASE";
+      return "s.artist";
     case CollectionSort::Tempo:
       return "s.tempo_bpm";
     case CollectionSort::Key:
@@ -99,7 +101,28 @@ const char* SortTerm(CollectionSort sort) {
     case CollectionSort::Title:
       break;
   }
-  return "s.title COLLATE NOCASE";
+  return "s.title";
+}
+
+// Whether the query names songs to find (not only songs to leave out).
+bool FindsSongs(const SearchQuery& query) {
+  return query.Tempo() || !query.Keys().empty() ||
+         std::any_of(query.Words().begin(), query.Words().end(),
+                     [](const SearchQuery::Word& word) { return !word.excluded; });
+}
+
+// The ORDER BY. Songs a query finds through an index are few next to the table and sorted once
+// found; walking the sort column's index instead, testing every song on the way, reads the whole
+// table when the songs found are rare. With nothing to find (everything, or all but a few) the
+// walk ends after a page, so it is kept: "+" is what keeps SQLite off the sort column's index.
+QByteArray OrderBy(const CollectionSearch& search) {
+  const bool text = search.sort == CollectionSort::Title || search.sort == CollectionSort::Artist;
+  QByteArray column = SortColumn(search.sort);
+  if (FindsSongs(search.query)) {
+    column = "(+" + column + ")";
+  }
+  return column + (text ? " COLLATE NOCASE" : "") + (search.descending ? " DESC" : " ASC") +
+         ", s.title COLLATE NOCASE, s.id";
 }
 
 CollectionRow RowFrom(const SqliteStatement& statement) {
@@ -315,9 +338,7 @@ bool CollectionDatabase::RecordPlay(const QString& path, qint64 atSecs) {
 CollectionAnswer CollectionDatabase::Search(const CollectionSearch& search) {
   CollectionAnswer answer;
   const SearchSql where = SearchSql::For(search.query);
-  const QByteArray order = QByteArray(SortTerm(search.sort)) +
-                           (search.descending ? " DESC" : " ASC") +
-                           ", s.title COLLATE NOCASE, s.id";
+  const QByteArray order = OrderBy(search);
   SqliteStatement select(db_, QByteArray("SELECT ") + kRowColumns + " FROM songs s WHERE " +
                                   where.condition + " ORDER BY " + order + " LIMIT " +
                                   QByteArray::number(search.limit));
@@ -326,18 +347,19 @@ CollectionAnswer CollectionDatabase::Search(const CollectionSearch& search) {
     answer.rows.push_back(RowFrom(select));
   }
   answer.matchCount = static_cast<int>(answer.rows.size());
-  if (!select.Failed() && answer.matchCount == search.limit) {
-    SqliteStatement count(db_, "SELECT count(*) FROM songs s WHERE " + where.condition);
-    count.BindAll(where.values);
-    answer.matchCount = count.Step() ? static_cast<int>(count.Int(0)) : answer.matchCount;
-    answer.interrupted = count.LastCode() == SQLITE_INTERRUPT;
-  }
-  answer.interrupted = answer.interrupted || select.LastCode() == SQLITE_INTERRUPT;
+  answer.interrupted = select.LastCode() == SQLITE_INTERRUPT;
   answer.failed = select.Failed() && !answer.interrupted;
   if (answer.failed) {
     lastError_ = SqliteErrorText(db_);
   }
   return answer;
+}
+
+std::optional<int> CollectionDatabase::CountMatches(const SearchQuery& query) {
+  const SearchSql where = SearchSql::For(query);
+  SqliteStatement count(db_, "SELECT count(*) FROM songs s WHERE " + where.condition);
+  count.BindAll(where.values);
+  return count.Step() ? std::optional<int>(static_cast<int>(count.Int(0))) : std::nullopt;
 }
 
 void CollectionDatabase::Interrupt() {

@@ -62,8 +62,9 @@ struct CollectionSearch {
 
 struct CollectionAnswer {
   std::vector<CollectionRow> rows;  // the first `limit` matches in the order asked
-  int matchCount = 0;               // all matches
-  bool interrupted = false;         // given up for a newer search: rows and count mean nothing
+  // All matches, when the rows hold them all; with a full page, counted apart (CountMatches).
+  int matchCount = 0;
+  bool interrupted = false;  // given up for a newer search: rows and count mean nothing
   bool failed = false;
 };
 
@@ -108,6 +109,8 @@ public:
   bool RecordPlay(const QString& path, qint64 atSecs);
   // The songs the search finds. Another thread's Interrupt gives it up at once.
   CollectionAnswer Search(const CollectionSearch& search);
+  // How many songs the query finds in all; nothing when given up.
+  std::optional<int> CountMatches(const SearchQuery& query);
   // Gives up the search under way on this connection; safe from any thread while it is open.
   void Interrupt();
   // How many songs the collection holds, missing ones too.

@@ -24,6 +24,10 @@ QString Decimal(double value) { return QString::number(value, 'f', 1); }
 CollectionResults::CollectionResults(SongCollection& collection, QObject* parent)
     : QAbstractTableModel(parent), collection_(collection) {
   connect(&collection_, &SongCollection::searchAnswered, this, &CollectionResults::Take);
+  connect(&collection_, &SongCollection::searchCounted, this, [this](int matchCount) {
+    matchCount_ = matchCount;
+    emit countChanged(CountText());
+  });
   refreshTimer_.setSingleShot(true);
   refreshTimer_.setInterval(kRefreshDelayMs);
   connect(&refreshTimer_, &QTimer::timeout, this, &CollectionResults::Ask);
@@ -105,6 +109,9 @@ QString CollectionResults::CountText() const {
     return QStringLiteral("The collection cannot be searched");
   }
   const QLocale locale = QLocale::c();
+  if (matchCount_ == kPageRows && rowCount() == kPageRows) {
+    return QStringLiteral("%1+ songs").arg(locale.toString(kPageRows));
+  }
   if (matchCount_ > rowCount()) {
     return QStringLiteral("%1 of %2 songs")
         .arg(locale.toString(rowCount()), locale.toString(matchCount_));

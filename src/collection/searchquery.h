@@ -7,7 +7,9 @@
 
 // What the DJ typed into the collection's search field, taken apart. Words are separated by
 // spaces and match anywhere in a song's texts, in any order:
-//   word            anywhere in title, artist, album, genre, comment or file name
+//   word            anywhere in title, artist, album, genre, comment or file name; a word of
+//                   one or two letters with no longer one beside it: the start of a title or
+//                   artist
 //   "two words"     the words together, as typed
 //   artist:word     only in that field (also title:, album:, genre:); artist:"two words" too
 //   -word           songs without it (also -artist:word, -"two words")

@@ -50,7 +50,8 @@ public:
   }
   void And(const QByteArray& condition) { sql_.condition += " AND " + condition; }
 
-  void ShortWord(const SearchQuery::Word& word) {
+  // A short word among indexed ones: anywhere in the few songs the index finds.
+  void ShortWordWithin(const SearchQuery::Word& word) {
     const QByteArray pattern = Value(LikePattern(word.text));
     QByteArrayList tests;
     if (const char* column = FieldColumn(word.field)) {
@@ -59,6 +60,27 @@ public:
       for (const char* field : kAnyFields) {
         tests.append(QByteArray("s.") + field + " LIKE " + pattern + " ESCAPE '\\'");
       }
+    }
+    And(QByteArray(word.excluded ? "NOT " : "") + "(" + tests.join(" OR ") + ")");
+  }
+
+  // A short word on its own: the start of a title or an artist (or of the field named), found
+  // through their indexes; looking inside every text of every song would take far longer.
+  void ShortWordAtStart(const SearchQuery::Word& word) {
+    QString next = word.text;
+    next.back() = QChar(next.back().unicode() + 1);
+    const QByteArray from = Value(word.text);
+    const QByteArray to = Value(next);
+    QByteArrayList tests;
+    const auto starts = [&](const char* column) {
+      return QByteArray("(s.") + column + " >= " + from + " COLLATE NOCASE AND s." + column +
+             " < " + to + " COLLATE NOCASE)";
+    };
+    if (const char* column = FieldColumn(word.field)) {
+      tests.append(starts(column));
+    } else {
+      tests.append(starts("title"));
+      tests.append(starts("artist"));
     }
     And(QByteArray(word.excluded ? "NOT " : "") + "(" + tests.join(" OR ") + ")");
   }
@@ -106,11 +128,19 @@ SearchSql SearchSql::For(const SearchQuery& query) {
   Builder builder;
   QStringList wanted;
   QStringList unwanted;
+  std::vector<SearchQuery::Word> shortWords;
   for (const SearchQuery::Word& word : query.Words()) {
     if (word.text.size() < kShortestIndexedWord) {
-      builder.ShortWord(word);
+      shortWords.push_back(word);
     } else {
       (word.excluded ? unwanted : wanted).append(FtsString(word));
+    }
+  }
+  for (const SearchQuery::Word& word : shortWords) {
+    if (wanted.isEmpty()) {
+      builder.ShortWordAtStart(word);
+    } else {
+      builder.ShortWordWithin(word);
     }
   }
   builder.IndexedWords(wanted, false);

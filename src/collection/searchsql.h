@@ -9,8 +9,10 @@
 
 // A search query as the condition of a SELECT over the collection's table `songs` (named s),
 // with the DJ's words and numbers as values to bind, never in the SQL's text. Words of three
-// characters or more are found through the trigram index songs_fts; shorter ones, which a
-// trigram cannot hold, by LIKE over the same fields. Missing songs never match.
+// characters or more are found through the trigram index songs_fts. Shorter ones, which a
+// trigram cannot hold, are looked for anywhere in the fields of the songs the longer words found;
+// with no longer word beside them, at the start of a title or an artist (or of the field named),
+// through their indexes. Missing songs never match.
 struct SearchSql {
   QByteArray condition;                        // e.g. "s.missing = 0 AND s.id IN (...)"
   std::vector<SqliteStatement::Value> values;  // for ?1, ?2, ... in the condition

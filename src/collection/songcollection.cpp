@@ -154,12 +154,30 @@ void SongCollection::StartSearching() {
       lock.relock();
       searches->running = nullptr;
       // A newer search asked meanwhile makes this answer stale: it is never shown.
-      if (generation == searches->generation && !answer.interrupted) {
-        job.Deliver([this, answer = std::move(answer), generation, searches] {
-          if (generation == searches->generation) {
-            emit searchAnswered(answer);
-          }
-        });
+      if (generation != searches->generation || answer.interrupted) {
+        continue;
+      }
+      const bool fullPage = static_cast<int>(answer.rows.size()) == search.limit;
+      job.Deliver([this, answer = std::move(answer), generation, searches] {
+        if (generation == searches->generation) {
+          emit searchAnswered(answer);
+        }
+      });
+      // The rows are shown first; counting all the songs found takes longer, and is left out
+      // when the DJ typed on meanwhile.
+      if (fullPage && usable && !searches->waiting) {
+        searches->running = &database;
+        lock.unlock();
+        const std::optional<int> count = database.CountMatches(search.query);
+        lock.relock();
+        searches->running = nullptr;
+        if (count && generation == searches->generation) {
+          job.Deliver([this, count = *count, generation, searches] {
+            if (generation == searches->generation) {
+              emit searchCounted(count);
+            }
+          });
+        }
       }
     }
   });

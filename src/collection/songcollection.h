@@ -23,7 +23,8 @@
 // rescan). The analysis's results and the decks' plays are written as they come.
 //
 // Searches: only the newest one counts. A search asked while another runs gives that one up
-// (sqlite3_interrupt) and its answer, should it come, is dropped.
+// (sqlite3_interrupt) and its answer, should it come, is dropped. A full page of rows is
+// answered before the songs found are counted.
 class SongCollection : public QObject {
   Q_OBJECT
 public:
@@ -67,6 +68,8 @@ signals:
   // Songs were added, changed or marked missing: shown results may be out of date.
   void songsChanged();
   void searchAnswered(const CollectionAnswer& answer);
+  // All the songs the last answered search finds, when its rows are a full page.
+  void searchCounted(int matchCount);
 
 private:
   struct Tasks;

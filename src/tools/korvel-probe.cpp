@@ -13,12 +13,16 @@
 // a line.
 // korvel-probe --controls: prints every control the keys, the console, controllers and the
 // desktop can set, one a line: its name, kind, range, default, settings key and what it does.
+// korvel-probe --search QUERY...: prints the path of every song of the user's collection the
+// search finds (the words as typed in Korvel's search field), one a line, in title order; exit
+// status 1 when there is no collection to search.
 // Exit status 1 when a file failed, 2 on a wrong command line.
 // File names are taken as the bytes given, so a name that is not valid UTF-8 opens too.
 
 #include "analysis/beatgridfit.h"
 #include "analysis/songanalysis.h"
 #include "beats/musicalkey.h"
+#include "collection/collectiondatabase.h"
 #include "deck/controltable.h"
 #include "engine/audioengine.h"
 #include "engine/decode/mediaopener.h"
@@ -26,6 +30,7 @@
 #include "engine/offlinerender.h"
 #include "platform/localpath.h"
 #include "platform/playableformats.h"
+#include "platform/userfolders.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -179,13 +184,36 @@ int ListControls(QTextStream& out) {
   return 0;
 }
 
+// The paths of the songs the search finds in the user's collection, read without writing.
+int Search(const QString& text, QTextStream& out) {
+  CollectionDatabase database;
+  const QString path = userfolders::CollectionPath();
+  const CollectionDatabase::OpenOutcome opened =
+      database.Open(path, CollectionDatabase::Access::ReadOnly);
+  if (!opened.opened) {
+    QTextStream(stderr) << "korvel-probe: no collection to search at " << path << ": "
+                        << opened.problem << Qt::endl;
+    return 1;
+  }
+  CollectionSearch search;
+  search.query = SearchQuery::Parse(text);
+  search.limit = -1;  // every song found
+  const CollectionAnswer answer = database.Search(search);
+  for (const CollectionRow& row : answer.rows) {
+    out << row.path << '\n';
+  }
+  out.flush();
+  return answer.failed ? 1 : 0;
+}
+
 int Usage() {
   QTextStream(stderr) << "usage: korvel-probe FILE...\n"
                          "       korvel-probe --render OUT.wav [--rate R] [--speed S] "
                          "[--keylock] FILE\n"
                          "       korvel-probe --analyse FILE...\n"
                          "       korvel-probe --formats\n"
-                         "       korvel-probe --controls"
+                         "       korvel-probe --controls\n"
+                         "       korvel-probe --search QUERY..."
                       << Qt::endl;
   return 2;
 }
@@ -205,6 +233,9 @@ int main(int argc, char* argv[]) {
   }
   if (arguments == QStringList{"--controls"}) {
     return ListControls(out);
+  }
+  if (arguments.value(0) == "--search") {
+    return arguments.size() < 2 ? Usage() : Search(arguments.mid(1).join(u' '), out);
   }
   if (arguments.value(0) == "--render") {
     if (arguments.size() < 3) {
