@@ -509,7 +509,7 @@ void BenchKeyLock() {
 // after the command, so the worst case is a whole period waiting for that render plus the frames
 // into it until the cue's sound is heard (a tone from 10 s on, the deck standing in silence).
 // The storm: key lock at 1.08, four hot cues pressed 16 times a second for 30 s of sound; the
-// longest render of a 256-frame period against its deadline.
+// longest render of a 256-frame period, in its thread's CPU time, against its deadline.
 void BenchHotCues() {
   const QString marked = ToneAfter10s();
   auto engine = OfflineEngine();
@@ -549,21 +549,29 @@ void BenchHotCues() {
   std::vector<float> period(512);
   double latestMs = 0;
   const int framesPerPress = 48000 / 16;
+  // Each render's own CPU time: on a machine shared with other work, the wall clock also counts
+  // the time the thread waited for a core, which is the scheduler's and not the render's.
+  double latestJumpMs = 0;
   for (int done = 0, press = 0; done < 48000 * 30; done += 256) {
-    if (done / framesPerPress > press) {
+    const bool pressed = done / framesPerPress > press;
+    if (pressed) {
       player.JumpTo(cues[static_cast<std::size_t>(press++) % cues.size()]);
     }
     for (;;) {
-      const auto started = Clock::now();
+      const double started = ThreadCpuSeconds();
       if (engine->RenderOffline(period.data(), 256)) {
-        latestMs = std::max(latestMs, Seconds(started) * 1000);
+        const double ms = (ThreadCpuSeconds() - started) * 1000;
+        latestMs = std::max(latestMs, ms);
+        latestJumpMs = pressed ? std::max(latestJumpMs, ms) : latestJumpMs;
         break;
       }
       QThread::usleep(100);
     }
   }
-  std::printf("hotcue_storm_latest_render_ms: korvel %.2f ms (deadline %.2f ms)\n", latestMs,
-              256 * 1000.0 / 48000);
+  std::printf(
+      "hotcue_storm_latest_render_ms: korvel %.2f ms (deadline %.2f ms; the latest with a "
+      "jump %.2f ms)\n",
+      latestMs, 256 * 1000.0 / 48000, latestJumpMs);
 }
 
 void BenchMemory() {
