@@ -1,4 +1,5 @@
 #include "analysis/analysisservice.h"
+#include "collection/songcollection.h"
 #include "config/preferencesstore.h"
 #include "core/session.h"
 #include "core/ui/frmmain.h"
@@ -84,12 +85,15 @@ int main(int argc, char* argv[]) {
   // Controllers on ALSA's sequencer and Korvel's own JACK MIDI ports, outliving the session;
   // the user's mappings beside the settings.
   RtMidiPorts midiPorts;
+  // Declared before the session, which it outlives: a play counted as the session ends is kept.
+  SongCollection collection(userfolders::CollectionPath(), userfolders::SongDataFolder());
   Session session(store, std::move(players), std::move(mixers),
                   {userfolders::SongDataFolder(), userfolders::DefaultPlaylistPath(),
                    userfolders::RecordingsFolder(),
                    QDir(userfolders::DataFolder()).filePath(BeatGridEdits::kFileName)},
                   messages, commandLine);
   session.AttachAnalysis(analysis);
+  session.AttachCollection(collection, userfolders::MusicFolder());
   session.AttachControllers(
       midiPorts, QFileInfo(userfolders::SettingsFilePath()).dir().filePath("controllers"));
   QObject::connect(&session, &Session::ended, &app, &QCoreApplication::exit);

@@ -5,6 +5,7 @@
 
 #include "config/preferencesstore.h"
 #include "core/configurationeffects.h"
+#include "core/sessioncollection.h"
 #include "core/sessioncontrollers.h"
 #include "mixer/mixerlevels.h"
 #include "platform/mixerdevice.h"
@@ -87,6 +88,7 @@ void Session::WatchSaves() {
 void Session::ForwardRequests() {
   connect(&surface_, &ControlSurface::propertiesRequested, this, &Session::propertiesRequested);
   connect(&surface_, &ControlSurface::browserRequested, this, &Session::browserRequested);
+  connect(&surface_, &ControlSurface::searchRequested, this, &Session::searchRequested);
   connect(&surface_, &ControlSurface::mixerRequested, this, &Session::mixerRequested);
   connect(&surface_, &ControlSurface::playlistPanelRequested, this,
           &Session::playlistPanelRequested);
@@ -190,6 +192,9 @@ void Session::AttachAnalysis(AnalysisService& analysis) {
   connect(analysisFeed_.get(), &AnalysisFeed::progressChanged, this,
           &Session::analysisProgressChanged);
   connect(analysisFeed_.get(), &AnalysisFeed::resultsTaken, &leveling_, &SongLeveling::Refresh);
+  if (collection_) {
+    collection_->AttachAnalysis(analysis);
+  }
   beats_.SetAnalysedGrids([&analysis](const QString& path) {
     const AnalysisResult* result = analysis.Result(path);
     return result ? result->grid : BeatGrid();
@@ -216,6 +221,17 @@ void Session::ConfigurationApplied(int fadeTimingMs) {
   ApplyConfiguration(store_, fadeTimingMs, decks_);
   leveling_.SetTarget(StoredLevelingTarget(store_));
   desktop_.Refresh();
+  if (collection_) {
+    collection_->ConfigurationApplied();
+  }
+}
+
+void Session::AttachCollection(SongCollection& collection, const QString& defaultFolder) {
+  collection_ = std::make_unique<SessionCollection>(collection, store_, defaultFolder, decks_,
+                                                    songs_, library_, surface_, saveNotices_);
+  if (analysis_) {
+    collection_->AttachAnalysis(*analysis_);
+  }
 }
 
 PlayerCreation Session::CreatePreviewPlayer() {

@@ -28,6 +28,8 @@
 
 class AnalysisFeed;
 class AnalysisService;
+class SessionCollection;
+class SongCollection;
 class MidiPorts;
 class SessionControllers;
 class PreferencesStore;
@@ -120,6 +122,13 @@ public:
   // The attached analysis, or null.
   AnalysisService* Analysis() { return analysis_; }
 
+  // The collection of every song under the music folders, scanned from now on and searched in
+  // the playlist's place; defaultFolder is scanned until the DJ names others. The collection
+  // outlives the session.
+  void AttachCollection(SongCollection& collection, const QString& defaultFolder);
+  // The attached collection, or null.
+  SessionCollection* Collection() { return collection_.get(); }
+
   // MIDI controllers on these ports from start-up on, with the user's mappings in
   // `mappingsFolder`; the ports outlive the session.
   void AttachControllers(MidiPorts& ports, const QString& mappingsFolder);
@@ -149,6 +158,7 @@ signals:
   // Keys that ask a window for something; the windows answer them.
   void propertiesRequested(const QString& key);
   void browserRequested();
+  void searchRequested();
   void mixerRequested();
   void playlistPanelRequested();
   void bannerRequested(const QString& title, bool savedItem);
@@ -200,6 +210,7 @@ private:
   std::unique_ptr<AnalysisFeed> analysisFeed_;
   std::unique_ptr<SessionControllers> controllers_;
   SongLeveling leveling_{decks_, songs_};
+  std::unique_ptr<SessionCollection> collection_;
   HotCues hotCues_{decks_, songs_, library_, controls_, console_.TimeDisplay()};
   DeckLoops loops_{decks_, songs_};
   BeatGridEdits beatGridEdits_{folders_.beatGridsPath};

@@ -6,10 +6,12 @@
 #include "chrome/ui/frmabout.h"
 #include "chrome/ui/frmmenus.h"
 #include "chrome/windowoutline.h"
+#include "collection/ui/collectionsearchpanel.h"
 #include "config/ui/frmconfig.h"
 #include "core/controlsurface.h"
 #include "core/deckdrop.h"
 #include "core/session.h"
+#include "core/sessioncollection.h"
 #include "core/sessioncontrollers.h"
 #include "core/ui/deckfaderview.h"
 #include "core/ui/deckview.h"
@@ -214,6 +216,17 @@ void frmMain::BuildPlaylist() {
   menus_ = new frmMenus(this);
   ConnectPlaylistMenu(*menus_, *lvPlayList_);
   connect(menus_, &frmMenus::playListAddClicked, this, &frmMain::OpenBrowser);
+  if (SessionCollection* collection = session_.Collection()) {
+    fraSearch_ = new CollectionSearchPanel(collection->Results(), this);
+    connect(fraSearch_, &CollectionSearchPanel::addToPlaylistRequested, collection,
+            &SessionCollection::AddToPlayList);
+    connect(fraSearch_, &CollectionSearchPanel::closed, this, &frmMain::GiveKeysFocus);
+    connect(panel_.get(), &LowerPanel::playlistVisibleChanged, fraSearch_, [this](bool visible) {
+      if (!visible) {
+        fraSearch_->CloseSearch();
+      }
+    });
+  }
   connect(panel_.get(), &LowerPanel::playlistVisibleChanged, lvPlayList_, [this](bool visible) {
     lvPlayList_->setVisible(visible);
     if (visible) {
@@ -345,6 +358,7 @@ void frmMain::BindSession() {
   connect(&session_, &Session::otherWindowsClosing, this, &frmMain::CloseOtherWindows);
   connect(&session_, &Session::otherWindowsClosing, this, &frmMain::DestroyBrowser);
   connect(&session_, &Session::browserRequested, this, &frmMain::OpenBrowser);
+  connect(&session_, &Session::searchRequested, this, &frmMain::OpenSearch);
   connect(&session_, &Session::ended, this, &QWidget::close);
 }
 
@@ -444,6 +458,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   }
   // Auto-repeat arrives as further presses; the key map repeats only what may repeat.
   const auto* key = static_cast<QKeyEvent*>(event);
+  // The search field takes what is typed, the results their own moves; the console the rest.
+  if (fraSearch_ && fraSearch_->TakesKey(watched, *key)) {
+    return QWidget::eventFilter(watched, event);
+  }
   if (const int keyCode = VirtualKeyCode(key->key(), XkbKeycode(*key))) {
     session_.Keys().Form_KeyDown(
         keyCode, ShiftState(key->modifiers()),
@@ -503,6 +521,17 @@ void frmMain::CentreOnScreen() {
 }
 
 void frmMain::GiveKeysFocus() { imgFocus_->setFocus(Qt::OtherFocusReason); }
+
+void frmMain::OpenSearch() {
+  if (!fraSearch_) {
+    return;
+  }
+  if (!panel_->ShowsPlaylist()) {
+    panel_->ExplorerPressed(Qt::NoModifier);
+  }
+  fraSearch_->setGeometry(lvPlayList_->geometry());
+  fraSearch_->OpenSearch();
+}
 
 void frmMain::closeEvent(QCloseEvent* event) {
   // The window manager's close ends the session as the close picture does.

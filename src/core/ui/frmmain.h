@@ -26,6 +26,7 @@ class SpectrumStrip;
 class PictureButton;
 class RecordButton;
 class PlaylistView;
+class CollectionSearchPanel;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -94,6 +95,8 @@ private:
   void LoadWindow();
   void CentreOnScreen();
   void GiveKeysFocus();
+  // Ctrl+F: the collection's search in the playlist's place, the playlist panel opened for it.
+  void OpenSearch();
   void CloseOtherWindows();
   // Shutdown destroys the browser, hidden or shown, so it writes LastDir.
   void DestroyBrowser();
@@ -134,6 +137,7 @@ private:
   QLabel* imgSavedItem_ = nullptr;
   QWidget* imgFocus_ = nullptr;
   PlaylistView* lvPlayList_ = nullptr;
+  CollectionSearchPanel* fraSearch_ = nullptr;  // none without a collection
   frmMenus* menus_ = nullptr;
   PictureButton* imgClose_ = nullptr;
   PictureButton* imgMinimize_ = nullptr;
