@@ -26,8 +26,8 @@ const FaderPlaces kPlaces[kDeckCount] = {
      QRect(3675, 5250, 360, 255),
      QRect(1065, 5220, 405, 285),
      QRect(3150, 4980, 360, 255),
-     QRect(4065, 5250, 360, 255),
      QRect(3675, 4980, 360, 255),
+     QRect(2745, 4980, 360, 255),
      {QRect(2505, 4605, 270, 270), QRect(2865, 4605, 270, 270), QRect(3225, 4605, 270, 270)},
      "Match to Player B BPM",
      {"Fade Out", "Mute", ""}},
@@ -38,8 +38,8 @@ const FaderPlaces kPlaces[kDeckCount] = {
      QRect(10095, 5235, 360, 255),
      QRect(7485, 5235, 405, 285),
      QRect(9555, 4980, 360, 255),
-     QRect(10485, 5235, 360, 255),
      QRect(10095, 4980, 360, 255),
+     QRect(9150, 4980, 360, 255),
      {QRect(8880, 4605, 270, 270), QRect(9240, 4605, 270, 270), QRect(9600, 4605, 270, 270)},
      "Match to Player A BPM",
      {"Fade Out", "Mute", "Fade In"}},
@@ -115,7 +115,8 @@ DeckFaderView::DeckFaderView(const Deck& deck, QWidget* window)
           [this] { emit controlMoved(deck_, Control::Pitch, sldPitch_->sliderPosition()); });
 }
 
-// Sync beside tempo match, lit while the deck follows; the grid's corrections in a small menu.
+// Sync above tempo match, lit while the deck follows; the grid's corrections in a small menu
+// beside key lock.
 void DeckFaderView::BuildBeatButtons(const Deck& deck, const QRect& syncTwips,
                                      const QRect& gridTwips) {
   imgSync_ = Button("imgSync", "sync", syncTwips, "Sync to the other player's beats");
