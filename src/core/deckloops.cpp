@@ -1,5 +1,6 @@
 #include "core/deckloops.h"
 
+#include "core/consolecontrols.h"
 #include "deck/decks.h"
 #include "library/songtable.h"
 #include "platform/serverplayer.h"
@@ -12,7 +13,8 @@ bool ValidDeck(int deck) { return deck == kDeckA || deck == kDeckB; }
 
 }  // namespace
 
-DeckLoops::DeckLoops(Decks& decks, const SongTable& songs) : decks_(decks), songs_(songs) {
+DeckLoops::DeckLoops(Decks& decks, const SongTable& songs, const ConsoleControls& controls)
+    : decks_(decks), songs_(songs), controls_(controls) {
   for (int deck = 0; deck < kDeckCount; ++deck) {
     Deck& one = decks_[deck];
     QObject::connect(&one, &Deck::loaded, &one, [&one] { one.SetLoop(DeckLoop{}); });
@@ -24,6 +26,12 @@ bool DeckLoops::IsOpen(int deck) const {
 }
 
 double DeckLoops::PositionOf(int deck) const { return decks_[deck].DeckPlayer->Position(); }
+
+double DeckLoops::PlaceOf(int deck) const {
+  const BeatGrid& grid = decks_[deck].DeckGrid();
+  const double at = PositionOf(deck);
+  return controls_.Quantized() && grid.Valid() ? grid.NearestBeat(at) : at;
+}
 
 std::optional<double> DeckLoops::AfterBeats(int deck, double fromSeconds, double beats) const {
   const BeatGrid& grid = decks_[deck].DeckGrid();
@@ -78,7 +86,7 @@ bool DeckLoops::LoopIn(int deck) {
     return false;
   }
   loop = DeckLoop{};
-  loop.inSeconds = PositionOf(deck);
+  loop.inSeconds = PlaceOf(deck);
   decks_[deck].SetLoop(loop);
   return true;
 }
@@ -88,7 +96,7 @@ bool DeckLoops::LoopOut(int deck) {
     return false;
   }
   DeckLoop loop = decks_[deck].Loop();
-  loop.outSeconds = PositionOf(deck);
+  loop.outSeconds = PlaceOf(deck);
   loop.playing = true;
   loop.rolling = false;
   loop.beats = 0;
@@ -115,9 +123,8 @@ bool DeckLoops::BeatLoop(int deck, double beats) {
   if (playing.playing && !playing.rolling && playing.beats == beats) {
     return Stop(deck, playing);
   }
-  // From where the deck plays; on the beat once a quantize control exists.
   const std::optional<DeckLoop> loop =
-      BeatsLoop(deck, PositionOf(deck), std::clamp(beats, kMinBeats, kMaxBeats));
+      BeatsLoop(deck, PlaceOf(deck), std::clamp(beats, kMinBeats, kMaxBeats));
   return loop && Play(deck, *loop);
 }
 
@@ -167,7 +174,7 @@ bool DeckLoops::Roll(int deck, double beats) {
     return true;  // a held key repeating
   }
   std::optional<DeckLoop> loop =
-      BeatsLoop(deck, PositionOf(deck), std::clamp(beats, kMinBeats, kMaxBeats));
+      BeatsLoop(deck, PlaceOf(deck), std::clamp(beats, kMinBeats, kMaxBeats));
   if (!loop) {
     return false;
   }

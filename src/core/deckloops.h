@@ -4,13 +4,15 @@
 
 #include <optional>
 
+class ConsoleControls;
 class Decks;
 class SongTable;
 
 // The decks' loops, set from where a deck plays: loop in and out, reloop, loops and rolls of a
 // number of beats, halving and doubling, and jumps by beats. The beats come from the deck's
 // grid, or without one from its song's tempo (its own, else the analysis's); a deck with
-// neither refuses what is counted in beats.
+// neither refuses what is counted in beats. With Quantize a loop's ends and a roll's start fall
+// on the deck's nearest beat.
 //
 // The deck's player wraps the loop where it reads the song; the deck keeps the loop as the DJ
 // set it (Deck::Loop, told by loopChanged), which a new song clears.
@@ -19,7 +21,7 @@ public:
   static constexpr double kMinBeats = 1.0 / 32;
   static constexpr double kMaxBeats = 32;
 
-  DeckLoops(Decks& decks, const SongTable& songs);
+  DeckLoops(Decks& decks, const SongTable& songs, const ConsoleControls& controls);
 
   // Each is false when the deck has no song open or the player refused.
   bool LoopIn(int deck);
@@ -37,6 +39,8 @@ public:
 private:
   bool IsOpen(int deck) const;
   double PositionOf(int deck) const;
+  // Where the deck plays, on its nearest beat with Quantize when it has a grid.
+  double PlaceOf(int deck) const;
   // The time `beats` after `fromSeconds`, by the deck's grid or its song's tempo; none when the
   // deck has neither.
   std::optional<double> AfterBeats(int deck, double fromSeconds, double beats) const;
@@ -49,4 +53,5 @@ private:
 
   Decks& decks_;
   const SongTable& songs_;
+  const ConsoleControls& controls_;
 };

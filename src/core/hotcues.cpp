@@ -87,8 +87,13 @@ bool HotCues::SetPad(int deck, int pad) {
   if (!player || !song) {
     return false;
   }
-  // On the beat when the deck has a grid and quantizing is asked for (no such control yet).
-  song->CueTime[static_cast<size_t>(pad - 1)] = std::max(kEarliestCueSeconds, player->Position());
+  // On the beat with Quantize, when the deck has a grid.
+  double at = player->Position();
+  const BeatGrid& grid = decks_[deck].DeckGrid();
+  if (controls_.Quantized() && grid.Valid()) {
+    at = grid.NearestBeat(at);
+  }
+  song->CueTime[static_cast<size_t>(pad - 1)] = std::max(kEarliestCueSeconds, at);
   Changed(deck);
   return true;
 }

@@ -212,7 +212,7 @@ private:
   SongLeveling leveling_{decks_, songs_};
   std::unique_ptr<SessionCollection> collection_;
   HotCues hotCues_{decks_, songs_, library_, controls_, console_.TimeDisplay()};
-  DeckLoops loops_{decks_, songs_};
+  DeckLoops loops_{decks_, songs_, controls_};
   BeatGridEdits beatGridEdits_{folders_.beatGridsPath};
   DeckBeats beats_{decks_, songs_, controls_, console_.Faders(), beatGridEdits_};
 };

@@ -46,7 +46,7 @@ protected:
   PresetPlayer presets{decks, store};
   ControlSurface surface{decks, songs, controls, rows, console, presets};
   HotCues hotCues{decks, songs, library, controls, console.TimeDisplay()};
-  DeckLoops loops{decks, songs};
+  DeckLoops loops{decks, songs, controls};
 };
 
 TEST_F(HotCuesTest, AnEmptyPadSetsItsCuePointWhereTheDeckPlaysAndSavesTheSong) {
@@ -147,6 +147,20 @@ TEST_F(HotCuesTest, LoopInAndOutRollsAndBeatJumps) {
   // A new song has no loop.
   LoadOpen(kDeckA, AddSong("Two", 120));
   EXPECT_FALSE(decks[kDeckA].Loop().HasIn());
+}
+
+// With Quantize and a grid, a pad and a loop land on the deck's nearest beat.
+TEST_F(HotCuesTest, QuantizePutsPadsAndLoopsOnTheBeat) {
+  BeatGrid grid;
+  grid.bpm = 120;
+  grid.anchorSeconds = 0.2;
+  decks[kDeckA].SetGrid(grid);
+  controls.SetQuantized(true);
+  ASSERT_TRUE(Player(kDeckA).SetPosition(10.1));  // nearest beat 10.2
+  ASSERT_FALSE(Press(kDeckA, Control::HotCue2));
+  EXPECT_NEAR(*hotCues.PadSeconds(kDeckA, 2), 10.2, 1e-9);
+  ASSERT_FALSE(Press(kDeckA, Control::BeatLoop, 2));
+  EXPECT_EQ(Player(kDeckA).Calls().last(), "SetLoop 10.2 11.2 Loop");
 }
 
 TEST_F(HotCuesTest, BeatsNeedATempo) {
