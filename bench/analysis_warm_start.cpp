@@ -39,16 +39,25 @@ namespace {
 
 constexpr int kSongs = SongTable::kCapacity;
 
-// A result as a real song's: a tempo, loudness and a whole overview.
+// A result as a real song's: a beat grid, a key, loudness, a whole overview and a detailed
+// waveform.
 AnalysisResult SongResult(int song) {
   AnalysisResult result;
   result.tempoBpm = 120 + song % 20;
+  result.grid.bpm = result.tempoBpm;
+  result.key = 1 + song % 24;
   result.hasLoudness = true;
   result.loudnessLufs = -12;
   result.truePeakDbtp = -1.5;
   result.lengthSeconds = 200;
   result.overview.peak.assign(WaveformOverview::kColumns, 200);
   result.overview.rms.assign(WaveformOverview::kColumns, 90);
+  const auto columns = static_cast<std::size_t>(result.lengthSeconds) *
+                       static_cast<std::size_t>(WaveformDetail::kColumnsPerSecond);
+  for (std::size_t column = 0; column < columns; ++column) {
+    result.detail.peak.push_back(static_cast<std::uint8_t>(column * 37 % 251));
+    result.detail.rms.push_back(static_cast<std::uint8_t>(column * 17 % 127));
+  }
   return result;
 }
 

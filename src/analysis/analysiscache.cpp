@@ -80,8 +80,8 @@ std::optional<QByteArray> ReadSmallFile(const QString& path, qint64 maxBytes) {
   return bytes;
 }
 
-std::optional<QJsonObject> ReadJson(const QString& path) {
-  const std::optional<QByteArray> bytes = ReadSmallFile(path, AnalysisCache::kLargestEntryBytes);
+std::optional<QJsonObject> ReadJson(const QString& path, qint64 maxBytes) {
+  const std::optional<QByteArray> bytes = ReadSmallFile(path, maxBytes);
   if (!bytes) {
     return std::nullopt;
   }
@@ -237,7 +237,6 @@ void PutResult(QJsonObject& entry, const AnalysisResult& result) {
   }
   entry["peak"] = EncodeLevels(result.overview.peak);
   entry["rms"] = EncodeLevels(result.overview.rms);
-  entry["detail"] = EncodeDetail(result.detail);
 }
 
 // A grid as the analysis lays it: a tempo a song record holds, its beats in order within the
@@ -284,14 +283,12 @@ std::optional<AnalysisResult> TakeResult(const QJsonObject& entry) {
   auto grid = TakeGrid(entry, result.tempoBpm);
   auto peak = DecodeLevels(entry["peak"]);
   auto rms = DecodeLevels(entry["rms"]);
-  auto detail = DecodeDetail(entry["detail"], result.lengthSeconds);
-  if (!grid || !peak || !rms || !detail) {
+  if (!grid || !peak || !rms) {
     return std::nullopt;
   }
   result.grid = std::move(*grid);
   result.overview.peak = std::move(*peak);
   result.overview.rms = std::move(*rms);
-  result.detail = std::move(*detail);
   if (!Plausible(result)) {
     return std::nullopt;
   }
@@ -320,12 +317,30 @@ QString AnalysisCache::EntryPath(const QString& path) const {
   return folder_ + "/" + QString::fromLatin1(hash.toHex()) + ".json";
 }
 
+QString AnalysisCache::DetailPath(const QString& path) const {
+  return EntryPath(path).chopped(5) + ".detail";
+}
+
+QJsonObject AnalysisCache::Header(const QString& path, const FileStamp& stamp) const {
+  QJsonObject json;
+  json["version"] = kLayoutVersion;
+  json["analyser"] = analyserVersion_;
+  PutFile(json, path, stamp);
+  return json;
+}
+
+bool AnalysisCache::MadeFrom(const QJsonObject& json, const QString& path,
+                             const FileStamp& stamp) const {
+  return json["version"].toInt() == kLayoutVersion &&
+         json["analyser"].toInt() == analyserVersion_ && NamesFile(json, path, stamp);
+}
+
 QString AnalysisCache::MarkPath() const { return folder_ + "/decoding.mark"; }
 
-std::optional<CacheEntry> AnalysisCache::Load(const QString& path, const FileStamp& stamp) const {
-  const std::optional<QJsonObject> entry = ReadJson(EntryPath(path));
-  if (!entry || (*entry)["version"].toInt() != kLayoutVersion ||
-      (*entry)["analyser"].toInt() != analyserVersion_ || !NamesFile(*entry, path, stamp)) {
+std::optional<CacheEntry> AnalysisCache::Load(const QString& path, const FileStamp& stamp,
+                                              Detail detail) const {
+  const std::optional<QJsonObject> entry = ReadJson(EntryPath(path), kLargestEntryBytes);
+  if (!entry || !MadeFrom(*entry, path, stamp)) {
     return std::nullopt;
   }
   if ((*entry)["endedKorvel"].toBool()) {
@@ -335,15 +350,31 @@ std::optional<CacheEntry> AnalysisCache::Load(const QString& path, const FileSta
   if (!result) {
     return std::nullopt;
   }
+  if (detail == Detail::Read) {
+    const std::optional<QJsonObject> file = ReadJson(DetailPath(path), kLargestDetailBytes);
+    std::optional<WaveformDetail> waveform =
+        file && MadeFrom(*file, path, stamp)
+            ? DecodeDetail((*file)["detail"], result->lengthSeconds)
+            : std::nullopt;
+    if (!waveform) {
+      return std::nullopt;
+    }
+    result->detail = std::move(*waveform);
+  }
   return CacheEntry{CacheEntry::Kind::Analysed, std::move(*result)};
 }
 
 FileSaveResult AnalysisCache::Store(const QString& path, const FileStamp& stamp,
                                     const AnalysisResult& result) const {
-  QJsonObject entry;
-  entry["version"] = kLayoutVersion;
-  entry["analyser"] = analyserVersion_;
-  PutFile(entry, path, stamp);
+  // The detailed waveform first: an entry is never without one.
+  QJsonObject detail = Header(path, stamp);
+  detail["detail"] = EncodeDetail(result.detail);
+  const FileSaveResult savedDetail =
+      Write(DetailPath(path), QJsonDocument(detail).toJson(QJsonDocument::Compact));
+  if (!savedDetail.saved) {
+    return savedDetail;
+  }
+  QJsonObject entry = Header(path, stamp);
   PutResult(entry, result);
   return Write(EntryPath(path), QJsonDocument(entry).toJson(QJsonDocument::Compact));
 }
@@ -360,7 +391,7 @@ void AnalysisCache::ClearDecodingMark() const {
 }
 
 std::optional<QString> AnalysisCache::TakeSurvivingMark() const {
-  const std::optional<QJsonObject> mark = ReadJson(MarkPath());
+  const std::optional<QJsonObject> mark = ReadJson(MarkPath(), kLargestEntryBytes);
   ClearDecodingMark();
   const std::optional<QByteArray> pathBytes = mark ? Decode((*mark)["path"]) : std::nullopt;
   if (!pathBytes || pathBytes->isEmpty()) {

@@ -4,6 +4,7 @@
 #include "platform/atomicfile.h"
 #include "platform/audiodecoder.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -30,21 +31,25 @@ struct CacheEntry {
 };
 
 // What was found in songs, kept between runs in a folder of its own (one small file per song,
-// named after a hash of its path's bytes), never in the song's data file. An entry holds the
-// path and stamp of the file it was made from and the version of the analysis that made it, so
-// a changed or renamed file never takes an old result and a better analysis reaches songs
-// analysed before. Nothing read from the folder is trusted: only small regular files are read
-// (never through a link, never a device or a pipe), and an entry with a value no analysis
-// gives is no entry. Paths are names as FileNameFromBytes gives them, odd bytes and all.
+// named after a hash of its path's bytes, and its detailed waveform in a file beside it), never
+// in the song's data file. An entry holds the path and stamp of the file it was made from and
+// the version of the analysis that made it, so a changed or renamed file never takes an old
+// result and a better analysis reaches songs analysed before. Nothing read from the folder is
+// trusted: only small regular files are read (never through a link, never a device or a pipe),
+// and an entry with a value no analysis gives is no entry. Paths are names as FileNameFromBytes
+// gives them, odd bytes and all.
 class AnalysisCache {
 public:
-  // An entry is a few kilobytes (two columns of 1000 bytes in base64) and, for each second of
-  // the song, its detailed waveform (300 bytes before compression) and, for a song whose tempo
-  // moves, a few beats (8 bytes each), all in base64; a file larger than the longest song's
-  // entry is no entry of ours.
-  static constexpr qint64 kLargestEntryBytes =
-      64 * 1024 +
-      kMaxSoundSeconds * ((2 * WaveformDetail::kColumnsPerSecond + 8 * 1000 / 60) * 4 / 3 + 1);
+  // An entry is a few kilobytes (two columns of 1000 bytes in base64, a list of beats for the
+  // few songs whose tempo moves); a larger file is no entry of ours. Its detailed waveform is a
+  // file of its own beside it, read only when wanted: 300 bytes a second of song before
+  // compression, in base64.
+  static constexpr qint64 kLargestEntryBytes = 1024 * 1024;
+  static constexpr qint64 kLargestDetailBytes =
+      64 * 1024 + kMaxSoundSeconds * (2 * WaveformDetail::kColumnsPerSecond * 4 / 3 + 1);
+
+  // Whether Load reads a result's detailed waveform too (the decks' songs), or leaves it empty.
+  enum class Detail { Read, Left };
 
   AnalysisCache(QString folder, int analyserVersion);
 
@@ -52,8 +57,10 @@ public:
   static std::optional<FileStamp> StampOf(const QString& path);
 
   // The stored entry for the file at path with this stamp; nothing when there is none, it was
-  // made from another version of the file or by another analysis, or it cannot be trusted.
-  std::optional<CacheEntry> Load(const QString& path, const FileStamp& stamp) const;
+  // made from another version of the file or by another analysis, or it (or its detailed
+  // waveform, when read) cannot be trusted.
+  std::optional<CacheEntry> Load(const QString& path, const FileStamp& stamp,
+                                 Detail detail = Detail::Read) const;
   // Stores a result, replacing the entry whole (a temporary file renamed over it, unflushed: a
   // lost entry only costs an analysis); the folder is made when missing.
   FileSaveResult Store(const QString& path, const FileStamp& stamp,
@@ -70,6 +77,10 @@ public:
 
 private:
   QString EntryPath(const QString& path) const;
+  QString DetailPath(const QString& path) const;
+  // What names the file and the analysis an entry or a detailed waveform was made from.
+  QJsonObject Header(const QString& path, const FileStamp& stamp) const;
+  bool MadeFrom(const QJsonObject& json, const QString& path, const FileStamp& stamp) const;
   QString MarkPath() const;
   FileSaveResult Write(const QString& target, const QByteArray& bytes) const;
 

@@ -70,3 +70,8 @@ void AnalysisQueue::Taken(const QString& path) {
   const std::lock_guard<std::mutex> lock(mutex_);
   delivering_.remove(path);
 }
+
+bool AnalysisQueue::CurrentIsDeckSong() const {
+  const std::lock_guard lock(mutex_);
+  return current_ && currentIsDeckSong_;
+}

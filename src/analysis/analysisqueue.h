@@ -36,6 +36,8 @@ public:
   // True when the song being analysed is no deck's and a deck's song has waited for it for the
   // deck song wait: the worker then stops it and puts it back.
   bool ShouldYield(Clock::time_point now) const;
+  // Whether the song being analysed is one of the decks' songs.
+  bool CurrentIsDeckSong() const;
   // The song being analysed waits again, right behind the decks' songs.
   void PutBack();
 

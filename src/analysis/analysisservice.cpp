@@ -42,13 +42,14 @@ private:
 // One song on the worker: from the cache when its file is unchanged, else decoded and stored.
 // Nothing when `stopping` answered true before the song was through.
 std::optional<SongOutcome> AnalyseSong(const QString& path, const AnalysisCache& cache,
+                                       AnalysisCache::Detail detail,
                                        const AnalysisService::SoundOpener& openSound,
                                        const std::function<bool()>& stopping) {
   const std::optional<FileStamp> stamp = AnalysisCache::StampOf(path);
   if (!stamp) {
     return SongOutcome{SongEnd::OutOfReach, {}, {}};
   }
-  if (std::optional<CacheEntry> cached = cache.Load(path, *stamp)) {
+  if (std::optional<CacheEntry> cached = cache.Load(path, *stamp, detail)) {
     if (cached->kind == CacheEntry::Kind::EndedKorvel) {
       return SongOutcome{SongEnd::Unplayable, {}, {}};
     }
@@ -83,10 +84,11 @@ std::optional<SongOutcome> AnalyseSong(const QString& path, const AnalysisCache&
 // AnalyseSong, where a song that makes the analysis throw (a file that asks for more memory
 // than there is) is unplayable and the worker goes on.
 std::optional<SongOutcome> AnalyseSongCaught(const QString& path, const AnalysisCache& cache,
+                                             AnalysisCache::Detail detail,
                                              const AnalysisService::SoundOpener& openSound,
                                              const std::function<bool()>& stopping) {
   try {
-    return AnalyseSong(path, cache, openSound, stopping);
+    return AnalyseSong(path, cache, detail, openSound, stopping);
   } catch (const std::exception& error) {
     qWarning("Korvel: %s could not be analysed: %s", qPrintable(path), error.what());
   } catch (...) {
@@ -108,7 +110,11 @@ void WorkThrough(const WorkerJob& job, AnalysisQueue& queue, const AnalysisCache
     if (!path) {
       return;
     }
-    std::optional<SongOutcome> outcome = AnalyseSongCaught(*path, cache, openSound, stopping);
+    // Only the decks' songs keep their detailed waveforms (see Take): another's is not read.
+    const AnalysisCache::Detail detail =
+        queue.CurrentIsDeckSong() ? AnalysisCache::Detail::Read : AnalysisCache::Detail::Left;
+    std::optional<SongOutcome> outcome =
+        AnalyseSongCaught(*path, cache, detail, openSound, stopping);
     if (outcome) {
       queue.Delivering();
       deliver(*path, std::move(*outcome));
@@ -226,7 +232,9 @@ void AnalysisService::Take(const QString& path, const SongOutcome& outcome) {
       AnalysisResult& result = results_.insert(path, outcome.result).value();
       // Only the decks' songs keep their detailed waveforms: a few hundred bytes a second of
       // song, for thousands of songs, would hold hundreds of megabytes.
-      if (!deckSongs_.contains(path) && !result.detail.peak.empty()) {
+      // A deck's song whose waveform was not read (it became a deck's song meanwhile) takes it
+      // from the cache when next given as a deck's song.
+      if (!deckSongs_.contains(path) || result.detail.peak.empty()) {
         result.detail = {};
         detailLetGo_.insert(path);
       }

@@ -184,6 +184,55 @@ TEST_F(AnalysisCacheTest, AnEntryThatCannotBeTrustedIsNoEntry) {
   }
 }
 
+// The detailed waveform, beside the entry, is read only when asked for, and trusted no more.
+TEST_F(AnalysisCacheTest, ADetailedWaveformIsReadOnlyWhenWantedAndOnlyWhenItFits) {
+  const FileStamp stamp = *AnalysisCache::StampOf(song_);
+  ASSERT_TRUE(Cache().Store(song_, stamp, SomeResult()).saved);
+  const std::optional<CacheEntry> withoutDetail =
+      Cache().Load(song_, stamp, AnalysisCache::Detail::Left);
+  ASSERT_TRUE(withoutDetail);
+  EXPECT_TRUE(withoutDetail->result.detail.peak.empty());
+  EXPECT_EQ(withoutDetail->result.overview, SomeResult().overview);
+
+  const QString detailFile = EntryFile().chopped(5) + ".detail";
+  const QByteArray good = ReadTestFile(detailFile);
+  const QJsonObject goodJson = QJsonDocument::fromJson(good).object();
+  const auto changed = [&goodJson](const char* key, const QJsonValue& value) {
+    QJsonObject json = goodJson;
+    json[key] = value;
+    return QJsonDocument(json).toJson();
+  };
+  // The compressed columns claim a size first (4 bytes, big-endian): two columns of a second's
+  // 150 bytes each, a song of 200 s's 60000, or four thousand million.
+  const auto claiming = [&changed](QByteArray header, const QByteArray& rest) {
+    return changed("detail", QString::fromLatin1((header + rest).toBase64()));
+  };
+  const struct {
+    const char* what;
+    QByteArray content;  // empty: no file
+  } cases[] = {
+      {"missing", {}},
+      {"not JSON", "columns"},
+      {"of another file", changed("path", "L290aGVyLm1wMw==")},
+      {"made by another analysis", changed("analyser", kAnalyser + 1)},
+      {"not base64", changed("detail", "#*!")},
+      {"of a shorter song", claiming(QByteArray::fromHex("0000012c"), qCompress("x").mid(4))},
+      {"claiming more than it holds", claiming(QByteArray::fromHex("0000ea60"), "garbage")},
+      {"claiming a huge size", claiming(QByteArray::fromHex("ffffffff"), "garbage")},
+  };
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.what);
+    QFile::remove(detailFile);
+    if (!bad.content.isEmpty()) {
+      WriteTestFile(detailFile, bad.content);
+    }
+    EXPECT_FALSE(Cache().Load(song_, stamp));
+    EXPECT_TRUE(Cache().Load(song_, stamp, AnalysisCache::Detail::Left));
+  }
+  WriteTestFile(detailFile, good);
+  EXPECT_EQ(Cache().Load(song_, stamp)->result.detail, SomeResult().detail);
+}
+
 TEST_F(AnalysisCacheTest, AStoreReplacesAnEntryThatIsALinkNotWhatItNames) {
   const FileStamp stamp = *AnalysisCache::StampOf(song_);
   ASSERT_TRUE(Cache().Store(song_, stamp, SomeResult()).saved);
