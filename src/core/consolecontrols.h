@@ -99,7 +99,7 @@ public:
 
   // The mark strip picCuePoints: punch marks (blue) and cue marks (red), each a span in twips.
   struct StripMark {
-    enum Kind { Punch, Cue } kind;
+    enum Kind { Punch, Cue, Loop } kind;  // a loop spans its ends
     float leftTwips;
     float rightTwips;
     bool operator==(const StripMark& other) const {

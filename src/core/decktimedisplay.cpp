@@ -149,5 +149,14 @@ void DeckTimeDisplay::DrawMarks(int deck) {
       }
     }
   }
+  // The loop playing, behind the cue marks at its ends.
+  const DeckLoop& loop = decks_[deck].Loop();
+  if (duration != 0 && loop.playing && loop.IsWhole()) {
+    const auto at = [&](double seconds) {
+      return static_cast<float>(seconds * ConsoleControls::kTimeBarTwips / duration);
+    };
+    marks.insert(marks.begin(),
+                 {ConsoleControls::StripMark::Loop, at(loop.inSeconds), at(loop.outSeconds)});
+  }
   controls_.SetMarks(deck, std::move(marks));
 }

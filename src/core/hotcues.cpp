@@ -30,7 +30,10 @@ HotCues::HotCues(Decks& decks, SongTable& songs, SongLibrary& library, ConsoleCo
   for (int deck = 0; deck < kDeckCount; ++deck) {
     connect(&decks_[deck], &Deck::loaded, this, [this, deck] { emit padsChanged(deck); });
     connect(&decks_[deck], &Deck::opened, this, [this, deck] { KeepCuesReady(deck); });
-    connect(&decks_[deck], &Deck::loopChanged, this, [this, deck] { KeepCuesReady(deck); });
+    connect(&decks_[deck], &Deck::loopChanged, this, [this, deck] {
+      KeepCuesReady(deck);
+      display_.DrawMarks(deck);  // the loop in the mark strip
+    });
   }
 }
 

@@ -15,6 +15,7 @@ inline const QColor Unlit = FromBgr(0x969696);      // an unlit one: grey
 inline const QColor MarkStrip = FromBgr(0x808080);  // the mark strip's background
 inline const QColor PunchMark = FromBgr(0xFF0000);  // blue
 inline const QColor CueMark = FromBgr(0xFF);        // red
+inline const QColor LoopMark = FromBgr(0x2A96E0);   // amber, as the lit loop button
 // The deck displays' backlight, on which the dark blue reads.
 inline const QColor LcdLight = QColor(0xd4, 0xe4, 0xea);
 // Captions printed on the metal of the console.

@@ -119,6 +119,9 @@ TEST_F(HotCuesTest, ABeatLoopIsCountedByTheSongsTempoAndTheSameSizeEndsIt) {
   EXPECT_EQ(Player(kDeckA).Calls().last(), "SetLoop 10 12 Loop");
   EXPECT_TRUE(decks[kDeckA].Loop().playing);
   EXPECT_EQ(surface.Value(kDeckA, Control::BeatLoop), 4);
+  ASSERT_FALSE(controls.Marks(kDeckA).empty());
+  EXPECT_EQ(controls.Marks(kDeckA).front().kind, ConsoleControls::StripMark::Loop);
+  EXPECT_FLOAT_EQ(controls.Marks(kDeckA).front().leftTwips, 10 * 3855 / 200.0f);
   ASSERT_FALSE(Press(kDeckA, Control::LoopHalve));
   EXPECT_EQ(Player(kDeckA).Calls().last(), "SetLoop 10 11 Loop");
   ASSERT_FALSE(Press(kDeckA, Control::LoopDouble));

@@ -20,7 +20,8 @@ void MarkStrip::paintEvent(QPaintEvent*) {
   const qreal scale = qreal(width()) / ConsoleControls::kTimeBarTwips;
   for (const ConsoleControls::StripMark& mark : marks_) {
     const QColor colour = mark.kind == ConsoleControls::StripMark::Punch ? consolecolours::PunchMark
-                                                                         : consolecolours::CueMark;
+                          : mark.kind == ConsoleControls::StripMark::Loop ? consolecolours::LoopMark
+                                                                          : consolecolours::CueMark;
     painter.fillRect(
         QRectF(mark.leftTwips * scale, 0, (mark.rightTwips - mark.leftTwips) * scale, height()),
         colour);
