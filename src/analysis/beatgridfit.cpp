@@ -173,7 +173,7 @@ double FirstBeatSeconds(const BeatGrid& grid) {
   if (!grid.Valid()) {
     return 0;
   }
-  return grid.BeatTime(std::ceil(grid.BeatPosition(0) - 1e-9));
+  return std::max(0.0, grid.BeatTime(std::ceil(grid.BeatPosition(0) - 1e-9)));
 }
 
 double FirstDownbeatSeconds(const BeatGrid& grid) {

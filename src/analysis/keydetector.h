@@ -9,9 +9,10 @@ class GetKeyMode;
 // Finds a song's musical key from its sound, fed in one pass: qm-dsp's key detector takes the
 // chroma (the energy of each of the twelve notes, whatever their octave) of each stretch of under
 // a second, averages it over a couple of seconds and weighs it against the profiles of the 24
-// keys; the song's key is the one weighed strongest over the whole song. Stretches of near
-// silence weigh nothing. The detector brings the sound down to a few kHz itself; it needs the
-// sound up to about 1.8 kHz, so a rate below about 29 kHz loses its highest notes.
+// keys; the song's key is the one weighed strongest over the whole song, none when even that
+// one matches its profile weakly (drums alone). Stretches of near silence weigh nothing. The
+// detector brings the sound down to a few kHz itself; it needs the sound up to about 1.8 kHz,
+// so a rate below about 29 kHz loses its highest notes.
 class KeyDetector {
 public:
   explicit KeyDetector(int sampleRate);
