@@ -91,38 +91,38 @@ TEST_P(CollectionSearchSyntax, FindsWhatTheQueryNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Queries, CollectionSearchSyntax,
-    testing::Values(
-        SearchCase{"", {"Aerodynamic", "Go", "Halftime", "One More Time", "Strobe"}},
-        // Anywhere in a field, case aside, words in any order.
-        SearchCase{"punk daft", {"Aerodynamic", "One More Time"}},
-        SearchCase{"DYNAM", {"Aerodynamic"}},
-        SearchCase{"instrumental", {"Aerodynamic"}},     // comment
-        SearchCase{"strobe.flac", {"Strobe"}},           // file name
-        SearchCase{"progressive", {"Strobe"}},           // genre
-        SearchCase{"\"more time\"", {"One More Time"}},  // phrase
-        SearchCase{"\"time more\"", {}},
-        SearchCase{"artist:punk", {"Aerodynamic", "One More Time"}},
-        SearchCase{"rock", {"Go"}},  // its genre; the folder is no field
-        SearchCase{"title:discovery", {}},
-        SearchCase{"album:discovery -title:one", {"Aerodynamic"}},
-        SearchCase{"-daft", {"Go", "Halftime", "Strobe"}},
-        SearchCase{"-\"radio edit\" -daft", {"Go", "Halftime"}},
-        // Words under three letters: beside a longer word, anywhere in its songs' fields; on
-        // their own, at the start of a title or an artist.
-        SearchCase{"ox halftime", {"Halftime"}}, SearchCase{"time ox", {"Halftime"}},
-        SearchCase{"time -ox", {"One More Time"}}, SearchCase{"st", {"Strobe"}},
-        SearchCase{"DE", {"Strobe"}},  // deadmau5
-        SearchCase{"dj", {"Halftime"}}, SearchCase{"artist:jo", {"Go"}},
-        SearchCase{"-go", {"Aerodynamic", "Halftime", "One More Time", "Strobe"}},
-        SearchCase{"100%", {}},
-        // Tempo and key.
-        SearchCase{"bpm:120-125", {"Aerodynamic", "One More Time"}},
-        SearchCase{"bpm:125", {"Aerodynamic", "One More Time"}},          // 122.5 to 127.5
-        SearchCase{"bpm:140", {}}, SearchCase{"~bpm:140", {"Halftime"}},  // half of 140
-        SearchCase{"~bpm:68", {"Halftime", "Strobe"}},  // 68 within 6 %, and its double
-        SearchCase{"key:8A", {"One More Time"}}, SearchCase{"key:Am", {"One More Time"}},
-        SearchCase{"~key:8A", {"Aerodynamic", "One More Time", "Strobe"}},
-        SearchCase{"house ~key:8B bpm:120-124", {"One More Time"}}));
+    testing::Values(SearchCase{"", {"Aerodynamic", "Go", "Halftime", "One More Time", "Strobe"}},
+                    // Anywhere in a field, case aside, words in any order.
+                    SearchCase{"punk daft", {"Aerodynamic", "One More Time"}},
+                    SearchCase{"DYNAM", {"Aerodynamic"}},
+                    SearchCase{"instrumental", {"Aerodynamic"}},     // comment
+                    SearchCase{"strobe.flac", {"Strobe"}},           // file name
+                    SearchCase{"progressive", {"Strobe"}},           // genre
+                    SearchCase{"\"more time\"", {"One More Time"}},  // phrase
+                    SearchCase{"\"time more\"", {}},
+                    SearchCase{"artist:punk", {"Aerodynamic", "One More Time"}},
+                    SearchCase{"rock", {"Go"}},  // its genre; the folder is no field
+                    SearchCase{"title:discovery", {}},
+                    SearchCase{"album:discovery -title:one", {"Aerodynamic"}},
+                    SearchCase{"-daft", {"Go", "Halftime", "Strobe"}},
+                    SearchCase{"-\"radio edit\" -daft", {"Go", "Halftime"}},
+                    // Words under three letters: beside a longer word, anywhere in its songs'
+                    // fields; on their own, at the start of a title or an artist.
+                    SearchCase{"ox halftime", {"Halftime"}}, SearchCase{"time ox", {"Halftime"}},
+                    SearchCase{"time -ox", {"One More Time"}}, SearchCase{"st", {"Strobe"}},
+                    SearchCase{"DE", {"Strobe"}},  // deadmau5
+                    SearchCase{"dj", {"Halftime"}}, SearchCase{"artist:jo", {"Go"}},
+                    SearchCase{"-go", {"Aerodynamic", "Halftime", "One More Time", "Strobe"}},
+                    SearchCase{"100%", {}},
+                    // Tempo and key.
+                    SearchCase{"bpm:120-125", {"Aerodynamic", "One More Time"}},
+                    SearchCase{"bpm:125", {"Aerodynamic", "One More Time"}},  // 122.5 to 127.5
+                    SearchCase{"bpm:140", {}}, SearchCase{"~bpm:140", {"Halftime"}},  // half of 140
+                    SearchCase{"~bpm:68", {"Halftime", "Strobe"}},  // 68 within 6 %, and its double
+                    SearchCase{"key:8A", {"One More Time"}},
+                    SearchCase{"key:Am", {"One More Time"}},
+                    SearchCase{"~key:8A", {"Aerodynamic", "One More Time", "Strobe"}},
+                    SearchCase{"house ~key:8B bpm:120-124", {"One More Time"}}));
 
 TEST_F(CollectionSearchTest, SortsInTheDatabaseAndCountsBeyondThePage) {
   CollectionSearch search;
