@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the console costs the machine: Korvel under the test display and null sink with two
 # 10-minute songs loaded from the command line. Prints the whole process's CPU share of one core
-# with both decks playing (the mixer panel open, the decks' detail waveforms scrolling in it, and
-# again with them hidden by their key, F4) and with both stopped, and its resident memory while stopped; with both
+# with both decks playing (the lower panel closed; then the mixer panel open with the decks'
+# detail waveforms scrolling in it, and again with them hidden by their key, F4) and with both
+# stopped, and its resident memory while stopped; with both
 # decks playing also the sound server's share and the sum of Korvel's, the server's and the X
 # server's; each the median of three 10-second windows. With both stopped also how often its
 # user-interface thread wakes (its context switches a second, the median of the same windows) and,
@@ -174,19 +175,23 @@ measure
 idle=("${SHARES[@]}") idle_rss=("${RSS_SEEN[@]}") idle_wakeups=("${WAKEUPS[@]}")
 file_calls=$(idle_file_calls)
 play_both_decks
-# The mixer panel, where the detail waveforms show; then the same again with them hidden.
-console_key F5
 sleep 1
 measure
 playing=("${SHARES[@]}") playing_threads=("${THREADS[@]}")
+playing_server=("${SERVER_SHARES[@]}") playing_system=("${SYSTEM_SHARES[@]}")
+# The mixer panel open, where the decks' detail waveforms show; then the same with them hidden.
+console_key F5
+sleep 1
+measure
+playing_detail=("${SHARES[@]}")
 console_key F4
 sleep 1
 measure
 playing_no_detail=("${SHARES[@]}")
 console_key F4
+console_key F5
 kill -0 "$KORVEL_PID" 2>/dev/null || fail "Korvel ended"
 
-playing_server=("${SERVER_SHARES[@]}") playing_system=("${SYSTEM_SHARES[@]}")
 # A command waits at most one request for its render, whose first sample then plays after the
 # rest of the queue: at most the whole queue plus the sink's buffer. The queue is full just after
 # a request is answered, so the longest of ten readings stands for it.
@@ -207,7 +212,8 @@ sleep 2
 pacat_share=$(pacat_server_share)
 
 echo "cpu_two_decks_playing$ON: korvel $(median "${playing[@]}") %"
-echo "cpu_two_decks_playing_no_detail$ON: korvel $(median "${playing_no_detail[@]}") %"
+echo "cpu_two_decks_playing_mixer_detail$ON: korvel $(median "${playing_detail[@]}") %"
+echo "cpu_two_decks_playing_mixer_no_detail$ON: korvel $(median "${playing_no_detail[@]}") %"
 # Each group's share and the render and user-interface threads' wake-ups, medians of the windows.
 for group in render ui loaders analysis others; do
   mapfile -t seen < <(printf '%s\n' "${playing_threads[@]}" | awk -v g="$group" '$1 == g { print $2 }')
