@@ -168,7 +168,7 @@ kill -0 "$KORVEL_PID" 2>/dev/null || fail "Korvel ended"
 # The figures are of the console as it is once both songs are analysed: the background analysis
 # done, their waveforms drawn behind the decks' progress.
 for _ in $(seq 1 120); do
-  [ "$(find "$ROOT/cache/Korvel/analysis" -type f 2>/dev/null | wc -l)" -ge 2 ] && break
+  [ "$(find "$ROOT/cache/Korvel/analysis" -type f ! -name "*.detail" 2>/dev/null | wc -l)" -ge 2 ] && break
   sleep 0.5
 done
 measure

@@ -44,7 +44,7 @@ done
 jack_lsp korvel:master_l >/dev/null 2>&1 || fail "Korvel's JACK ports did not come"
 # The figures are of the console once both songs are analysed, as console_cpu.sh's.
 for _ in $(seq 1 120); do
-  [ "$(find "$ROOT/cache/Korvel/analysis" -type f 2>/dev/null | wc -l)" -ge 2 ] && break
+  [ "$(find "$ROOT/cache/Korvel/analysis" -type f ! -name "*.detail" 2>/dev/null | wc -l)" -ge 2 ] && break
   sleep 0.5
 done
 play_both_decks

@@ -68,7 +68,7 @@ wait "$REC_PID" 2>/dev/null
 REC_PID=
 kill -0 "$KORVEL_PID" 2>/dev/null || fail "Korvel ended"
 if [ "${KORVEL_SOAK_ANALYSE:-0}" -gt 0 ]; then
-  echo "listener_soak: $(find "$ROOT/cache/Korvel/analysis" -type f | wc -l) songs analysed meanwhile"
+  echo "listener_soak: $(find "$ROOT/cache/Korvel/analysis" -type f ! -name "*.detail" | wc -l) songs analysed meanwhile"
 fi
 
 python3 - "$ROOT/heard.raw" "$BUSY" <<'PY'
