@@ -39,8 +39,7 @@ DetailBand::DetailBand(const Decks& decks, ConsoleControls& controls, LowerPanel
     auto* strip = new DetailStrip(window);
     strip->setObjectName(QStringLiteral("picDetail_%1").arg(deck));
     strip->setToolTip(deck == kDeckA ? "Player A" : "Player B");
-    strips_[static_cast<std::size_t>(deck)] = strip;
-    Bind(decks[deck], controls);
+    Bind(strip, decks[deck], controls);
   }
   connect(&panel_, &LowerPanel::openChanged, this, &DetailBand::Fit);
   connect(&panel_, &LowerPanel::playlistVisibleChanged, this, &DetailBand::Fit);
@@ -51,9 +50,12 @@ DetailBand::DetailBand(const Decks& decks, ConsoleControls& controls, LowerPanel
   Fit();
 }
 
-void DetailBand::Bind(const Deck& deck, ConsoleControls& controls) {
+void DetailBand::Bind(DetailStrip* strip, const Deck& deck, ConsoleControls& controls) {
   const int number = deck.Number();
-  DetailStrip* strip = strips_[static_cast<std::size_t>(number)];
+  connect(this, &DetailBand::stripsPlaced, strip, [strip, number](int topTwips, bool shown) {
+    PlaceInTwips(strip, StripPlace(topTwips, number));
+    strip->setVisible(shown);
+  });
   connect(&controls, &ConsoleControls::detailChanged, strip, [strip, &controls, number](int at) {
     if (at == number) {
       strip->SetDetail(controls.Detail(number));
@@ -80,10 +82,6 @@ void DetailBand::Fit() {
     list.setBottom(kPlaylistStripTop - kPlaylistToStrips - 1);
   }
   PlaceInTwips(&playlist_, list);
-  const int top = panel_.ShowsPlaylist() ? kPlaylistStripTop : kMixerStripTop;
-  for (int deck = 0; deck < kDeckCount; ++deck) {
-    DetailStrip* strip = strips_[static_cast<std::size_t>(deck)];
-    PlaceInTwips(strip, StripPlace(top, deck));
-    strip->setVisible(band && panel_.IsOpen());
-  }
+  emit stripsPlaced(panel_.ShowsPlaylist() ? kPlaylistStripTop : kMixerStripTop,
+                    band && panel_.IsOpen());
 }

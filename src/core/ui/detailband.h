@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QRect>
 
-#include <array>
-
 class ConsoleControls;
 class QAction;
 class DetailStrip;
@@ -28,10 +26,14 @@ public:
              WindowOutline& outline, QWidget& playlist, const QRect& playlistTwips, QAction& toggle,
              QWidget* window);
 
-  DetailStrip& Strip(int deck) const { return *strips_[static_cast<std::size_t>(deck)]; }
+signals:
+  // Where the strips go now, the top of deck A's in twips, and whether they show; each strip
+  // places itself by its deck.
+  void stripsPlaced(int topTwips, bool shown);
 
 private:
-  void Bind(const Deck& deck, ConsoleControls& controls);
+  // The strip follows its deck and takes its place from stripsPlaced.
+  void Bind(DetailStrip* strip, const Deck& deck, ConsoleControls& controls);
   // Shows, places and hides the strips as the panel and the DJ's choice say.
   void Fit();
 
@@ -40,5 +42,4 @@ private:
   WindowOutline& outline_;
   QWidget& playlist_;
   QRect playlistTwips_;
-  std::array<DetailStrip*, kDeckCount> strips_{};
 };

@@ -166,7 +166,6 @@ void frmMain::BuildControls() {
   for (int deck = 0; deck < kDeckCount; ++deck) {
     imgPlayer1_[deck] = new DeckView(session_.Decks()[deck], session_.Controls(), this);
     deckFaders_[deck] = new DeckFaderView(session_.Decks()[deck], this);
-    hotCuePads_[deck] = new HotCuePads(session_.Decks()[deck], session_.CuePads(), this);
   }
   headphoneButtons_ = new HeadphoneButtons(session_.ConsoleLogic().Headphones(), this);
 
@@ -262,7 +261,8 @@ void frmMain::BindControls() {
     connect(faders, &DeckFaderView::controlPressed, &surface, press);
     connect(faders, &DeckFaderView::controlMoved, &surface, move);
     connect(view, &DeckView::controlMoved, &surface, move);
-    connect(hotCuePads_[deck], &HotCuePads::controlMoved, &surface, move);
+    const auto* pads = new HotCuePads(session_.Decks()[deck], session_.CuePads(), this);
+    connect(pads, &HotCuePads::controlMoved, &surface, move);
     connect(faders, &DeckFaderView::focusArrived, this, &frmMain::GiveKeysFocus);
   }
   tbVolLock_->setChecked(controls.VolumeLocked());

@@ -14,7 +14,6 @@
 
 class ConsoleSkin;
 class DeckFaderView;
-class HotCuePads;
 class DeckView;
 class HeadphoneButtons;
 class LowerPanel;
@@ -125,7 +124,6 @@ private:
   std::unique_ptr<ConsoleSkin> skin_;
   std::array<DeckView*, kDeckCount> imgPlayer1_{};
   std::array<DeckFaderView*, kDeckCount> deckFaders_{};
-  std::array<HotCuePads*, kDeckCount> hotCuePads_{};
   QWidget* tbPlayMode_ = nullptr;
   QToolButton* tbVolLock_ = nullptr;
   QToolButton* tbQuantize_ = nullptr;
